@@ -43,6 +43,15 @@ constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi)
 constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<short>(LOWORD(lp)); }
 constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<short>(HIWORD(lp)); }
 
+// One pixel as the imaging kit hands it out: blue, green, red, alpha.
+struct RGBQUAD
+{
+    BYTE rgbBlue = 0;
+    BYTE rgbGreen = 0;
+    BYTE rgbRed = 0;
+    BYTE rgbReserved = 0;
+};
+
 struct POINT
 {
     LONG x = 0;
