@@ -82,7 +82,7 @@ struct TopLevelParams
 };
 
 // Cursor images: a system cursor, or an image from a resource.
-enum class SystemCursor { Arrow, Hand, IBeam, Wait, SizeAll, Cross, No };
+enum class SystemCursor { Arrow, Hand, IBeam, Wait, SizeAll, Cross, No, SizeNWSE, SizeNESW, SizeWE, SizeNS };
 struct CursorImage
 {
     std::vector<std::uint32_t> argb; // premultiplied not required; top row first
