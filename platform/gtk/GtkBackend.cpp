@@ -1,0 +1,651 @@
+#include "platform/gtk/GtkBackend.h"
+
+#include "platform/gtk/GtkBrowserChild.h"
+#include "platform/gtk/GtkEditChild.h"
+#include "platform/gtk/GtkFileDialog.h"
+#include "platform/gtk/GtkTopLevel.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+GdkRectangle MonitorGeometry()
+{
+    GdkRectangle geometry{0, 0, 0, 0};
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return geometry;
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (monitor)
+        gdk_monitor_get_geometry(monitor, &geometry);
+    return geometry;
+}
+
+GdkCursor* SystemCursorFor(SystemCursor cursor)
+{
+    struct Choice
+    {
+        const char* name;
+        GdkCursorType fallback;
+    };
+    Choice c{"default", GDK_LEFT_PTR};
+    switch (cursor) {
+    case SystemCursor::Arrow:
+        break;
+    case SystemCursor::Hand:
+        c = {"pointer", GDK_HAND2};
+        break;
+    case SystemCursor::IBeam:
+        c = {"text", GDK_XTERM};
+        break;
+    case SystemCursor::Wait:
+        c = {"wait", GDK_WATCH};
+        break;
+    case SystemCursor::SizeAll:
+        c = {"move", GDK_FLEUR};
+        break;
+    case SystemCursor::Cross:
+        c = {"crosshair", GDK_CROSSHAIR};
+        break;
+    case SystemCursor::No:
+        c = {"not-allowed", GDK_X_CURSOR};
+        break;
+    case SystemCursor::SizeNWSE:
+        c = {"nwse-resize", GDK_BOTTOM_RIGHT_CORNER};
+        break;
+    case SystemCursor::SizeNESW:
+        c = {"nesw-resize", GDK_BOTTOM_LEFT_CORNER};
+        break;
+    case SystemCursor::SizeWE:
+        c = {"ew-resize", GDK_SB_H_DOUBLE_ARROW};
+        break;
+    case SystemCursor::SizeNS:
+        c = {"ns-resize", GDK_SB_V_DOUBLE_ARROW};
+        break;
+    }
+    GdkDisplay* display = gdk_display_get_default();
+    GdkCursor* result = gdk_cursor_new_from_name(display, c.name);
+    return result ? result : gdk_cursor_new_for_display(display, c.fallback);
+}
+
+// Straight-alpha 0xAARRGGBB into a pixbuf.
+GdkPixbuf* PixbufFromArgb(const std::vector<std::uint32_t>& argb, int width, int height)
+{
+    if (width <= 0 || height <= 0 || argb.size() < static_cast<size_t>(width) * height)
+        return nullptr;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    if (!pixbuf)
+        return nullptr;
+    guchar* data = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    for (int y = 0; y < height; ++y) {
+        guchar* row = data + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = argb[static_cast<size_t>(y) * width + x];
+            row[x * 4 + 0] = (p >> 16) & 0xFF;
+            row[x * 4 + 1] = (p >> 8) & 0xFF;
+            row[x * 4 + 2] = p & 0xFF;
+            row[x * 4 + 3] = (p >> 24) & 0xFF;
+        }
+    }
+    return pixbuf;
+}
+
+bool SameImage(const CursorImage& a, const CursorImage& b)
+{
+    return a.width == b.width && a.height == b.height && a.hotX == b.hotX && a.hotY == b.hotY &&
+           a.argb == b.argb;
+}
+
+} // namespace
+
+struct GtkBackend::CursorCache
+{
+    std::map<SystemCursor, GdkCursor*> system;
+    CursorImage lastImage;
+    GdkCursor* lastImageCursor = nullptr;
+};
+
+GtkBackend::GtkBackend() : cursors_(std::make_unique<CursorCache>())
+{
+    // X11 even on a Wayland desktop: windows are placed at absolute
+    // positions, which only X lets a client do.
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = std::getenv("DISPLAY");
+        throw std::runtime_error(
+            std::string("cannot open the X display") +
+            (display ? std::string(" \"") + display + "\"" : " (DISPLAY is not set)"));
+    }
+}
+
+GtkBackend::~GtkBackend()
+{
+    if (activeCheckSource_)
+        g_source_remove(activeCheckSource_);
+    if (grabbed_)
+        UngrabPointer();
+    children_.clear();
+    topLevels_.clear();
+    for (auto& [kind, cursor] : cursors_->system)
+        g_object_unref(cursor);
+    if (cursors_->lastImageCursor)
+        g_object_unref(cursors_->lastImageCursor);
+    if (cursor_)
+        g_object_unref(cursor_);
+}
+
+int GtkBackend::ScreenWidth() const
+{
+    const GdkRectangle g = MonitorGeometry();
+    return g.width > 0 ? g.width : 1280;
+}
+
+int GtkBackend::ScreenHeight() const
+{
+    const GdkRectangle g = MonitorGeometry();
+    return g.height > 0 ? g.height : 1024;
+}
+
+GtkTopLevel* GtkBackend::TopLevel(NativeId id) const
+{
+    auto it = topLevels_.find(id);
+    return it == topLevels_.end() ? nullptr : it->second.get();
+}
+
+template <class T> T* GtkBackend::Child(NativeId id) const
+{
+    auto it = children_.find(id);
+    return it == children_.end() ? nullptr : dynamic_cast<T*>(it->second.get());
+}
+
+GtkWindow* GtkBackend::OwnerWindow(NativeId owner) const
+{
+    if (GtkTopLevel* t = TopLevel(owner))
+        return t->Window();
+    return nullptr;
+}
+
+NativeId GtkBackend::CreateTopLevel(const TopLevelParams& params)
+{
+    const NativeId id = nextId_++;
+    auto topLevel = std::make_unique<GtkTopLevel>(*this, id, params, OwnerWindow(params.owner));
+    topLevel->SetCursor(cursor_);
+    topLevels_[id] = std::move(topLevel);
+    return id;
+}
+
+void GtkBackend::DestroyTopLevel(NativeId id)
+{
+    GtkTopLevel* t = TopLevel(id);
+    if (!t)
+        return;
+    if (grabbed_ == id)
+        UngrabPointer();
+    // Its native children go with it.
+    GtkWidget* fixed = t->Fixed();
+    for (auto it = children_.begin(); it != children_.end();) {
+        if (it->second->Parent() == fixed)
+            it = children_.erase(it);
+        else
+            ++it;
+    }
+    topLevels_.erase(id);
+}
+
+void GtkBackend::MoveTopLevel(NativeId id, const BackendRect& screenRect)
+{
+    if (GtkTopLevel* t = TopLevel(id))
+        t->Move(screenRect);
+}
+
+void GtkBackend::ShowTopLevel(NativeId id, bool show)
+{
+    if (GtkTopLevel* t = TopLevel(id))
+        t->Show(show);
+}
+
+void GtkBackend::MinimiseTopLevel(NativeId id)
+{
+    if (GtkTopLevel* t = TopLevel(id))
+        gtk_window_iconify(t->Window());
+}
+
+void GtkBackend::RaiseTopLevel(NativeId id)
+{
+    if (GtkTopLevel* t = TopLevel(id)) {
+        if (GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(t->Window())))
+            gdk_window_raise(w);
+    }
+}
+
+void GtkBackend::FocusTopLevel(NativeId id)
+{
+    GtkTopLevel* t = TopLevel(id);
+    if (!t)
+        return;
+    gtk_window_present_with_time(t->Window(), lastEventTime_ ? lastEventTime_ : GDK_CURRENT_TIME);
+    // Keys now go to the window system, not to a native child.
+    gtk_widget_grab_focus(t->Canvas());
+}
+
+void GtkBackend::SetTopLevelIcon(NativeId id, const std::vector<IconImage>& images)
+{
+    GtkTopLevel* t = TopLevel(id);
+    if (!t)
+        return;
+    GList* list = nullptr;
+    for (const IconImage& image : images) {
+        if (GdkPixbuf* pixbuf = PixbufFromArgb(image.argb, image.width, image.height))
+            list = g_list_append(list, pixbuf);
+    }
+    gtk_window_set_icon_list(t->Window(), list);
+    g_list_free_full(list, g_object_unref);
+}
+
+void GtkBackend::SetTopLevelTitle(NativeId id, const std::string& title)
+{
+    if (GtkTopLevel* t = TopLevel(id))
+        gtk_window_set_title(t->Window(), title.c_str());
+}
+
+void GtkBackend::BeginMoveDrag(NativeId id, int screenX, int screenY)
+{
+    GtkTopLevel* t = TopLevel(id);
+    if (!t)
+        return;
+    // Our own capture would keep the pointer from the window manager.
+    if (grabbed_)
+        UngrabPointer();
+    gtk_window_begin_move_drag(t->Window(), 1, screenX, screenY, lastEventTime_);
+}
+
+void GtkBackend::Present(NativeId id, const SurfaceView& surface, const BackendRect& dirty)
+{
+    if (GtkTopLevel* t = TopLevel(id))
+        t->Present(surface, dirty);
+}
+
+void GtkBackend::GrabPointer(NativeId id)
+{
+    GtkTopLevel* t = TopLevel(id);
+    if (!t)
+        return;
+    GdkWindow* w = gtk_widget_get_window(t->Canvas());
+    if (!w || !gdk_window_is_viewable(w))
+        return;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(w));
+    // Not owner-events: every pointer event, over any of our windows or none,
+    // comes to the capturing top-level with its screen position.
+    if (gdk_seat_grab(seat, w, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr, nullptr,
+                      nullptr) == GDK_GRAB_SUCCESS)
+        grabbed_ = id;
+}
+
+void GtkBackend::UngrabPointer()
+{
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_seat_ungrab(gdk_display_get_default_seat(display));
+    grabbed_ = 0;
+}
+
+void GtkBackend::ApplyCursor(GdkCursor* cursor)
+{
+    if (cursor == cursor_)
+        return;
+    if (cursor)
+        g_object_ref(cursor);
+    if (cursor_)
+        g_object_unref(cursor_);
+    cursor_ = cursor;
+    for (auto& [id, t] : topLevels_)
+        t->SetCursor(cursor_);
+}
+
+void GtkBackend::SetCursor(SystemCursor cursor)
+{
+    auto it = cursors_->system.find(cursor);
+    if (it == cursors_->system.end())
+        it = cursors_->system.emplace(cursor, SystemCursorFor(cursor)).first;
+    ApplyCursor(it->second);
+}
+
+void GtkBackend::SetCursorImage(const CursorImage& image)
+{
+    if (!cursors_->lastImageCursor || !SameImage(image, cursors_->lastImage)) {
+        GdkPixbuf* pixbuf = PixbufFromArgb(image.argb, image.width, image.height);
+        if (!pixbuf) {
+            SetCursor(SystemCursor::Arrow);
+            return;
+        }
+        GdkCursor* cursor =
+            gdk_cursor_new_from_pixbuf(gdk_display_get_default(), pixbuf, image.hotX, image.hotY);
+        g_object_unref(pixbuf);
+        if (!cursor) {
+            SetCursor(SystemCursor::Arrow);
+            return;
+        }
+        if (cursors_->lastImageCursor)
+            g_object_unref(cursors_->lastImageCursor);
+        cursors_->lastImageCursor = cursor;
+        cursors_->lastImage = image;
+    }
+    ApplyCursor(cursors_->lastImageCursor);
+}
+
+void GtkBackend::PointerPosition(int& screenX, int& screenY) const
+{
+    screenX = screenY = 0;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return;
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    if (pointer)
+        gdk_device_get_position(pointer, nullptr, &screenX, &screenY);
+}
+
+void GtkBackend::WaitForEvents(int timeoutMs)
+{
+    GMainContext* context = g_main_context_default();
+    const bool block = timeoutMs != 0 && !wakeRequested_.exchange(false);
+    guint timer = 0;
+    bool timedOut = false;
+    if (block && timeoutMs > 0) {
+        timer = g_timeout_add(
+            static_cast<guint>(timeoutMs),
+            [](gpointer flag) -> gboolean {
+                *static_cast<bool*>(flag) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &timedOut);
+    }
+    if (block)
+        g_main_context_iteration(context, TRUE);
+    // Deliver what is already there, but do not let a busy source (a page
+    // loading, say) keep the window system from its own queue.
+    for (int i = 0; i < 64 && g_main_context_pending(context); ++i)
+        g_main_context_iteration(context, FALSE);
+    if (timer && !timedOut)
+        g_source_remove(timer);
+    wakeRequested_ = false;
+}
+
+void GtkBackend::Wake()
+{
+    wakeRequested_ = true;
+    g_main_context_wakeup(g_main_context_default());
+}
+
+NativeId GtkBackend::CreateEdit(NativeId topLevel, const BackendRect& rect)
+{
+    GtkTopLevel* t = TopLevel(topLevel);
+    if (!t)
+        return 0;
+    const NativeId id = nextId_++;
+    auto edit = std::make_unique<GtkEditChild>(*this, id, t->Fixed(), rect);
+    edit->Show(true);
+    children_[id] = std::move(edit);
+    return id;
+}
+
+void GtkBackend::DestroyChild(NativeId child)
+{
+    children_.erase(child);
+}
+
+void GtkBackend::MoveChild(NativeId child, const BackendRect& rect)
+{
+    if (GtkNativeChild* c = Child<GtkNativeChild>(child))
+        c->Move(rect);
+}
+
+void GtkBackend::ShowChild(NativeId child, bool show)
+{
+    if (GtkNativeChild* c = Child<GtkNativeChild>(child))
+        c->Show(show);
+}
+
+void GtkBackend::FocusChild(NativeId child)
+{
+    if (GtkNativeChild* c = Child<GtkNativeChild>(child))
+        c->Focus();
+}
+
+std::string GtkBackend::GetEditText(NativeId edit) const
+{
+    GtkEditChild* e = Child<GtkEditChild>(edit);
+    return e ? e->Text() : std::string();
+}
+
+void GtkBackend::SetEditText(NativeId edit, const std::string& utf8)
+{
+    if (GtkEditChild* e = Child<GtkEditChild>(edit))
+        e->SetText(utf8);
+}
+
+void GtkBackend::SetEditSelection(NativeId edit, int start, int end)
+{
+    if (GtkEditChild* e = Child<GtkEditChild>(edit))
+        e->SetSelection(start, end);
+}
+
+void GtkBackend::SetEditFont(NativeId edit, const std::string& family, int pixelHeight)
+{
+    if (GtkEditChild* e = Child<GtkEditChild>(edit))
+        e->SetFont(family, pixelHeight);
+}
+
+void GtkBackend::ScrollEditCaret(NativeId edit)
+{
+    if (GtkEditChild* e = Child<GtkEditChild>(edit))
+        e->ScrollCaret();
+}
+
+NativeId GtkBackend::CreateBrowser(NativeId topLevel, const BackendRect& rect)
+{
+    GtkTopLevel* t = TopLevel(topLevel);
+    if (!t)
+        return 0;
+    const NativeId id = nextId_++;
+    std::unique_ptr<GtkBrowserChild> browser = GtkBrowserChild::Create(*this, id, t->Fixed(), rect);
+    if (!browser)
+        return 0;
+    browser->Show(true);
+    children_[id] = std::move(browser);
+    return id;
+}
+
+void GtkBackend::NavigateBrowser(NativeId browser, const std::string& pathOrUrl)
+{
+    if (GtkBrowserChild* b = Child<GtkBrowserChild>(browser))
+        b->Navigate(pathOrUrl);
+}
+
+std::optional<std::vector<std::string>> GtkBackend::RunFileDialog(const FileDialogRequest& req)
+{
+    return GtkFileDialog(req, OwnerWindow(req.owner)).Run();
+}
+
+std::optional<std::uint32_t> GtkBackend::RunColourDialog(NativeId owner,
+                                                         std::uint32_t initialColorref)
+{
+    GtkWidget* dialog = gtk_color_chooser_dialog_new("Color", OwnerWindow(owner));
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
+    const GdkRGBA initial{(initialColorref & 0xFF) / 255.0, ((initialColorref >> 8) & 0xFF) / 255.0,
+                          ((initialColorref >> 16) & 0xFF) / 255.0, 1.0};
+    gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &initial);
+    std::optional<std::uint32_t> result;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+        GdkRGBA c;
+        gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &c);
+        auto channel = [](double v) {
+            return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+        };
+        result = channel(c.red) | (channel(c.green) << 8) | (channel(c.blue) << 16);
+    }
+    gtk_widget_destroy(dialog);
+    return result;
+}
+
+int GtkBackend::RunMessageBox(NativeId owner, const std::string& text, const std::string& caption,
+                              MessageBoxKind kind, MessageBoxButtons buttons)
+{
+    GtkMessageType type = GTK_MESSAGE_INFO;
+    switch (kind) {
+    case MessageBoxKind::Info:
+        break;
+    case MessageBoxKind::Warning:
+        type = GTK_MESSAGE_WARNING;
+        break;
+    case MessageBoxKind::Error:
+        type = GTK_MESSAGE_ERROR;
+        break;
+    case MessageBoxKind::Question:
+        type = GTK_MESSAGE_QUESTION;
+        break;
+    }
+    GtkButtonsType gtkButtons = GTK_BUTTONS_OK;
+    switch (buttons) {
+    case MessageBoxButtons::Ok:
+        break;
+    case MessageBoxButtons::OkCancel:
+        gtkButtons = GTK_BUTTONS_OK_CANCEL;
+        break;
+    case MessageBoxButtons::YesNo:
+        gtkButtons = GTK_BUTTONS_YES_NO;
+        break;
+    case MessageBoxButtons::YesNoCancel:
+        gtkButtons = GTK_BUTTONS_NONE;
+        break;
+    }
+    GtkWindow* parent = OwnerWindow(owner);
+    GtkWidget* dialog = gtk_message_dialog_new(
+        parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type, gtkButtons,
+        "%s", text.c_str());
+    if (buttons == MessageBoxButtons::YesNoCancel)
+        gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_No",
+                               GTK_RESPONSE_NO, "_Yes", GTK_RESPONSE_YES, nullptr);
+    gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
+    if (!parent)
+        gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    switch (response) {
+    case GTK_RESPONSE_OK:
+        return kAnswerOk;
+    case GTK_RESPONSE_YES:
+        return kAnswerYes;
+    case GTK_RESPONSE_NO:
+        return kAnswerNo;
+    case GTK_RESPONSE_CANCEL:
+        return kAnswerCancel;
+    default:
+        // Closed by the window manager or Escape: the gentlest answer.
+        if (buttons == MessageBoxButtons::Ok)
+            return kAnswerOk;
+        if (buttons == MessageBoxButtons::YesNo)
+            return kAnswerNo;
+        return kAnswerCancel;
+    }
+}
+
+bool GtkBackend::OpenUrl(const std::string& url)
+{
+    char* scheme = g_uri_parse_scheme(url.c_str());
+    if (!scheme) {
+        std::fprintf(stderr, "varnolite: not a web address: %s\n", url.c_str());
+        return false;
+    }
+    g_free(scheme);
+    GError* error = nullptr;
+    const bool ok = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+    if (!ok) {
+        std::fprintf(stderr, "varnolite: cannot open %s: %s\n", url.c_str(),
+                     error ? error->message : "no program for it");
+        g_clear_error(&error);
+    }
+    return ok;
+}
+
+bool GtkBackend::IsDoubleClick(int button, int screenX, int screenY, std::uint32_t time)
+{
+    GtkSettings* settings = gtk_settings_get_default();
+    int doubleTime = 400, distance = 5;
+    if (settings)
+        g_object_get(settings, "gtk-double-click-time", &doubleTime, "gtk-double-click-distance",
+                     &distance, nullptr);
+    const bool isDouble = !lastWasDouble_ && button == lastButton_ &&
+                          time - lastPressTime_ <= static_cast<std::uint32_t>(doubleTime) &&
+                          std::abs(screenX - lastX_) <= distance &&
+                          std::abs(screenY - lastY_) <= distance;
+    // A third quick press starts over, as a single press.
+    lastWasDouble_ = isDouble;
+    lastButton_ = button;
+    lastX_ = screenX;
+    lastY_ = screenY;
+    lastPressTime_ = time;
+    return isDouble;
+}
+
+void GtkBackend::NoteFocusChange(NativeId topLevel, bool focused)
+{
+    if (sink_)
+        sink_->OnTopLevelFocus(topLevel, focused);
+    if (focused) {
+        if (!appActive_) {
+            appActive_ = true;
+            if (sink_)
+                sink_->OnAppActivate(true);
+        }
+        return;
+    }
+    // Focus moving between two of our windows arrives as out, then in: look
+    // again once both have been seen.
+    if (!activeCheckSource_) {
+        activeCheckSource_ = g_timeout_add(
+            50,
+            [](gpointer self) -> gboolean {
+                auto* b = static_cast<GtkBackend*>(self);
+                b->activeCheckSource_ = 0;
+                b->CheckAppActive();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+}
+
+void GtkBackend::CheckAppActive()
+{
+    if (!appActive_)
+        return;
+    GList* windows = gtk_window_list_toplevels();
+    bool any = false;
+    for (GList* l = windows; l; l = l->next) {
+        if (gtk_window_is_active(GTK_WINDOW(l->data)))
+            any = true;
+    }
+    g_list_free(windows);
+    if (any)
+        return;
+    appActive_ = false;
+    if (sink_)
+        sink_->OnAppActivate(false);
+}
+
+std::unique_ptr<Backend> CreateBackend()
+{
+    return std::make_unique<GtkBackend>();
+}
+
+} // namespace platform

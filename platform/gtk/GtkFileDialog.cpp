@@ -1,0 +1,129 @@
+#include "platform/gtk/GtkFileDialog.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+bool ConfirmOverwrite(GtkWindow* parent, const std::string& path)
+{
+    gchar* base = g_path_get_basename(path.c_str());
+    gchar* display = g_filename_display_name(base);
+    GtkWidget* ask = gtk_message_dialog_new(
+        parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s already exists.\nDo you want to replace it?",
+        display);
+    g_free(display);
+    g_free(base);
+    gtk_window_set_title(GTK_WINDOW(ask), "Confirm Save As");
+    gtk_dialog_set_default_response(GTK_DIALOG(ask), GTK_RESPONSE_NO);
+    const bool yes = gtk_dialog_run(GTK_DIALOG(ask)) == GTK_RESPONSE_YES;
+    gtk_widget_destroy(ask);
+    return yes;
+}
+
+} // namespace
+
+GtkFileDialog::GtkFileDialog(const FileDialogRequest& request, GtkWindow* owner)
+    : request_(request), owner_(owner)
+{
+}
+
+std::string GtkFileDialog::CaseInsensitivePattern(const std::string& pattern)
+{
+    if (pattern == "*.*")
+        return "*";
+    std::string out;
+    for (unsigned char c : pattern) {
+        if (g_ascii_isalpha(c)) {
+            out += '[';
+            out += static_cast<char>(g_ascii_tolower(c));
+            out += static_cast<char>(g_ascii_toupper(c));
+            out += ']';
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string GtkFileDialog::WithDefaultExtension(const std::string& path, const std::string& ext)
+{
+    if (ext.empty())
+        return path;
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A leading dot names a hidden file; it is not an extension.
+    if (name.empty() || name.find('.', 1) != std::string::npos)
+        return path;
+    return path + "." + ext;
+}
+
+std::optional<std::vector<std::string>> GtkFileDialog::Run()
+{
+    const bool save = request_.save;
+    std::string title = request_.title;
+    if (title.empty())
+        title = save ? "Save As" : "Open";
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        title.c_str(), owner_, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+        "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    gtk_file_chooser_set_select_multiple(chooser, !save && request_.allowMultiple);
+    // Asked below, about the name with its extension added.
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
+
+    if (!request_.initialFolder.empty())
+        gtk_file_chooser_set_current_folder(chooser, request_.initialFolder.c_str());
+    if (!request_.initialName.empty()) {
+        if (request_.initialName.find('/') != std::string::npos)
+            gtk_file_chooser_set_filename(chooser, request_.initialName.c_str());
+        else if (save)
+            gtk_file_chooser_set_current_name(chooser, request_.initialName.c_str());
+    }
+
+    std::vector<GtkFileFilter*> filters;
+    for (const auto& [label, patterns] : request_.filters) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, label.c_str());
+        for (const std::string& p : patterns)
+            gtk_file_filter_add_pattern(filter, CaseInsensitivePattern(p).c_str());
+        gtk_file_chooser_add_filter(chooser, filter);
+        filters.push_back(filter);
+    }
+    if (!filters.empty()) {
+        const size_t index = static_cast<size_t>(
+            std::clamp(request_.filterIndex, 0, static_cast<int>(filters.size()) - 1));
+        gtk_file_chooser_set_filter(chooser, filters[index]);
+    }
+
+    std::optional<std::vector<std::string>> result;
+    while (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        std::vector<std::string> paths;
+        GSList* names = gtk_file_chooser_get_filenames(chooser);
+        for (GSList* n = names; n; n = n->next)
+            paths.emplace_back(static_cast<const char*>(n->data));
+        g_slist_free_full(names, g_free);
+        if (paths.empty())
+            continue;
+        if (save) {
+            paths.resize(1);
+            paths[0] = WithDefaultExtension(paths[0], request_.defaultExtension);
+            if (request_.overwritePrompt && g_file_test(paths[0].c_str(), G_FILE_TEST_EXISTS) &&
+                !ConfirmOverwrite(GTK_WINDOW(dialog), paths[0]))
+                continue;
+        }
+        result = std::move(paths);
+        break;
+    }
+    gtk_widget_destroy(dialog);
+    return result;
+}
+
+} // namespace platform
