@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/PictureSink.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Image type identifiers, as the imaging kit numbers them.
+enum : DWORD {
+    CXIMAGE_FORMAT_UNKNOWN = 0,
+    CXIMAGE_FORMAT_BMP = 1,
+    CXIMAGE_FORMAT_GIF = 2,
+    CXIMAGE_FORMAT_JPG = 3,
+    CXIMAGE_FORMAT_PNG = 4,
+};
+
+// Pictures above this many pixels are refused before any pixel memory is taken.
+inline constexpr std::uint64_t kMaxPicturePixels = 100'000'000;
+
+struct PictureDecodeOptions
+{
+    std::uint64_t maxPixels = kMaxPicturePixels;
+    bool checkCrc = true;    // PNG chunk checksums; the fuzzer turns them off to get deeper
+    bool headerOnly = false; // stop once the size is known; the sink is not called
+};
+
+struct PictureDecodeResult
+{
+    bool ok = false;
+    DWORD format = CXIMAGE_FORMAT_UNKNOWN; // recognised format, also on failure
+    std::string error;                     // a sentence for the user; empty when ok
+    DWORD width = 0;                       // known once the header was read
+    DWORD height = 0;
+};
+
+// Decodes JPEG, PNG and GIF pictures (the first frame of an animation) into a
+// CPictureSink. JPEG is tried first; otherwise the format is recognised from
+// the content, whatever the file is called. Every failure, from a missing file
+// to a damaged one, ends in a sentence meant for the user.
+class CPictureDecoder
+{
+public:
+    using Options = PictureDecodeOptions;
+    using Result = PictureDecodeResult;
+
+    static Result DecodeFile(const std::string& path, CPictureSink& sink,
+                             const Options& options = Options());
+    static Result DecodeMemory(std::span<const unsigned char> bytes, CPictureSink& sink,
+                               const Options& options = Options());
+};
