@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/CxImage.h"
+#include "core/RowSource.h"
+
+// Samples a picture that is already decoded in full.
+class CImageRowSource : public CRowSource
+{
+public:
+    explicit CImageRowSource(const CxImage& image) : image_(image) {}
+
+    DWORD GetWidth() const override { return image_.GetWidth(); }
+    DWORD GetHeight() const override { return image_.GetHeight(); }
+    bool Sample(std::span<const DWORD> rows, std::span<const DWORD> columns, std::vector<BYTE>& bgr,
+                std::string& error) override;
+
+private:
+    const CxImage& image_;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+// Turns a picture into a page of coloured text: the grid is sampled, every
+// sample becomes one character of the user's text in the pixel's colour, and
+// the result and the settings fill a copy of the page template.
+
+#include "core/ConversionSettings.h"
+#include "core/RowSource.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class CxImage;
+
+// "00" ... "FF": the value as two upper-case hexadecimal digits.
+std::string ByteToHex(int value);
+
+// Where the grid falls on a picture of width x height pixels.
+struct PageGeometry
+{
+    float step = 0;             // between columns, in pixels
+    float rowStep = 0;          // between rows, in pixels
+    int minStreamLength = 0;    // N: the text is repeated to at least this many characters
+    std::vector<DWORD> columns; // sampled columns, left to right
+    std::vector<DWORD> rows;    // sampled rows counted from the bottom, top row first
+    bool stalled = false;       // the row walk stopped moving (a picture far too tall)
+};
+
+PageGeometry ComputePageGeometry(DWORD width, DWORD height, int charsPerLine, double aspectFactor);
+
+// Length in characters of the text repeated end to end until it is at least
+// `minLength` long (0 for an empty text).
+size_t CharacterStreamLength(const std::string& text, int minLength);
+
+// Builds the page. `pageTemplate` holds "\n" line ends; so does the page.
+// Fails (std::nullopt, with a sentence in *error) when the text is empty,
+// the picture is missing or empty, or its pixels cannot be read.
+std::optional<std::string> BuildPage(CRowSource& source, const ConversionSettings& settings,
+                                     const std::string& imageName, const std::string& pageTemplate,
+                                     const std::string& footerLink, std::string* error = nullptr);
+std::optional<std::string> BuildPage(const CxImage& image, const ConversionSettings& settings,
+                                     const std::string& imageName, const std::string& pageTemplate,
+                                     const std::string& footerLink, std::string* error = nullptr);
