@@ -1,0 +1,133 @@
+#include "core/DataFolder.h"
+
+#include "core/PageFile.h"
+#include "res/EmbeddedResources.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool IsWritableFolder(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// Creates every missing folder along `path`.
+void CreateFolders(const std::string& path)
+{
+    for (size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos == path.size() || path[pos] == '/')
+            ::mkdir(path.substr(0, pos).c_str(), 0777);
+    }
+}
+
+std::string UserDataHome()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const passwd* pw = ::getpwuid(::getuid());
+        home = pw != nullptr ? pw->pw_dir : "/tmp";
+    }
+    return std::string(home) + "/.local/share";
+}
+
+} // namespace
+
+std::string GetExecutableDir()
+{
+    std::vector<char> buf(4096);
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    std::string exe = n > 0 ? std::string(buf.data(), static_cast<size_t>(n)) : std::string();
+    size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+}
+
+bool EnsureFolder(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        ::mkdir(path.c_str(), 0777);
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string GetDataFolderFor(const std::string& executableDir)
+{
+    std::string dir = executableDir;
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    const std::string beside = dir + "Data/";
+    if (EnsureFolder(beside) && IsWritableFolder(beside))
+        return beside;
+    const std::string user = UserDataHome() + "/varnolite/Data/";
+    CreateFolders(user);
+    return user;
+}
+
+std::string GetDataFolder()
+{
+    return GetDataFolderFor(GetExecutableDir());
+}
+
+bool WriteEmbeddedFile(int id, const std::string& type, const std::string& path)
+{
+    auto bytes = res::FindEmbedded(id, type);
+    if (!bytes)
+        return false;
+    return WriteWholeFile(
+        path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+std::string PageTemplateFromText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 1);
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        out += line;
+        out += '\n';
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return out;
+}
+
+bool ReadPageTemplate(const std::string& path, std::string& pageTemplate)
+{
+    pageTemplate.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    pageTemplate = PageTemplateFromText(text);
+    return true;
+}
+
+std::string EmbeddedPageTemplate()
+{
+    auto bytes = res::FindEmbedded(kPageTemplateResource, kEmbeddedFileType);
+    if (!bytes)
+        return {};
+    return PageTemplateFromText(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
