@@ -443,7 +443,7 @@ Image DrawCaptionGlyph(Glyph g, Shade s, int x, int y)
     cairo_restore(cr);
 
     const TileColours t = TileFor(g, s);
-    RoundedRect(cr, 0.5, 0.5, 15, 15, 3);
+    RoundedRect(cr, 0.5, 0.5, 15, 15, 2);
     FillVertical(cr, 0, 16, t.top, t.bottom, true);
     cairo_set_line_width(cr, 1);
     SetColour(cr, t.border);
