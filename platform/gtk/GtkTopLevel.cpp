@@ -64,6 +64,7 @@ GtkTopLevel::GtkTopLevel(GtkBackend& backend, NativeId id, const TopLevelParams&
     g_signal_connect(canvas_, "button-press-event", G_CALLBACK(OnButton), this);
     g_signal_connect(canvas_, "button-release-event", G_CALLBACK(OnButton), this);
     g_signal_connect(canvas_, "scroll-event", G_CALLBACK(OnScroll), this);
+    g_signal_connect(canvas_, "enter-notify-event", G_CALLBACK(OnEnter), this);
     g_signal_connect(canvas_, "leave-notify-event", G_CALLBACK(OnLeave), this);
     g_signal_connect(canvas_, "realize", G_CALLBACK(OnRealize), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
@@ -251,6 +252,19 @@ gboolean GtkTopLevel::OnScroll(GtkWidget*, GdkEventScroll* ev, gpointer self)
         sink->OnPointerWheel(delta, RoundCoord(ev->x_root), RoundCoord(ev->y_root),
                              Modifiers(ev->state));
     return TRUE;
+}
+
+gboolean GtkTopLevel::OnEnter(GtkWidget*, GdkEventCrossing* ev, gpointer self)
+{
+    auto* t = static_cast<GtkTopLevel*>(self);
+    // A pointer warped in brings no motion event; the window system must
+    // still learn where it is.
+    if (ev->mode != GDK_CROSSING_NORMAL || ev->detail == GDK_NOTIFY_INFERIOR)
+        return FALSE;
+    t->backend_.NoteEventTime(ev->time);
+    if (BackendSink* sink = t->backend_.Sink())
+        sink->OnPointerMove(RoundCoord(ev->x_root), RoundCoord(ev->y_root), Modifiers(ev->state));
+    return FALSE;
 }
 
 gboolean GtkTopLevel::OnLeave(GtkWidget*, GdkEventCrossing* ev, gpointer self)

@@ -36,6 +36,7 @@ private:
     static gboolean OnMotion(GtkWidget*, GdkEventMotion* ev, gpointer self);
     static gboolean OnButton(GtkWidget*, GdkEventButton* ev, gpointer self);
     static gboolean OnScroll(GtkWidget*, GdkEventScroll* ev, gpointer self);
+    static gboolean OnEnter(GtkWidget*, GdkEventCrossing* ev, gpointer self);
     static gboolean OnLeave(GtkWidget*, GdkEventCrossing* ev, gpointer self);
     static gboolean OnKey(GtkWidget*, GdkEventKey* ev, gpointer self);
     static void OnCommit(GtkIMContext*, const char* text, gpointer self);

@@ -86,6 +86,8 @@ public:
         if (down && Inside(kButton, cx, cy)) {
             captured_ = true;
             backend_.GrabPointer(window_);
+        } else if (down) {
+            backend_.FocusTopLevel(window_); // keys back from a native child
         } else if (!down && captured_) {
             captured_ = false;
             backend_.UngrabPointer();
