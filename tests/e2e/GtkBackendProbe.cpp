@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 constexpr BackendRect kButton{20, 20, 140, 60};
+constexpr BackendRect kCaption{20, 70, 280, 100}; // drags the window
 constexpr BackendRect kEdit{20, 300, 280, 460};
 constexpr BackendRect kBrowser{300, 20, 620, 460};
 constexpr std::uint32_t kButtonNormal = 0x0000C0, kButtonHot = 0x00C000, kButtonDown = 0xC00000;
@@ -86,6 +87,8 @@ public:
         if (down && Inside(kButton, cx, cy)) {
             captured_ = true;
             backend_.GrabPointer(window_);
+        } else if (down && Inside(kCaption, cx, cy)) {
+            backend_.BeginMoveDrag(window_, sx, sy);
         } else if (down) {
             backend_.FocusTopLevel(window_); // keys back from a native child
         } else if (!down && captured_) {

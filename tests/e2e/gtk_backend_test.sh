@@ -134,6 +134,15 @@ e2e_wait_for 15 "the default browser to be asked" test -s "$opened"
 sleep 1
 page_colour_is 00FF00 || e2e_fail "the preview navigated away"
 
+# A press on the probe's caption strip lets the window be dragged; the sink
+# hears where it went. The window then goes back for the checks above.
+xdotool mousemove 200 180 mousedown 1
+sleep 0.2
+xdotool mousemove 230 200
+sleep 0.2
+xdotool mousemove 260 220 mouseup 1
+e2e_wait_for 5 "the window to move" e2e_log_has "$log" '^moved 160 140$'
+
 # Escape ends the probe's loop; it must exit cleanly.
 xdotool mousemove 300 250 click 1
 e2e_wait_for 5 "browser focus out" e2e_log_has "$log" "^child browser focus 0"
