@@ -33,18 +33,22 @@ struct Input
     size_t size = 0;
     size_t pos = 0;
     bool readError = false;
+    bool ended = false; // a read came back short: the data ran out
 
     size_t Read(void* out, size_t n)
     {
+        size_t got = 0;
         if (file != nullptr) {
-            size_t got = std::fread(out, 1, n, file);
+            got = std::fread(out, 1, n, file);
             if (got < n && std::ferror(file))
                 readError = true;
-            return got;
+        } else {
+            got = std::min(n, size - pos);
+            std::memcpy(out, data + pos, got);
+            pos += got;
         }
-        size_t got = std::min(n, size - pos);
-        std::memcpy(out, data + pos, got);
-        pos += got;
+        if (got < n)
+            ended = true;
         return got;
     }
 };
@@ -272,6 +276,7 @@ struct PngState
     png_structp png;
     png_infop info;
     char message[256];
+    char warning[256];
     bool truncated;
     bool sinkStopped;
     bool tooLarge;
@@ -287,11 +292,18 @@ struct PngState
 void PngError(png_structp png, png_const_charp message)
 {
     auto* st = static_cast<PngState*>(png_get_error_ptr(png));
-    std::snprintf(st->message, sizeof st->message, "%s", message);
+    // libpng explains a bad header in a warning just before failing.
+    const bool vague = std::strcmp(message, "Invalid IHDR data") == 0 && st->warning[0] != '\0';
+    std::snprintf(st->message, sizeof st->message, "%s", vague ? st->warning : message);
     png_longjmp(png, 1);
 }
 
-void PngWarning(png_structp, png_const_charp) {}
+void PngWarning(png_structp png, png_const_charp message)
+{
+    auto* st = static_cast<PngState*>(png_get_error_ptr(png));
+    if (st->warning[0] == '\0')
+        std::snprintf(st->warning, sizeof st->warning, "%s", message);
+}
 
 void PngRead(png_structp png, png_bytep out, size_t n)
 {
@@ -439,9 +451,9 @@ int GifRead(GifFileType* gif, GifByteType* out, int n)
     return n <= 0 ? 0 : static_cast<int>(in->Read(out, static_cast<size_t>(n)));
 }
 
-std::string GifMessage(int code)
+std::string GifMessage(int code, const Input& in)
 {
-    if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON)
+    if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON || in.ended)
         return kTruncated;
     const char* text = GifErrorString(code);
     return Sentence("The GIF picture cannot be read: ", text != nullptr ? text : "unknown error");
@@ -464,7 +476,7 @@ CPictureDecoder::Result DecodeGif(Input& in, CPictureSink& sink,
     int err = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&in, GifRead, &err));
     if (!gif) {
-        result.error = GifMessage(err);
+        result.error = GifMessage(err, in);
         return result;
     }
 
@@ -472,7 +484,7 @@ CPictureDecoder::Result DecodeGif(Input& in, CPictureSink& sink,
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) {
-            result.error = GifMessage(gif->Error);
+            result.error = GifMessage(gif->Error, in);
             return result;
         }
         if (type == IMAGE_DESC_RECORD_TYPE)
@@ -486,7 +498,7 @@ CPictureDecoder::Result DecodeGif(Input& in, CPictureSink& sink,
         int code = 0;
         GifByteType* ext = nullptr;
         if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) {
-            result.error = GifMessage(gif->Error);
+            result.error = GifMessage(gif->Error, in);
             return result;
         }
         if (code == GRAPHICS_EXT_FUNC_CODE && ext != nullptr && ext[0] >= 4) {
@@ -496,13 +508,13 @@ CPictureDecoder::Result DecodeGif(Input& in, CPictureSink& sink,
         }
         while (ext != nullptr) {
             if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) {
-                result.error = GifMessage(gif->Error);
+                result.error = GifMessage(gif->Error, in);
                 return result;
             }
         }
     }
     if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
-        result.error = GifMessage(gif->Error);
+        result.error = GifMessage(gif->Error, in);
         return result;
     }
 
@@ -566,7 +578,7 @@ CPictureDecoder::Result DecodeGif(Input& in, CPictureSink& sink,
             const std::uint64_t step = desc.Interlace ? kStep[pass] : 1;
             for (std::uint64_t r = start; r < frameH; r += step) {
                 if (DGifGetLine(gif.get(), line.data(), static_cast<int>(frameW)) == GIF_ERROR) {
-                    result.error = GifMessage(gif->Error);
+                    result.error = GifMessage(gif->Error, in);
                     return result;
                 }
                 const auto top = static_cast<DWORD>(topEdge + r);

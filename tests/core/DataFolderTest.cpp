@@ -1,0 +1,149 @@
+#include "core/DataFolder.h"
+#include "core/CxImage.h"
+#include "core/PageFile.h"
+#include "res/EmbeddedResources.h"
+#include "tests/core/PictureFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+using namespace fixtures;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text, const std::string& end)
+{
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    for (size_t next; (next = text.find(end, pos)) != std::string::npos; pos = next + end.size())
+        lines.push_back(text.substr(pos, next - pos));
+    lines.push_back(text.substr(pos));
+    return lines;
+}
+
+size_t CountFiles(const std::string& dir)
+{
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+} // namespace
+
+TEST(DataFolder, CreatedBesideTheExecutable)
+{
+    TempDir exe;
+    const std::string folder = GetDataFolderFor(exe.path());
+    EXPECT_EQ(folder, exe.path() + "Data/");
+    EXPECT_TRUE(fs::is_directory(folder));
+    // Deleted while running: the next call brings it back.
+    fs::remove_all(folder);
+    EXPECT_EQ(GetDataFolderFor(exe.path()), folder);
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST(DataFolder, FallsBackToTheUserDataFolderWhenTheExecutableFolderCannotHoldIt)
+{
+    TempDir exe, home;
+    exe.Write("Data", std::string("a file where the folder should be"));
+    const char* old = std::getenv("XDG_DATA_HOME");
+    std::string saved = old != nullptr ? old : "";
+    ::setenv("XDG_DATA_HOME", (home.path() + "share").c_str(), 1);
+    const std::string folder = GetDataFolderFor(exe.path());
+    if (old != nullptr)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(folder, home.path() + "share/varnolite/Data/");
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST(DataFolder, TemplateIsWrittenAsEmbeddedAndReadWithNewlines)
+{
+    TempDir dir;
+    const std::string path = dir.path() + "sample.txt";
+    dir.Write("sample.txt", std::string("edited by hand\n"));
+    ASSERT_TRUE(WriteEmbeddedFile(kPageTemplateResource, kEmbeddedFileType, path));
+    const std::string onDisk = ReadFile(path);
+    auto embedded = res::FindEmbedded(kPageTemplateResource, kEmbeddedFileType);
+    ASSERT_TRUE(embedded);
+    EXPECT_EQ(onDisk, std::string(embedded->begin(), embedded->end()));
+
+    // 25 lines, CR LF between them, none after the last.
+    std::vector<std::string> lines = SplitLines(onDisk, "\r\n");
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[0], "<html>");
+    EXPECT_EQ(lines[2], "<title>##IMAGE</title>");
+    EXPECT_EQ(lines[3], "<META http-equiv=Content-Type content=\"text/html; charset=utf-8\">");
+    EXPECT_TRUE(lines[8].starts_with("<META content=http") && lines[8].ends_with(" "));
+    EXPECT_EQ(lines[9], "name=vs_targetSchema>");
+    EXPECT_EQ(lines[10], "<LINK rel=\"bookmark\" type=\"text/html\" title=\"Varnolite\" "
+                         "href=\"https://varnolite.org/\">");
+    EXPECT_EQ(lines[12], "<STYLE type=\"text/css\"> .TS {FONT-SIZE: ##8px; FONT-WEIGHT: normal; "
+                         "FONT-FAMILY: ##Arial }");
+    EXPECT_EQ(lines[19], "<body bgColor=##bgColor><div nowrap class = TS align =center>");
+    EXPECT_EQ(lines[20], "##ASCII");
+    EXPECT_EQ(lines[24], "</html>");
+    EXPECT_TRUE(lines[11].empty() && lines[18].empty() && lines[22].empty());
+
+    std::string tmpl;
+    ASSERT_TRUE(ReadPageTemplate(path, tmpl));
+    EXPECT_EQ(tmpl.find('\r'), std::string::npos);
+    EXPECT_EQ(SplitLines(tmpl, "\n").size(), 26u); // "\n" after every line, "</html>" too
+    EXPECT_TRUE(tmpl.ends_with("</body>\n</html>\n"));
+    EXPECT_EQ(tmpl, EmbeddedPageTemplate());
+
+    EXPECT_FALSE(ReadPageTemplate(dir.path() + "missing.txt", tmpl));
+    EXPECT_TRUE(tmpl.empty());
+}
+
+TEST(DataFolder, SamplePictureIsOurOwnRgbaPng)
+{
+    TempDir dir;
+    fs::create_directory(dir.path() + "images");
+    const std::string path = dir.path() + "images/sample.png";
+    ASSERT_TRUE(WriteEmbeddedFile(kSamplePictureResource, kEmbeddedFileType, path));
+    const std::string bytes = ReadFile(path);
+    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_EQ(bytes[25], 6) << "colour type 6: RGB with alpha";
+    CxImage img(path, CXIMAGE_FORMAT_JPG);
+    ASSERT_TRUE(img.IsValid()) << img.GetLastError();
+    EXPECT_EQ(img.GetWidth(), 128u);
+    EXPECT_EQ(img.GetHeight(), 94u);
+    EXPECT_TRUE(img.AlphaIsValid());
+
+    EXPECT_FALSE(WriteEmbeddedFile(kSamplePictureResource, kEmbeddedFileType,
+                                   dir.path() + "no-such-folder/sample.png"));
+    EXPECT_FALSE(WriteEmbeddedFile(12345, kEmbeddedFileType, dir.path() + "x"));
+}
+
+TEST(PageFile, WritesCrLfInOnePieceAndReplacesTheOldPage)
+{
+    TempDir dir;
+    const std::string path = dir.path() + "sample.html";
+    dir.Write("sample.html", std::string("old page"));
+    std::string error;
+    ASSERT_TRUE(WritePageFile(path, "<html>\nline\n\n</html>\n", &error)) << error;
+    EXPECT_EQ(ReadFile(path), "<html>\r\nline\r\n\r\n</html>\r\n");
+    EXPECT_EQ(CountFiles(dir.path()), 1u) << "no temporary file left";
+}
+
+TEST(PageFile, FailureIsReportedAndLosesNothing)
+{
+    TempDir dir;
+    // Target is a folder: the rename fails, the folder and its content stay.
+    fs::create_directory(dir.path() + "page.html");
+    dir.Write("page.html/keep", std::string("keep"));
+    std::string error;
+    EXPECT_FALSE(WritePageFile(dir.path() + "page.html", "x\n", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadFile(dir.path() + "page.html/keep"), "keep");
+    EXPECT_EQ(CountFiles(dir.path()), 1u) << "temporary file removed";
+
+    error.clear();
+    EXPECT_FALSE(WritePageFile(dir.path() + "missing/page.html", "x\n", &error));
+    EXPECT_NE(error.find("missing/page.html"), std::string::npos) << error;
+}

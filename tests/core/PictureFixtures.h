@@ -1,0 +1,77 @@
+#pragma once
+
+// Pictures made in memory for the tests, and a scratch folder.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+struct Rgba
+{
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Rgba&) const = default;
+};
+
+// Pixels top row first.
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<Rgba> pixels;
+    Rgba& at(int x, int top) { return pixels[static_cast<size_t>(top) * width + x]; }
+    const Rgba& at(int x, int top) const { return pixels[static_cast<size_t>(top) * width + x]; }
+};
+
+// Smooth gradients with fine texture, like a small photograph.
+Picture PhotoLike(int width, int height, unsigned seed = 1);
+
+enum class PngKind { Rgba, Rgb, Gray16, PaletteWithTransparency };
+std::vector<unsigned char> EncodePng(const Picture& p, PngKind kind, bool interlaced = false);
+
+struct JpegOptions
+{
+    int hSampling = 2; // luma sampling factors: 2x2 is 4:2:0
+    int vSampling = 2;
+    bool progressive = false;
+    bool gray = false;
+    bool cmyk = false;
+    int quality = 90;
+};
+std::vector<unsigned char> EncodeJpeg(const Picture& p, const JpegOptions& options = {});
+
+struct GifFrame
+{
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<std::uint8_t> indices; // top row first
+};
+std::vector<unsigned char> EncodeGif(int screenWidth, int screenHeight,
+                                     const std::vector<Rgba>& palette,
+                                     const std::vector<GifFrame>& frames, int transparentIndex = -1,
+                                     bool interlaced = false);
+
+// Rewrites a PNG's IHDR size (and its checksum).
+void SetPngSize(std::vector<unsigned char>& png, std::uint32_t width, std::uint32_t height);
+// Rewrites a baseline JPEG's frame size.
+void SetJpegSize(std::vector<unsigned char>& jpeg, std::uint16_t width, std::uint16_t height);
+
+// A fresh folder, removed with everything in it when the object goes.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; } // ends in '/'
+    std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const;
+    std::string Write(const std::string& name, const std::string& text) const;
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+
+} // namespace fixtures
