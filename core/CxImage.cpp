@@ -1,7 +1,9 @@
 #include "core/CxImage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -12,7 +14,19 @@ DWORD EffWidth(DWORD width)
 
 std::unique_ptr<BYTE[]> Allocate(size_t bytes, bool zeroed)
 {
-    return zeroed ? std::make_unique<BYTE[]>(bytes) : std::make_unique_for_overwrite<BYTE[]>(bytes);
+    auto p =
+        zeroed ? std::make_unique<BYTE[]>(bytes) : std::make_unique_for_overwrite<BYTE[]>(bytes);
+    // A large picture is written once from end to end; huge pages save most
+    // of the page faults that would otherwise cost as much as the decoding.
+    constexpr size_t kHuge = 2u << 20;
+    if (bytes >= 4 * kHuge) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(p.get());
+        const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+        if (last > first)
+            ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+    return p;
 }
 
 } // namespace

@@ -322,6 +322,8 @@ bool RunPng(PngState* st)
         return false;
 
     png_set_read_fn(png, nullptr, PngRead);
+    // Bigger pieces of compressed data per inflate call decode faster.
+    png_set_compression_buffer_size(png, 256 * 1024);
     // The size is checked against our own budget below, with our own words.
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     if (!st->options->checkCrc)
@@ -648,6 +650,8 @@ CPictureDecoder::Result CPictureDecoder::DecodeFile(const std::string& path, CPi
         result.error = "The file \"" + path + "\" cannot be opened: " + std::strerror(errno) + ".";
         return result;
     }
+    // Pictures are read from end to end; large reads save system calls.
+    std::setvbuf(file.get(), nullptr, _IOFBF, 256 * 1024);
     Input in;
     in.file = file.get();
     unsigned char head[8] = {};
