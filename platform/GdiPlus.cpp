@@ -109,14 +109,15 @@ Status Graphics::FillRectangle(const SolidBrush* brush, int x, int y, int width,
         return lastStatus_ = Ok;
     Color c;
     brush->GetColor(&c);
-    const unsigned a = c.GetA();
-    // One premultiplied source pixel repeated over the rectangle.
-    auto pre = [a](unsigned v) { return (v * a + 127) / 255; };
-    const std::uint32_t px = (static_cast<std::uint32_t>(a) << 24) | (pre(c.GetR()) << 16) |
-                             (pre(c.GetG()) << 8) | pre(c.GetB());
+    const std::uint32_t colour = platform::gdi::ToPixel(c.ToCOLORREF());
     const RECT dev = platform::gdi::ToDevice(dc, RECT{x, y, x + width, y + height});
-    std::vector<std::uint32_t> row(static_cast<size_t>(width), px);
-    platform::gdi::BlendToDevice(dc, dev.left, dev.top, width, height, row.data(), 0, 255);
+    platform::ClipRegion clip = platform::gdi::DeviceClip(dc);
+    clip.Intersect(dev);
+    const platform::gdi::PixelView v = dc->Target();
+    for (const RECT& r : clip.Rects())
+        for (int yy = r.top; yy < r.bottom; ++yy)
+            for (int xx = r.left; xx < r.right; ++xx)
+                v.At(xx, yy) = platform::gdi::Blend(v.At(xx, yy), colour, c.GetA()) & 0x00FFFFFF;
     return lastStatus_ = Ok;
 }
 
