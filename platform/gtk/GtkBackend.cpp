@@ -473,12 +473,14 @@ void GtkBackend::NavigateBrowser(NativeId browser, const std::string& pathOrUrl)
 
 std::optional<std::vector<std::string>> GtkBackend::RunFileDialog(const FileDialogRequest& req)
 {
+    ReleaseForDialog();
     return GtkFileDialog(req, OwnerWindow(req.owner)).Run();
 }
 
 std::optional<std::uint32_t> GtkBackend::RunColourDialog(NativeId owner,
                                                          std::uint32_t initialColorref)
 {
+    ReleaseForDialog();
     GtkWidget* dialog = gtk_color_chooser_dialog_new("Color", OwnerWindow(owner));
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
@@ -501,6 +503,7 @@ std::optional<std::uint32_t> GtkBackend::RunColourDialog(NativeId owner,
 int GtkBackend::RunMessageBox(NativeId owner, const std::string& text, const std::string& caption,
                               MessageBoxKind kind, MessageBoxButtons buttons)
 {
+    ReleaseForDialog();
     GtkMessageType type = GTK_MESSAGE_INFO;
     switch (kind) {
     case MessageBoxKind::Info:
@@ -558,6 +561,13 @@ int GtkBackend::RunMessageBox(NativeId owner, const std::string& text, const std
             return kAnswerNo;
         return kAnswerCancel;
     }
+}
+
+void GtkBackend::ReleaseForDialog()
+{
+    // A dialog under our pointer grab could not be used.
+    if (grabbed_)
+        UngrabPointer();
 }
 
 bool GtkBackend::OpenUrl(const std::string& url)

@@ -90,6 +90,7 @@ private:
     GtkWindow* OwnerWindow(NativeId owner) const;
     void ApplyCursor(GdkCursor* cursor);
     void CheckAppActive();
+    void ReleaseForDialog();
 
     struct CursorCache;
     std::unique_ptr<CursorCache> cursors_;

@@ -77,8 +77,10 @@ GtkTopLevel::GtkTopLevel(GtkBackend& backend, NativeId id, const TopLevelParams&
     g_signal_connect(im_, "commit", G_CALLBACK(OnCommit), this);
 
     // Pop-ups must not take the keyboard from the window that opened them.
-    if (params.popup)
+    if (params.popup) {
         gtk_window_set_accept_focus(win, FALSE);
+        gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_DROPDOWN_MENU);
+    }
     gtk_widget_realize(window_);
 }
 

@@ -4,7 +4,8 @@
 // delivers is written to a log, one line per event, for the test script.
 //
 //   gtk_backend_probe --page FILE --log FILE [--x N --y N]
-// Keys: F5 navigates to the page again, Escape quits.
+// Keys: F5 navigates to the page again, P opens a pop-up at (900, 100),
+// Escape quits.
 
 #include "platform/Backend.h"
 
@@ -116,6 +117,8 @@ public:
             running_ = false;
         if (down && vk == 0x74 && browser_)
             backend_.NavigateBrowser(browser_, page_);
+        if (down && vk == 'P' && !popup_)
+            OpenPopup();
     }
     void OnText(const std::string& utf8) override { Log("text %s", utf8.c_str()); }
     void OnAppActivate(bool active) override { Log("activate %d", active ? 1 : 0); }
@@ -175,6 +178,21 @@ private:
                 pixels_[static_cast<size_t>(y) * kWidth + x] = buttonColour_;
     }
 
+    // A drop-down-like pop-up at an absolute place on the screen.
+    void OpenPopup()
+    {
+        popupPixels_.assign(100 * 50, 0xFFA000);
+        TopLevelParams params;
+        params.screenRect = {900, 100, 1000, 150};
+        params.popup = true;
+        params.taskbar = false;
+        params.owner = window_;
+        popup_ = backend_.CreateTopLevel(params);
+        backend_.Present(popup_, SurfaceView{popupPixels_.data(), 100, 50}, {0, 0, 100, 50});
+        backend_.ShowTopLevel(popup_, true);
+        Log("popup shown");
+    }
+
     void Present(const BackendRect& dirty)
     {
         backend_.Present(window_, SurfaceView{pixels_.data(), kWidth, kHeight}, dirty);
@@ -186,7 +204,8 @@ private:
     int x_, y_;
     std::vector<std::uint32_t> pixels_;
     std::uint32_t buttonColour_ = kButtonNormal;
-    NativeId window_ = 0, edit_ = 0, browser_ = 0;
+    std::vector<std::uint32_t> popupPixels_;
+    NativeId window_ = 0, edit_ = 0, browser_ = 0, popup_ = 0;
     bool captured_ = false;
     bool running_ = true;
 };

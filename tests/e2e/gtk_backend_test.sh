@@ -143,6 +143,15 @@ sleep 0.2
 xdotool mousemove 260 220 mouseup 1
 e2e_wait_for 5 "the window to move" e2e_log_has "$log" '^moved 160 140$'
 
+# A pop-up shows at its absolute place and its clicks arrive in screen terms.
+xdotool mousemove 300 250 click 1 key p
+e2e_wait_for 5 "the pop-up" e2e_log_has "$log" '^popup shown'
+popup_shown() { e2e_colour_near "$(e2e_pixel "$(e2e_shot popup.png)" 950 125)" FFA000 2; }
+e2e_wait_for 5 "the pop-up on screen" popup_shown
+e2e_expect_pixel "$E2E_TMP/popup.png" 899 125 000000 0 "left of the pop-up"
+xdotool mousemove 990 140 click 1
+e2e_wait_for 5 "a click on the pop-up" e2e_log_has "$log" '^button left down 830 0 '
+
 # Escape ends the probe's loop; it must exit cleanly.
 xdotool mousemove 300 250 click 1
 e2e_wait_for 5 "browser focus out" e2e_log_has "$log" "^child browser focus 0"
