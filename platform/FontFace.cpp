@@ -34,6 +34,23 @@ std::shared_ptr<FtLibrary> Library()
     return lib;
 }
 
+// A fontconfig configuration of our own, loaded once and released at exit:
+// the library's shared default one may be in use by others (the toolkit).
+FcConfig* Fontconfig()
+{
+    struct Session
+    {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        ~Session()
+        {
+            if (config != nullptr)
+                FcConfigDestroy(config);
+        }
+    };
+    static Session session;
+    return session.config;
+}
+
 std::string Lower(std::string_view s)
 {
     std::string out(s);
@@ -74,7 +91,7 @@ struct Match
 
 Match MatchFont(const std::string& family, int weight, bool italic, bool fixedPitch)
 {
-    FcInit();
+    FcConfig* config = Fontconfig();
     Match m;
     FcPattern* p = FcPatternCreate();
     FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -83,10 +100,10 @@ Match MatchFont(const std::string& family, int weight, bool italic, bool fixedPi
     FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? FW_NORMAL : weight));
     FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(p, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcConfigSubstitute(config, p, FcMatchPattern);
     FcDefaultSubstitute(p);
     FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, p, &result);
+    FcPattern* found = config != nullptr ? FcFontMatch(config, p, &result) : nullptr;
     if (found != nullptr) {
         FcChar8* s = nullptr;
         if (FcPatternGetString(found, FC_FILE, 0, &s) == FcResultMatch)
@@ -261,11 +278,13 @@ const std::vector<FontFamilyInfo>& SystemFontFamilies()
 {
     static const std::vector<FontFamilyInfo> families = [] {
         std::vector<FontFamilyInfo> out;
-        FcInit();
+        FcConfig* config = Fontconfig();
+        if (config == nullptr)
+            return out;
         FcPattern* pattern = FcPatternCreate();
         FcObjectSet* set = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_SCALABLE, FC_OUTLINE,
                                             FC_FONTFORMAT, FC_SPACING, nullptr);
-        FcFontSet* fonts = FcFontList(nullptr, pattern, set);
+        FcFontSet* fonts = FcFontList(config, pattern, set);
         std::map<std::string, size_t> seen;
         if (fonts != nullptr) {
             for (int i = 0; i < fonts->nfont; ++i) {

@@ -17,6 +17,11 @@ CGdiObject* CGdiObject::FindWrapper(HGDIOBJ h)
     return platform::gdi::FindWrapper(h);
 }
 
+bool CGdiObject::IsLiveHandle(HGDIOBJ h)
+{
+    return platform::gdi::IsLive(h);
+}
+
 void CGdiObject::AdoptTemporary(HGDIOBJ h, std::unique_ptr<CGdiObject> wrapper)
 {
     platform::gdi::AdoptTemporaryWrapper(h, std::move(wrapper));

@@ -34,6 +34,7 @@ protected:
     // else a temporary one owned by the handle.
     template <class T> static T* FromHandleAs(HGDIOBJ h);
     static CGdiObject* FindWrapper(HGDIOBJ h);
+    static bool IsLiveHandle(HGDIOBJ h);
     static void AdoptTemporary(HGDIOBJ h, std::unique_ptr<CGdiObject> wrapper);
 
 private:
@@ -42,7 +43,8 @@ private:
 
 template <class T> T* CGdiObject::FromHandleAs(HGDIOBJ h)
 {
-    if (h == nullptr)
+    // A stale handle (an object already freed) has no wrapper.
+    if (h == nullptr || !IsLiveHandle(h))
         return nullptr;
     if (T* found = dynamic_cast<T*>(FindWrapper(h)))
         return found;

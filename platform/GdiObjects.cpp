@@ -504,6 +504,26 @@ template <class T> T* Swap(T*& slot, T* next)
 }
 } // namespace
 
+namespace {
+BitmapImpl* SelectBitmap(DcImpl* dc, BitmapImpl* b)
+{
+    if (dc->kind != DcKind::Memory)
+        return nullptr;
+    // A bitmap can be in one device context at a time (the default bitmap
+    // is shared by all of them).
+    if (b != DefaultBitmap() && b->selectedInto != nullptr && b->selectedInto != dc)
+        return nullptr;
+    BitmapImpl* old = dc->state.bitmap;
+    if (old != nullptr && old->selectedInto == dc)
+        old->selectedInto = nullptr;
+    if (b != DefaultBitmap())
+        b->selectedInto = dc;
+    return Swap(dc->state.bitmap, b);
+}
+} // namespace
+
+// The previous object may be freed by the swap (it was deleted while
+// selected), so the result is only ever converted upwards.
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
 {
     DcImpl* dc = AsDc(hdc);
@@ -515,20 +535,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
         return Swap(dc->state.brush, b);
     if (FontImpl* f = AsFont(obj))
         return Swap(dc->state.font, f);
-    if (BitmapImpl* b = AsBitmap(obj)) {
-        if (dc->kind != DcKind::Memory)
-            return nullptr;
-        // A bitmap can be in one device context at a time (the default
-        // bitmap is shared by all of them).
-        if (b != DefaultBitmap() && b->selectedInto != nullptr && b->selectedInto != dc)
-            return nullptr;
-        BitmapImpl* old = dc->state.bitmap;
-        if (old != nullptr && old->selectedInto == dc)
-            old->selectedInto = nullptr;
-        if (b != DefaultBitmap())
-            b->selectedInto = dc;
-        return Swap(dc->state.bitmap, b);
-    }
+    if (BitmapImpl* b = AsBitmap(obj))
+        return SelectBitmap(dc, b);
     if (RegionImpl* r = AsRegion(obj)) {
         SelectClipRgn(hdc, r);
         return nullptr;
@@ -536,21 +544,29 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
     return nullptr;
 }
 
-HBITMAP SelectObject(HDC dc, HBITMAP obj)
+HBITMAP SelectObject(HDC hdc, HBITMAP obj)
 {
-    return static_cast<HBITMAP>(SelectObject(dc, static_cast<HGDIOBJ>(obj)));
+    DcImpl* dc = AsDc(hdc);
+    BitmapImpl* b = AsBitmap(obj);
+    return dc != nullptr && b != nullptr ? SelectBitmap(dc, b) : nullptr;
 }
-HBRUSH SelectObject(HDC dc, HBRUSH obj)
+HBRUSH SelectObject(HDC hdc, HBRUSH obj)
 {
-    return static_cast<HBRUSH>(SelectObject(dc, static_cast<HGDIOBJ>(obj)));
+    DcImpl* dc = AsDc(hdc);
+    BrushImpl* b = AsBrush(obj);
+    return dc != nullptr && b != nullptr ? Swap(dc->state.brush, b) : nullptr;
 }
-HPEN SelectObject(HDC dc, HPEN obj)
+HPEN SelectObject(HDC hdc, HPEN obj)
 {
-    return static_cast<HPEN>(SelectObject(dc, static_cast<HGDIOBJ>(obj)));
+    DcImpl* dc = AsDc(hdc);
+    PenImpl* p = AsPen(obj);
+    return dc != nullptr && p != nullptr ? Swap(dc->state.pen, p) : nullptr;
 }
-HFONT SelectObject(HDC dc, HFONT obj)
+HFONT SelectObject(HDC hdc, HFONT obj)
 {
-    return static_cast<HFONT>(SelectObject(dc, static_cast<HGDIOBJ>(obj)));
+    DcImpl* dc = AsDc(hdc);
+    FontImpl* f = AsFont(obj);
+    return dc != nullptr && f != nullptr ? Swap(dc->state.font, f) : nullptr;
 }
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
