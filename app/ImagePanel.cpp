@@ -1,0 +1,158 @@
+#include "app/ImagePanel.h"
+
+#include "core/PictureDecoder.h"
+#include "platform/ClientDC.h"
+#include "platform/PaintDC.h"
+#include "platform/WinApp.h"
+#include "platform/WindowApi.h"
+
+namespace {
+
+constexpr const char* kClassName = "VarnoliteImagePanel";
+constexpr COLORREF kBackgroundColour = RGB(230, 230, 230);
+constexpr COLORREF kPictureGroundColour = RGB(255, 255, 255);
+
+// One white brush for every panel, kept for the life of the process.
+HBRUSH PanelBackgroundBrush()
+{
+    static CBrush brush(RGB(255, 255, 255));
+    return brush;
+}
+
+bool RegisterPanelClass()
+{
+    WNDCLASS wc;
+    if (::GetClassInfo(AfxGetInstanceHandle(), kClassName, &wc))
+        return true;
+    wc = WNDCLASS{};
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = ::DefWindowProc;
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = PanelBackgroundBrush();
+    wc.lpszClassName = kClassName;
+    return ::RegisterClass(&wc) != 0;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CImagePanel, CWnd)
+ON_WM_PAINT()
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+CImagePanel::~CImagePanel()
+{
+    ReleaseBackBuffer();
+}
+
+BOOL CImagePanel::Create(const RECT& rect, CWnd* parent)
+{
+    if (!RegisterPanelClass())
+        return FALSE;
+    if (!CWnd::Create(kClassName, "", WS_CHILD | WS_VISIBLE, rect, parent, 0))
+        return FALSE;
+    CreateBackBuffer();
+    Render();
+    SetTimer(kRedrawTimer, kRedrawPeriodMs, nullptr);
+    return TRUE;
+}
+
+bool CImagePanel::ReadPicture()
+{
+    m_picture = std::make_unique<CxImage>(imagePath, CXIMAGE_FORMAT_JPG);
+    if (m_picture->IsValid())
+        return true;
+    const std::string error = m_picture->GetLastError();
+    m_picture.reset();
+    AfxMessageBox(error, MB_OK);
+    return false;
+}
+
+void CImagePanel::LoadPicture(std::string path)
+{
+    m_picture.reset();
+    imagePath = std::move(path);
+    ReadPicture();
+}
+
+void CImagePanel::CropPicture(int left, int top, int right, int bottom)
+{
+    m_picture.reset();
+    if (ReadPicture())
+        m_picture->Crop(left, top, right, bottom);
+}
+
+CSize CImagePanel::FitSize(DWORD iw, DWORD ih, int cw, int ch)
+{
+    if (iw == 0 || ih == 0 || cw <= 0 || ch <= 0)
+        return CSize(0, 0);
+    const std::int64_t w = iw, h = ih;
+    if (w <= cw && h <= ch)
+        return CSize(static_cast<int>(w), static_cast<int>(h));
+    if (static_cast<double>(w) / static_cast<double>(h) >
+        static_cast<double>(cw) / static_cast<double>(ch))
+        return CSize(cw, static_cast<int>(h * cw / w));
+    return CSize(static_cast<int>(w * ch / h), ch);
+}
+
+void CImagePanel::Render()
+{
+    if (m_bufferDC.GetSafeHdc() == nullptr || GetSafeHwnd() == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int cw = client.Width();
+    const int ch = client.Height();
+    m_bufferDC.FillSolidRect(&client, kBackgroundColour);
+
+    if (m_picture) {
+        const CSize fitted = FitSize(m_picture->GetWidth(), m_picture->GetHeight(), cw, ch);
+        const int x0 = (cw - fitted.cx) / 2;
+        const int y0 = (ch - fitted.cy) / 2;
+        const CRect target(x0, y0, x0 + fitted.cx, y0 + fitted.cy);
+        m_bufferDC.FillSolidRect(&target, kPictureGroundColour);
+        m_picture->Draw(m_bufferDC, target, nullptr, false);
+    }
+
+    CClientDC dc(this);
+    dc.BitBlt(0, 0, cw, ch, &m_bufferDC, 0, 0, SRCCOPY);
+}
+
+void CImagePanel::CreateBackBuffer()
+{
+    ReleaseBackBuffer();
+    CRect client;
+    GetClientRect(&client);
+    CClientDC dc(this);
+    m_bufferDC.CreateCompatibleDC(&dc);
+    m_bufferBitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+    CBitmap* previous = m_bufferDC.SelectObject(&m_bufferBitmap);
+    m_previousBitmap = previous ? static_cast<HBITMAP>(*previous) : nullptr;
+}
+
+void CImagePanel::ReleaseBackBuffer()
+{
+    if (m_bufferDC.GetSafeHdc() == nullptr)
+        return;
+    ::SelectObject(m_bufferDC, m_previousBitmap);
+    m_previousBitmap = nullptr;
+    m_bufferDC.DeleteDC();
+    m_bufferBitmap.DeleteObject();
+}
+
+void CImagePanel::OnPaint()
+{
+    CPaintDC dc(this);
+    if (m_bufferDC.GetSafeHdc() == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    dc.BitBlt(0, 0, client.Width(), client.Height(), &m_bufferDC, 0, 0, SRCCOPY);
+}
+
+void CImagePanel::OnTimer(UINT_PTR id)
+{
+    Render();
+    CWnd::OnTimer(id);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/CxImage.h"
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+#include "platform/Wnd.h"
+
+#include <memory>
+#include <string>
+
+// The thumbnail at the top right of the main window. It owns the loaded
+// picture (others borrow it) and shows it fitted and centred, redrawing
+// itself every 300 ms so that it follows changes without being told.
+class CImagePanel : public CWnd
+{
+public:
+    CImagePanel() = default;
+    ~CImagePanel() override;
+
+    BOOL Create(const RECT& rect, CWnd* parent);
+    // Replaces the picture by the file's; a file that cannot be decoded is
+    // reported in a message box and leaves no picture (imagePath is kept).
+    void LoadPicture(std::string path);
+    // Reloads imagePath and keeps (left, top)-(right, bottom), rows counted
+    // from the top, so crops never accumulate.
+    void CropPicture(int left, int top, int right, int bottom);
+    void SetImageName(const std::string& name) { imageName = name; }
+    void Render();
+
+    // The loaded picture, or null before the first load and after a failed one.
+    CxImage* GetPicture() const { return m_picture.get(); }
+
+    // Size of a picture iw × ih fitted into a box cw × ch: never enlarged,
+    // scaled to the width when relatively wider, else (ties too) to the height.
+    static CSize FitSize(DWORD iw, DWORD ih, int cw, int ch);
+
+    std::string imagePath;
+    std::string imageName;
+
+    static constexpr UINT_PTR kRedrawTimer = 1;
+    static constexpr UINT kRedrawPeriodMs = 300;
+
+protected:
+    afx_msg void OnPaint();
+    afx_msg void OnTimer(UINT_PTR id);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void CreateBackBuffer();
+    void ReleaseBackBuffer();
+    // Decodes imagePath into the picture, or reports why it cannot.
+    bool ReadPicture();
+
+    std::unique_ptr<CxImage> m_picture;
+    CDC m_bufferDC;
+    CBitmap m_bufferBitmap;
+    HBITMAP m_previousBitmap = nullptr;
+};

@@ -1,0 +1,239 @@
+#include "controls/SkinButton.h"
+
+#include "platform/ClientDC.h"
+#include "platform/PaintDC.h"
+#include "platform/WindowApi.h"
+
+namespace {
+
+constexpr COLORREF kFaceColour = RGB(214, 214, 214);
+constexpr COLORREF kDisabledTextColour = RGB(120, 120, 120);
+// The default skin's rounded ends, and where the right end starts in it.
+constexpr int kEndWidth = 12;
+constexpr int kRightEndColumn = 106;
+
+constexpr WORD kDefaultNormal = 206;
+constexpr WORD kDefaultHover = 205;
+constexpr WORD kDefaultPressed = 204;
+constexpr WORD kDefaultDisabled = 206;
+
+// A memory device context holding one bitmap for the length of a copy.
+class SelectedBitmap
+{
+public:
+    SelectedBitmap(CDC& compatible, CBitmap& bitmap)
+    {
+        m_dc.CreateCompatibleDC(&compatible);
+        m_previous = m_dc.SelectObject(&bitmap);
+    }
+    ~SelectedBitmap() { m_dc.SelectObject(m_previous); }
+    SelectedBitmap(const SelectedBitmap&) = delete;
+    SelectedBitmap& operator=(const SelectedBitmap&) = delete;
+    CDC* operator->() { return &m_dc; }
+    CDC* get() { return &m_dc; }
+
+private:
+    CDC m_dc;
+    CBitmap* m_previous = nullptr;
+};
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CSkinButton, CWnd)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSELEAVE()
+ON_WM_PAINT()
+ON_WM_SIZE()
+ON_WM_ERASEBKGND()
+ON_WM_ENABLE()
+END_MESSAGE_MAP()
+
+CSkinButton::~CSkinButton()
+{
+    ReleaseBackBuffer();
+}
+
+BOOL CSkinButton::Create(const RECT& rect, CWnd* parent, UINT id)
+{
+    m_id = id;
+    if (!CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id))
+        return FALSE;
+    CreateBackBuffer();
+    SetBitmaps(kDefaultNormal, kDefaultHover, kDefaultPressed, kDefaultDisabled);
+    return TRUE;
+}
+
+BOOL CSkinButton::SetBitmaps(WORD normal, WORD hover, WORD pressed, WORD disabled)
+{
+    m_normal.DeleteObject();
+    m_hover.DeleteObject();
+    m_pressed.DeleteObject();
+    m_disabled.DeleteObject();
+    m_normal.LoadBitmap(normal);
+    m_hover.LoadBitmap(hover);
+    m_pressed.LoadBitmap(pressed);
+    m_disabled.LoadBitmap(disabled);
+    DrawButton();
+    return TRUE;
+}
+
+void CSkinButton::SetText(const std::string& text)
+{
+    m_text = text;
+    DrawButton();
+}
+
+void CSkinButton::SetState(int state)
+{
+    if (m_state != StateDisabled)
+        m_state = state;
+}
+
+CBitmap& CSkinButton::BitmapForState()
+{
+    switch (m_state) {
+    case StateHover:
+        return m_hover;
+    case StatePressed:
+        return m_pressed;
+    case StateDisabled:
+        return m_disabled;
+    default:
+        return m_normal;
+    }
+}
+
+void CSkinButton::CreateBackBuffer()
+{
+    ReleaseBackBuffer();
+    CRect client;
+    GetClientRect(&client);
+    CClientDC dc(this);
+    m_bufferDC.CreateCompatibleDC(&dc);
+    m_bufferBitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+    CBitmap* previous = m_bufferDC.SelectObject(&m_bufferBitmap);
+    m_previousBitmap = previous ? static_cast<HBITMAP>(*previous) : nullptr;
+}
+
+void CSkinButton::ReleaseBackBuffer()
+{
+    if (m_bufferDC.GetSafeHdc() == nullptr)
+        return;
+    ::SelectObject(m_bufferDC, m_previousBitmap);
+    m_previousBitmap = nullptr;
+    m_bufferDC.DeleteDC();
+    m_bufferBitmap.DeleteObject();
+}
+
+void CSkinButton::DrawButton()
+{
+    if (m_bufferDC.GetSafeHdc() == nullptr || GetSafeHwnd() == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width();
+    const int h = client.Height();
+
+    m_bufferDC.FillSolidRect(0, 0, w, h, kFaceColour);
+
+    CBitmap& skin = BitmapForState();
+    if (skin.GetSafeHandle() != nullptr) {
+        SelectedBitmap source(m_bufferDC, skin);
+        if (threeSlice) {
+            m_bufferDC.BitBlt(0, 0, kEndWidth, h, source.get(), 0, 0, SRCCOPY);
+            m_bufferDC.BitBlt(kEndWidth, 0, w - 2 * kEndWidth, h, source.get(), kEndWidth, 0,
+                              SRCCOPY);
+            m_bufferDC.BitBlt(w - kEndWidth, 0, kEndWidth, h, source.get(), kRightEndColumn, 0,
+                              SRCCOPY);
+        } else {
+            m_bufferDC.BitBlt(0, 0, w, h, source.get(), 0, 0, SRCCOPY);
+        }
+    }
+
+    if (!m_text.empty()) {
+        HGDIOBJ oldFont = m_bufferDC.SelectObject(::GetStockObject(DEFAULT_GUI_FONT));
+        m_bufferDC.SetBkMode(TRANSPARENT);
+        m_bufferDC.SetTextColor(m_state == StateDisabled ? kDisabledTextColour : m_textColour);
+        const CSize extent = m_bufferDC.GetTextExtent(m_text);
+        CRect textRect = client;
+        textRect.top += (h - extent.cy) / 2;
+        m_bufferDC.DrawText(m_text, &textRect, DT_CENTER);
+        m_bufferDC.SelectObject(oldFont);
+    }
+
+    CClientDC dc(this);
+    dc.BitBlt(0, 0, w, h, &m_bufferDC, 0, 0, SRCCOPY);
+}
+
+void CSkinButton::OnMouseMove(UINT, CPoint)
+{
+    if (m_tracking)
+        return;
+    TRACKMOUSEEVENT tme;
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = m_hWnd;
+    ::_TrackMouseEvent(&tme);
+    m_tracking = true;
+    SetState(StateHover);
+    DrawButton();
+}
+
+void CSkinButton::OnMouseLeave()
+{
+    SetState(StateNormal);
+    m_tracking = false;
+    DrawButton();
+}
+
+void CSkinButton::OnLButtonDown(UINT, CPoint)
+{
+    SetState(StatePressed);
+    DrawButton();
+}
+
+void CSkinButton::OnLButtonUp(UINT, CPoint)
+{
+    if (m_state == StateDisabled) {
+        DrawButton();
+        return;
+    }
+    m_state = StateNormal;
+    // The parent's command handler runs before this button redraws; it may
+    // destroy the button, in which case there is nothing left to draw.
+    HWND self = m_hWnd;
+    ::SendMessage(::GetParent(self), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(m_id), BN_CLICKED),
+                  reinterpret_cast<LPARAM>(self));
+    if (!::IsWindow(self))
+        return;
+    DrawButton();
+}
+
+void CSkinButton::OnPaint()
+{
+    CPaintDC dc(this);
+    if (m_bufferDC.GetSafeHdc() == nullptr)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    dc.BitBlt(0, 0, client.Width(), client.Height(), &m_bufferDC, 0, 0, SRCCOPY);
+}
+
+void CSkinButton::OnSize(UINT, int, int)
+{
+    CreateBackBuffer();
+    DrawButton();
+}
+
+BOOL CSkinButton::OnEraseBkgnd(CDC*)
+{
+    DrawButton();
+    return TRUE;
+}
+
+void CSkinButton::OnEnable(BOOL enable)
+{
+    m_state = enable ? StateNormal : StateDisabled;
+    DrawButton();
+}
