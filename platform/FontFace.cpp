@@ -131,10 +131,59 @@ struct FontFace::Impl
 {
     std::shared_ptr<FtLibrary> library;
     FT_Face face = nullptr;
+    // Faces that supply characters the main face lacks, by file and index.
+    std::map<std::pair<std::string, int>, FT_Face> fallbacks;
     ~Impl()
     {
+        for (auto& [key, f] : fallbacks)
+            if (f != nullptr)
+                FT_Done_Face(f);
         if (face != nullptr)
             FT_Done_Face(face);
+    }
+
+    // A face that has cp, sized like the main one; null when none has it.
+    FT_Face FallbackFor(char32_t cp, int em)
+    {
+        FcConfig* config = Fontconfig();
+        if (config == nullptr || library->lib == nullptr)
+            return nullptr;
+        FcPattern* p = FcPatternCreate();
+        FcCharSet* set = FcCharSetCreate();
+        FcCharSetAddChar(set, cp);
+        FcPatternAddCharSet(p, FC_CHARSET, set);
+        FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(config, p, FcMatchPattern);
+        FcDefaultSubstitute(p);
+        FcResult result = FcResultNoMatch;
+        FcPattern* found = FcFontMatch(config, p, &result);
+        FT_Face out = nullptr;
+        if (found != nullptr) {
+            FcChar8* file = nullptr;
+            int index = 0;
+            FcCharSet* has = nullptr;
+            if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch &&
+                FcPatternGetCharSet(found, FC_CHARSET, 0, &has) == FcResultMatch &&
+                FcCharSetHasChar(has, cp)) {
+                FcPatternGetInteger(found, FC_INDEX, 0, &index);
+                const auto key = std::make_pair(std::string(reinterpret_cast<char*>(file)), index);
+                auto it = fallbacks.find(key);
+                if (it == fallbacks.end()) {
+                    FT_Face f = nullptr;
+                    if (FT_New_Face(library->lib, key.first.c_str(), index, &f) == 0)
+                        FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(em));
+                    else
+                        f = nullptr;
+                    it = fallbacks.emplace(key, f).first;
+                }
+                out = it->second;
+            }
+            FcPatternDestroy(found);
+        }
+        FcCharSetDestroy(set);
+        FcPatternDestroy(p);
+        return out;
     }
 };
 
@@ -233,7 +282,13 @@ const GlyphImage& FontFace::Glyph(char32_t cp)
     FT_Face ft = impl_->face;
     // Control characters take no room and show nothing.
     if (ft != nullptr && cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0)) {
-        const FT_UInt index = FT_Get_Char_Index(ft, cp);
+        FT_UInt index = FT_Get_Char_Index(ft, cp);
+        if (index == 0) {
+            if (FT_Face other = impl_->FallbackFor(cp, em_)) {
+                ft = other;
+                index = FT_Get_Char_Index(ft, cp);
+            }
+        }
         if (FT_Load_Glyph(ft, index, FT_LOAD_TARGET_LIGHT) == 0) {
             if (emboldenGlyphs_)
                 FT_GlyphSlot_Embolden(ft->glyph);

@@ -433,6 +433,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT, void** bits, voi
     if (h.biBitCount != 32 || h.biCompression != BI_RGB || !SizeOk(width, height))
         return nullptr;
     BitmapImpl* b = MakeBitmap(width, height, 32);
+    b->dibSection = true;
     b->bottomUp = h.biHeight > 0;
     if (bits != nullptr)
         *bits = b->pixels.data();

@@ -42,8 +42,9 @@ struct BitmapImpl final : BitmapObject
     BitmapImpl() : BitmapObject(OBJ_BITMAP) {}
     int width = 0;
     int height = 0;
-    int bitsPixel = 32;    // as reported; pixels are always 32-bit
-    bool bottomUp = false; // a DIB section whose rows run bottom-up
+    int bitsPixel = 32;      // as reported; pixels are always 32-bit
+    bool dibSection = false; // its pixels are handed out to the program
+    bool bottomUp = false;   // a DIB section whose rows run bottom-up
     std::vector<std::uint32_t> pixels;
     std::vector<RGBQUAD> colorTable; // of a palettised source
     DcImpl* selectedInto = nullptr;

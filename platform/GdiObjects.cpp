@@ -468,7 +468,7 @@ int GetObject(HGDIOBJ obj, int size, void* buf)
         bm.bmBitsPixel = static_cast<WORD>(b->bitsPixel);
         bm.bmWidthBytes = ((b->width * b->bitsPixel + 15) / 16) * 2;
         bm.bmPlanes = 1;
-        bm.bmBits = b->bottomUp ? static_cast<void*>(b->pixels.data()) : nullptr;
+        bm.bmBits = b->dibSection ? static_cast<void*>(b->pixels.data()) : nullptr;
         return CopyOut(&bm, sizeof bm, size, buf);
     }
     if (BrushImpl* b = AsBrush(obj)) {

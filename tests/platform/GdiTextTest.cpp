@@ -56,6 +56,25 @@ TEST_F(GdiText, MetricsAndExtents)
     EXPECT_GT(Width("\xC3\xA9"), 0);
 }
 
+TEST_F(GdiText, CharactersTheFaceLacksComeFromAnotherFace)
+{
+    // The user-interface face (Liberation Sans) has no snowman; DejaVu Sans
+    // has, and draws it at the same size instead of a missing-glyph box.
+    char face[LF_FACESIZE];
+    GetTextFace(canvas_.dc(), LF_FACESIZE, face);
+    if (std::string(face) != "Liberation Sans")
+        GTEST_SKIP() << "the user-interface face here is " << face;
+    const std::string snowman = "\xE2\x98\x83";
+    const int fallbackWidth = Width(snowman);
+    HFONT dejavu =
+        CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
+    SelectObject(canvas_.dc(), dejavu);
+    EXPECT_EQ(fallbackWidth, Width(snowman));
+    EXPECT_NE(Width(snowman), Width("\xEF\xBF\xBF")); // not the missing-glyph box
+    SelectObject(canvas_.dc(), old_);
+    DeleteObject(dejavu);
+}
+
 TEST_F(GdiText, CellHeightAndCharacterHeight)
 {
     LOGFONT lf = platform::DefaultGuiLogFont();
