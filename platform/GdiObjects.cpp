@@ -395,6 +395,20 @@ std::uint32_t ResolveColor(DcImpl* dc, COLORREF c)
 
 } // namespace platform::gdi
 
+void platform::DetachSurfaceDCs(const Surface* surface)
+{
+    using namespace platform::gdi;
+    if (surface == nullptr || !g_registryAlive)
+        return;
+    for (auto& [key, entry] : TheRegistry().entries) {
+        if (entry.obj->objectType != OBJ_DC)
+            continue;
+        auto* dc = static_cast<DcImpl*>(entry.obj.get());
+        if (dc->surface == surface)
+            dc->surface = nullptr;
+    }
+}
+
 using namespace platform::gdi;
 
 // ---------------------------------------------------------------------------

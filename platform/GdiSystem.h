@@ -25,6 +25,9 @@ void SetSurfaceDCClip(HDC dc, std::span<const RECT> rects);
 void SetSurfaceDCOrigin(HDC dc, POINT origin);
 // The surface a device context draws into, or null (memory and screen DCs).
 Surface* SurfaceOfDC(HDC dc);
+// Called before a surface goes away: device contexts still open on it stop
+// drawing (and reading) instead of touching freed pixels.
+void DetachSurfaceDCs(const Surface* surface);
 
 // The device context of the whole screen (GetDC(nullptr)): it measures text
 // and answers GetDeviceCaps, and drawing into it changes nothing. Free it

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -117,8 +118,18 @@ TEST(GdiClip, SurfaceDeviceContextIsOffsetAndClipped)
     EXPECT_EQ(surface.pixels[4 * 20 + 11], 0u);         // between the two clip rectangles
     EXPECT_EQ(surface.pixels[4 * 20 + 12], 0x00FF0000u);
     EXPECT_EQ(GetPixel(dc, 2, 2), RGB(255, 0, 0));
-    DeleteObject(red);
     DeleteDC(dc);
+
+    // A device context that outlives its window's surface draws nothing.
+    auto gone = std::make_unique<platform::Surface>();
+    gone->Resize(4, 4);
+    HDC late = platform::CreateSurfaceDC(gone.get(), POINT{0, 0}, RECT{0, 0, 4, 4});
+    platform::DetachSurfaceDCs(gone.get());
+    gone.reset();
+    EXPECT_TRUE(FillRect(late, &huge, red));
+    EXPECT_EQ(GetPixel(late, 0, 0), CLR_INVALID);
+    DeleteDC(late);
+    DeleteObject(red);
 }
 
 TEST(GdiWrappers, TemporaryWrappersBelongToTheirHandles)
