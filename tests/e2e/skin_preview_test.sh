@@ -76,7 +76,11 @@ write_page 00FF00
 xdotool mousemove 180 130 click 1
 e2e_wait_for 5 "the click" e2e_log_has "$log" '^clicked'
 e2e_wait_for 20 "the rewritten page" preview_is 00FF00
-e2e_wait_for 5 "the hover bitmap after the click" button_shows pill_hover
+# The button comes back in its normal look; leaving and coming back lights
+# it up again, and leaving puts it out.
+e2e_wait_for 5 "the normal bitmap after the click" button_shows pill_normal
+xdotool mousemove 300 400 sleep 0.2 mousemove 182 131
+e2e_wait_for 5 "the hover bitmap on coming back" button_shows pill_hover
 xdotool mousemove 300 400
 e2e_wait_for 5 "the normal bitmap after leaving" button_shows pill_normal
 
