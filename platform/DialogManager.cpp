@@ -101,7 +101,6 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     using namespace platform;
     WindowSystem& ws = WindowSystem::Get();
-    HWND top = ws.IsLive(owner) ? ws.TopLevelOf(owner) : nullptr;
     MessageBoxKind kind = MessageBoxKind::Info;
     switch (type & MB_ICONMASK) {
     case MB_ICONERROR:
@@ -131,15 +130,10 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
         break;
     }
     // The owner takes no input while the box is up.
-    bool disable = top && ws.IsEnabled(top);
-    if (disable)
-        ws.Enable(top, false);
-    int answer =
-        ws.GetBackend().RunMessageBox(top && top->top ? top->top->native : 0, text ? text : "",
-                                      caption ? caption : "", kind, buttons);
-    if (disable && ws.IsLive(top)) {
-        ws.Enable(top, true);
-        ws.Activate(top);
-    }
+    HWND disabled = nullptr;
+    NativeId native = ws.BeginNativeModal(owner, disabled);
+    int answer = ws.GetBackend().RunMessageBox(native, text ? text : "", caption ? caption : "",
+                                               kind, buttons);
+    ws.EndNativeModal(disabled);
     return answer;
 }

@@ -937,6 +937,28 @@ void WindowSystem::Present()
     }
 }
 
+NativeId WindowSystem::BeginNativeModal(HWND owner, HWND& disabledTop)
+{
+    disabledTop = nullptr;
+    HWND top = IsLive(owner) && owner != &m_desktop ? TopLevelOf(owner) : m_active;
+    if (!IsLive(top) || !top->top)
+        return 0;
+    if (IsEnabled(top)) {
+        Enable(top, false);
+        disabledTop = top;
+    }
+    return top->top->native;
+}
+
+void WindowSystem::EndNativeModal(HWND disabledTop)
+{
+    if (!IsLive(disabledTop))
+        return;
+    Enable(disabledTop, true);
+    if (IsVisible(disabledTop))
+        Activate(disabledTop);
+}
+
 // ---- input ------------------------------------------------------------------
 
 bool WindowSystem::FetchInput(MSG& out)

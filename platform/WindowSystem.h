@@ -146,6 +146,10 @@ public:
     // The message being handled by the innermost SendMessage (for Default()).
     const MSG* CurrentSent() const { return m_sent.empty() ? nullptr : &m_sent.back(); }
     void Present();
+    // While a native dialog runs, its owner's top-level (owner, else the
+    // active window) takes no input. Returns that window's native id.
+    NativeId BeginNativeModal(HWND owner, HWND& disabledTop);
+    void EndNativeModal(HWND disabledTop);
 
     // Capture, focus, activation
     HWND SetCaptureTo(HWND h);

@@ -4,6 +4,8 @@
 #include "platform/WindowSystem.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 
 using platform::WindowSystem;
 
@@ -823,4 +825,23 @@ void CWnd::OnPaletteChanged(CWnd*)
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT)
 {
     return reinterpret_cast<HBRUSH>(Default());
+}
+
+const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon)
+{
+    static std::set<std::string> names;
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "Afx:%x:%p:%p:%p", classStyle, static_cast<void*>(cursor),
+                  static_cast<void*>(background), static_cast<void*>(icon));
+    auto it = names.insert(buffer).first;
+    WNDCLASS wc;
+    if (!::GetClassInfo(AfxGetInstanceHandle(), it->c_str(), &wc)) {
+        wc.style = classStyle;
+        wc.hCursor = cursor;
+        wc.hbrBackground = background;
+        wc.hIcon = icon;
+        wc.lpszClassName = it->c_str();
+        ::RegisterClass(&wc);
+    }
+    return it->c_str();
 }

@@ -198,3 +198,8 @@ protected:
 
     friend class CCmdTarget;
 };
+
+// A window class with these attributes, registered on first use; its name
+// stays valid for the life of the program.
+const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr,
+                                HBRUSH background = nullptr, HICON icon = nullptr);

@@ -254,6 +254,16 @@ void TestHarness::AnswerMessageBox(int answer)
     m_backend->messageBoxAnswers.push_back(answer);
 }
 
+NativeId TestHarness::NativeOf(const CWnd& topLevel) const
+{
+    HWND h = topLevel.m_hWnd;
+    WindowSystem& ws = WindowSystem::Get();
+    if (!ws.IsLive(h))
+        return 0;
+    HWND top = ws.TopLevelOf(h);
+    return top->top ? top->top->native : 0;
+}
+
 HeadlessBackend::EditModel* TestHarness::EditOf(const CWnd& edit)
 {
     HWND h = edit.m_hWnd;

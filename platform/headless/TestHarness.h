@@ -99,6 +99,8 @@ public:
     }
     const std::vector<std::string>& OpenedUrls() const { return m_backend->openedUrls; }
     std::vector<std::string> Navigations() const { return m_backend->AllNavigations(); }
+    // The display's id of a top-level window.
+    NativeId NativeOf(const CWnd& topLevel) const;
     // The text model of a native edit window (CEdit).
     HeadlessBackend::EditModel* EditOf(const CWnd& edit);
 

@@ -1,0 +1,6 @@
+#include "platform/SliderCtrl.h"
+
+BOOL CSliderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CWnd::Create(TRACKBAR_CLASS, nullptr, style, rect, parent, id);
+}
