@@ -877,18 +877,25 @@ bool WindowSystem::PreTranslate(MSG& msg)
 bool WindowSystem::PumpOne(bool wait, bool* quit)
 {
     MSG m;
-    if (wait) {
-        if (!GetMsg(m)) {
-            if (quit)
-                *quit = true;
-            return false;
-        }
-    } else if (!Peek(m, true)) {
+    if (!Peek(m, true)) {
         Present();
-        return false;
-    } else if (m.message == WM_QUIT) {
+        if (!wait || m_abandon)
+            return false;
+        // Wait once; the caller looks at its own exit condition again.
+        std::uint64_t due = NextTimerDue();
+        int timeout = -1;
+        if (due != UINT64_MAX) {
+            std::uint64_t now = Now();
+            timeout =
+                due <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(due - now, INT_MAX));
+        }
+        m_backend->WaitForEvents(timeout);
+        return true;
+    }
+    if (m.message == WM_QUIT) {
         if (quit)
             *quit = true;
+        m_quitCode = static_cast<int>(m.wParam);
         return false;
     }
     if (!PreTranslate(m))
@@ -915,11 +922,12 @@ INT_PTR WindowSystem::RunModal(HWND h)
     while (IsLive(h) && !h->endDialog && !m_abandon) {
         bool quit = false;
         if (!PumpOne(true, &quit) && quit) {
-            PostQuit(m_quitCode);
+            PostQuit(m_quitCode); // the outer loop ends too
             break;
         }
     }
-    --m_modalDepth;
+    if (--m_modalDepth == 0)
+        m_abandon = false;
     if (!IsLive(h) || !h->endDialog)
         return -1;
     return h->dialogResult;
