@@ -5,6 +5,7 @@
 //
 //   gtk_backend_probe --page FILE --log FILE [--x N --y N]
 // Keys: F5 navigates to the page again, P opens a pop-up at (900, 100),
+// M asks a yes/no question, S runs the save dialog in the page's folder,
 // Escape quits.
 
 #include "platform/Backend.h"
@@ -39,6 +40,8 @@ public:
     Probe(Backend& backend, std::FILE* log, std::string page, int x, int y)
         : backend_(backend), log_(log), page_(std::move(page)), x_(x), y_(y)
     {
+        const size_t slash = page_.find_last_of('/');
+        saveFolder_ = slash == std::string::npos ? "." : page_.substr(0, slash);
         pixels_.resize(static_cast<size_t>(kWidth) * kHeight);
         for (int py = 0; py < kHeight; ++py) {
             for (int px = 0; px < kWidth; ++px) {
@@ -119,6 +122,24 @@ public:
             backend_.NavigateBrowser(browser_, page_);
         if (down && vk == 'P' && !popup_)
             OpenPopup();
+        if (down && vk == 'M') {
+            const int answer =
+                backend_.RunMessageBox(window_, "Replace the page?", "Probe",
+                                       MessageBoxKind::Question, MessageBoxButtons::YesNo);
+            Log("message box %d", answer);
+        }
+        if (down && vk == 'S') {
+            FileDialogRequest req;
+            req.owner = window_;
+            req.save = true;
+            req.overwritePrompt = true;
+            req.defaultExtension = "html";
+            req.initialFolder = saveFolder_;
+            req.initialName = "saved";
+            req.filters = {{"Web pages", {"*.html", "*.htm"}}, {"All files", {"*.*"}}};
+            auto result = backend_.RunFileDialog(req);
+            Log("save dialog %s", result ? result->front().c_str() : "cancelled");
+        }
     }
     void OnText(const std::string& utf8) override { Log("text %s", utf8.c_str()); }
     void OnAppActivate(bool active) override { Log("activate %d", active ? 1 : 0); }
@@ -201,6 +222,7 @@ private:
     Backend& backend_;
     std::FILE* log_;
     std::string page_;
+    std::string saveFolder_;
     int x_, y_;
     std::vector<std::uint32_t> pixels_;
     std::uint32_t buttonColour_ = kButtonNormal;

@@ -3,7 +3,8 @@
 # screen, X input reaches the window system's sink (hover, press, capture
 # outside the window, double click, wheel, keys and text), the native edit
 # takes its own keys, the preview reads a rewritten page afresh, and a
-# target="_blank" link goes to the user's browser instead of the preview.
+# target="_blank" link goes to the user's browser instead of the preview, a
+# pop-up shows at its place, and the message box and save dialog answer.
 #
 #   gtk_backend_test.sh PATH/TO/gtk_backend_probe
 source "$(dirname "$0")/e2e_lib.sh"
@@ -151,6 +152,37 @@ e2e_wait_for 5 "the pop-up on screen" popup_shown
 e2e_expect_pixel "$E2E_TMP/popup.png" 899 125 000000 0 "left of the pop-up"
 xdotool mousemove 990 140 click 1
 e2e_wait_for 5 "a click on the pop-up" e2e_log_has "$log" '^button left down 830 0 '
+
+# The message box is modal, answers with the button pressed, and hands the
+# keyboard back afterwards.
+xdotool mousemove 300 250 click 1 key m
+e2e_wait_for 10 "the message box" xdotool search --name '^Probe$'
+sleep 0.5
+e2e_shot messagebox.png >/dev/null
+# No window manager here: keys go to the window under the pointer.
+xdotool mousemove --window "$(xdotool search --name '^Probe$' | head -n 1)" 20 10 key Escape
+e2e_wait_for 10 "the answer" e2e_log_has "$log" '^message box 7$'
+
+# The save dialog adds the default extension and asks before replacing.
+xdotool mousemove 300 250 click 1 key s
+e2e_wait_for 10 "the save dialog" xdotool search --name '^Save As$'
+sleep 1
+e2e_shot savedialog.png >/dev/null
+xdotool key Return
+e2e_wait_for 10 "the saved name" e2e_log_has "$log" "^save dialog $pagedir/saved.html$"
+touch "$pagedir/saved.html"
+xdotool mousemove 300 250 click 1 key s
+e2e_wait_for 10 "the save dialog again" xdotool search --name '^Save As$'
+sleep 1
+xdotool key Return
+e2e_wait_for 10 "the overwrite question" xdotool search --name '^Confirm Save As$'
+sleep 0.5
+e2e_shot overwrite.png >/dev/null
+xdotool key Escape
+sleep 0.5
+[[ $(grep -c '^save dialog' "$log") -eq 1 ]] || e2e_fail "declining the overwrite still saved"
+xdotool key Escape
+e2e_wait_for 10 "the cancelled save" e2e_log_has "$log" '^save dialog cancelled$'
 
 # Escape ends the probe's loop; it must exit cleanly.
 xdotool mousemove 300 250 click 1
