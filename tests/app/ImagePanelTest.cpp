@@ -1,0 +1,290 @@
+// The thumbnail panel on the headless display: where the picture lands, the
+// redraw timer, crops from the file, and what a bad file shows.
+
+#include "app/ImagePanel.h"
+
+#include "core/CxImage.h"
+#include "core/PictureDecoder.h"
+#include "platform/headless/RecordingWnd.h"
+#include "platform/headless/TestHarness.h"
+#include "tests/core/PictureFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using fixtures::Picture;
+using fixtures::Rgba;
+using platform::TestHarness;
+
+constexpr COLORREF kGrey = RGB(230, 230, 230);
+constexpr Rgba kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0}, kYellow{255, 255, 0};
+
+COLORREF ToColorRef(Rgba c)
+{
+    return RGB(c.r, c.g, c.b);
+}
+
+// Red, blue / green, yellow quarters: any stretch, shift or flip shows.
+Picture Quarters(int width, int height)
+{
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.at(x, y) = y < height / 2 ? (x < width / 2 ? kRed : kBlue)
+                                        : (x < width / 2 ? kGreen : kYellow);
+    return p;
+}
+
+Picture Solid(int width, int height, Rgba colour)
+{
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.assign(static_cast<size_t>(width) * height, colour);
+    return p;
+}
+
+class ImagePanelTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent.CreateTopLevel(CRect(100, 100, 400, 400)));
+        // The main window's place for it: a 153 × 140 client area.
+        ASSERT_TRUE(panel.Create(CRect(20, 20, 173, 160), &parent));
+    }
+
+    std::string WritePng(const std::string& name, const Picture& p)
+    {
+        return dir.Write(name, fixtures::EncodePng(p, fixtures::PngKind::Rgb));
+    }
+
+    // Everything outside `r` is the grey ground; inside, four quarters of
+    // the given colours (the pixels next to the dividing lines may go either way).
+    testing::AssertionResult ShowsQuartersIn(const CRect& r, Rgba tl = kRed, Rgba tr = kBlue,
+                                             Rgba bl = kGreen, Rgba br = kYellow)
+    {
+        CRect client;
+        panel.GetClientRect(&client);
+        const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+        for (int y = 0; y < client.Height(); ++y) {
+            for (int x = 0; x < client.Width(); ++x) {
+                COLORREF want;
+                if (!r.PtInRect(CPoint(x, y)))
+                    want = kGrey;
+                else if (std::abs(x - midX) <= 1 || std::abs(y - midY) <= 1)
+                    continue;
+                else
+                    want = ToColorRef(y < midY ? (x < midX ? tl : tr) : (x < midX ? bl : br));
+                const COLORREF got = h.Pixel(panel, x, y);
+                if (got != want)
+                    return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
+                                                       << std::hex << got << ", expected " << want;
+            }
+        }
+        return testing::AssertionSuccess();
+    }
+
+    testing::AssertionResult ShowsOnlyGrey() { return ShowsQuartersIn(CRect(0, 0, 0, 0)); }
+
+    TestHarness h;
+    fixtures::TempDir dir;
+    CRecordingWnd parent;
+    CImagePanel panel;
+};
+
+TEST(ImagePanelFit, NeverEnlargesAndTiesFitTheHeight)
+{
+    struct Case
+    {
+        DWORD iw, ih;
+        int cw, ch;
+        LONG w, h;
+    };
+    const Case cases[] = {
+        {128, 94, 153, 140, 128, 94},   // fits: drawn as it is
+        {153, 140, 153, 140, 153, 140}, // exactly the box
+        {1000, 500, 153, 140, 153, 76}, // wider: fitted to the width
+        {500, 1000, 153, 140, 70, 140}, // taller: fitted to the height
+        {306, 280, 153, 140, 153, 140}, // same proportions: the tie goes to the height
+        {154, 140, 153, 140, 153, 139}, // one column too wide
+        {10, 1000, 153, 140, 1, 140},   // a sliver
+        {0, 94, 153, 140, 0, 0},        // nothing to fit
+        {128, 94, 0, 140, 0, 0},        // nowhere to fit it
+        {40000, 30000, 153, 140, 153, 114},
+    };
+    for (const Case& c : cases) {
+        const CSize s = CImagePanel::FitSize(c.iw, c.ih, c.cw, c.ch);
+        EXPECT_EQ(s.cx, c.w) << c.iw << "x" << c.ih << " in " << c.cw << "x" << c.ch;
+        EXPECT_EQ(s.cy, c.h) << c.iw << "x" << c.ih << " in " << c.cw << "x" << c.ch;
+    }
+}
+
+TEST_F(ImagePanelTest, StartsAsGreyGround)
+{
+    EXPECT_EQ(panel.GetPicture(), nullptr);
+    EXPECT_TRUE(panel.imagePath.empty());
+    EXPECT_TRUE(panel.imageName.empty());
+    EXPECT_TRUE(ShowsOnlyGrey());
+}
+
+TEST_F(ImagePanelTest, PictureIsFittedAndCentred)
+{
+    struct Case
+    {
+        int width, height;
+        CRect drawn;
+    };
+    const Case cases[] = {
+        {1000, 500, CRect(0, 32, 153, 108)},
+        {500, 1000, CRect(41, 0, 111, 140)},
+        {306, 280, CRect(0, 0, 153, 140)},
+        {61, 41, CRect(46, 49, 107, 90)}, // odd margins: the halves are truncated
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        panel.LoadPicture(WritePng("q.png", Quarters(c.width, c.height)));
+        ASSERT_NE(panel.GetPicture(), nullptr);
+        panel.Render();
+        EXPECT_TRUE(ShowsQuartersIn(c.drawn));
+    }
+}
+
+TEST_F(ImagePanelTest, SamplePictureIsDrawnUnscaledOnWhite)
+{
+    const std::string path = std::string(VARNOLITE_SOURCE_DIR) + "/res/sample.png";
+    panel.LoadPicture(path);
+    panel.SetImageName("sample");
+    panel.Render();
+    ASSERT_NE(panel.GetPicture(), nullptr);
+    EXPECT_EQ(panel.imagePath, path);
+    EXPECT_EQ(panel.imageName, "sample");
+
+    const CxImage& img = *panel.GetPicture();
+    ASSERT_EQ(img.GetWidth(), 128u);
+    ASSERT_EQ(img.GetHeight(), 94u);
+    const CRect drawn(12, 23, 140, 117);
+    int worst = 0;
+    for (int y = 0; y < 140; ++y) {
+        for (int x = 0; x < 153; ++x) {
+            const COLORREF got = h.Pixel(panel, x, y);
+            if (!drawn.PtInRect(CPoint(x, y))) {
+                ASSERT_EQ(got, kGrey) << x << ", " << y;
+                continue;
+            }
+            // The picture's own pixel, blended over the white ground by its alpha.
+            const RGBQUAD q = img.GetPixelColor(x - drawn.left, 93 - (y - drawn.top), true);
+            auto over = [&](int c) {
+                return (c * q.rgbReserved + 255 * (255 - q.rgbReserved)) / 255;
+            };
+            worst = std::max({worst, std::abs(GetRValue(got) - over(q.rgbRed)),
+                              std::abs(GetGValue(got) - over(q.rgbGreen)),
+                              std::abs(GetBValue(got) - over(q.rgbBlue))});
+        }
+    }
+    EXPECT_LE(worst, 1);
+}
+
+TEST_F(ImagePanelTest, TimerRedrawsEvery300Milliseconds)
+{
+    // Loading does not draw: the owner asks for that, or the timer does it.
+    panel.LoadPicture(WritePng("q.png", Quarters(1000, 500)));
+    EXPECT_TRUE(ShowsOnlyGrey());
+    h.AdvanceTime(299);
+    EXPECT_TRUE(ShowsOnlyGrey());
+    h.AdvanceTime(1);
+    EXPECT_TRUE(ShowsQuartersIn(CRect(0, 32, 153, 108)));
+
+    // A change made to the borrowed picture shows at the next tick: its
+    // left half, 500 x 500, red over green.
+    panel.GetPicture()->Crop(0, 0, 500, 1000);
+    h.AdvanceTime(299);
+    EXPECT_TRUE(ShowsQuartersIn(CRect(0, 32, 153, 108)));
+    h.AdvanceTime(1);
+    EXPECT_TRUE(ShowsQuartersIn(CRect(6, 0, 146, 140), kRed, kRed, kGreen, kGreen));
+}
+
+TEST_F(ImagePanelTest, FailedLoadShowsTheKitsTextAndOnlyTheGround)
+{
+    panel.LoadPicture(WritePng("good.png", Quarters(1000, 500)));
+    panel.Render();
+    ASSERT_TRUE(ShowsQuartersIn(CRect(0, 32, 153, 108)));
+
+    auto truncated = fixtures::EncodePng(Quarters(200, 100), fixtures::PngKind::Rgb);
+    truncated.resize(truncated.size() / 2);
+    const std::string bad[] = {
+        dir.Write("notes.png", std::string("these are not pixels\n")),
+        dir.Write("half.png", truncated), dir.path() + "missing.jpg",
+        dir.path(), // a folder
+    };
+    for (const std::string& path : bad) {
+        SCOPED_TRACE(path);
+        const std::string kitText = CxImage(path, CXIMAGE_FORMAT_JPG).GetLastError();
+        ASSERT_FALSE(kitText.empty());
+        const size_t boxes = h.MessageBoxes().size();
+
+        panel.LoadPicture(path);
+
+        ASSERT_EQ(h.MessageBoxes().size(), boxes + 1);
+        const auto& box = h.MessageBoxes().back();
+        EXPECT_EQ(box.text, kitText);
+        EXPECT_EQ(box.buttons, platform::MessageBoxButtons::Ok);
+        EXPECT_EQ(panel.GetPicture(), nullptr);
+        EXPECT_EQ(panel.imagePath, path); // kept, so Crop and Save still have a file
+        h.AdvanceTime(300);
+        EXPECT_TRUE(ShowsOnlyGrey());
+    }
+}
+
+TEST_F(ImagePanelTest, CropStartsFromTheFileEachTime)
+{
+    const std::string path = WritePng("q.png", Quarters(1000, 500));
+    panel.LoadPicture(path);
+    panel.SetImageName("q");
+
+    // Rows count from the top: the top right quarter is all blue.
+    panel.CropPicture(500, 0, 1000, 250);
+    ASSERT_NE(panel.GetPicture(), nullptr);
+    EXPECT_EQ(panel.GetPicture()->GetWidth(), 500u);
+    EXPECT_EQ(panel.GetPicture()->GetHeight(), 250u);
+    const RGBQUAD corner = panel.GetPicture()->GetPixelColor(0, 0, true);
+    EXPECT_EQ(RGB(corner.rgbRed, corner.rgbGreen, corner.rgbBlue), ToColorRef(kBlue));
+
+    // A second crop does not build on the first.
+    panel.CropPicture(0, 250, 500, 500);
+    ASSERT_NE(panel.GetPicture(), nullptr);
+    EXPECT_EQ(panel.GetPicture()->GetWidth(), 500u);
+    EXPECT_EQ(panel.GetPicture()->GetHeight(), 250u);
+    const RGBQUAD green = panel.GetPicture()->GetPixelColor(10, 10, true);
+    EXPECT_EQ(RGB(green.rgbRed, green.rgbGreen, green.rgbBlue), ToColorRef(kGreen));
+
+    // It reads the file as it is now.
+    WritePng("q.png", Solid(300, 200, kYellow));
+    panel.CropPicture(0, 0, 100, 50);
+    ASSERT_NE(panel.GetPicture(), nullptr);
+    EXPECT_EQ(panel.GetPicture()->GetWidth(), 100u);
+    EXPECT_EQ(panel.GetPicture()->GetHeight(), 50u);
+    panel.Render();
+    EXPECT_EQ(h.Pixel(panel, 76, 70), ToColorRef(kYellow));
+    EXPECT_EQ(panel.imageName, "q");
+    EXPECT_TRUE(h.MessageBoxes().empty());
+
+    // The file gone: the kit's text, no picture, the path kept.
+    std::filesystem::remove(path);
+    const std::string kitText = CxImage(path, CXIMAGE_FORMAT_JPG).GetLastError();
+    panel.CropPicture(0, 0, 100, 50);
+    ASSERT_EQ(h.MessageBoxes().size(), 1u);
+    EXPECT_EQ(h.MessageBoxes()[0].text, kitText);
+    EXPECT_EQ(panel.GetPicture(), nullptr);
+    EXPECT_EQ(panel.imagePath, path);
+}
+
+} // namespace
