@@ -29,7 +29,6 @@ public:
     ~SelectedBitmap() { m_dc.SelectObject(m_previous); }
     SelectedBitmap(const SelectedBitmap&) = delete;
     SelectedBitmap& operator=(const SelectedBitmap&) = delete;
-    CDC* operator->() { return &m_dc; }
     CDC* get() { return &m_dc; }
 
 private:
