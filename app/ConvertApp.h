@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/GdiPlus.h"
+#include "platform/WinApp.h"
+
+// The application: prepares the libraries the main window needs, runs the
+// main window modally and ends the program when it closes.
+class CConvertApp : public CWinApp
+{
+public:
+    CConvertApp();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    Gdiplus::ULONG_PTR m_gdiplusToken = 0;
+};

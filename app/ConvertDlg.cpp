@@ -1,0 +1,495 @@
+#include "app/ConvertDlg.h"
+
+#include "core/DataFolder.h"
+#include "core/PageBuilder.h"
+#include "core/PageFile.h"
+#include "platform/ClientDC.h"
+#include "platform/DialogTemplate.h"
+#include "platform/FileDialog.h"
+#include "platform/PaintDC.h"
+#include "platform/Shell.h"
+#include "platform/WinApp.h"
+
+#include <array>
+
+namespace {
+
+constexpr UINT kIconId = 128;
+constexpr UINT kFaceBitmap = 130;
+constexpr UINT kHandCursor = 145;
+
+constexpr WORD kCloseNormal = 129, kCloseHover = 142, kClosePressed = 141;
+constexpr WORD kMinimiseNormal = 138, kMinimiseHover = 137, kMinimisePressed = 136;
+constexpr WORD kMaximiseInactive = 135;
+constexpr WORD kBarNormal = 132, kBarHover = 131;
+
+constexpr RECT kCloseRect{694, 5, 710, 21};
+constexpr int kCaptionButtonSpacing = 20;
+constexpr RECT kLoadRect{20, 44, 124, 68};
+constexpr RECT kCropRect{130, 44, 234, 68};
+constexpr RECT kSaveRect{240, 44, 344, 68};
+constexpr RECT kRefreshRect{590, 234, 694, 258};
+
+constexpr int kWindowWidth = 720;
+constexpr int kWindowHeight = 540;
+constexpr DWORD kTextBoxStyle = 0x500011C4;
+constexpr DWORD kBrowserStyle = 0x52000000;
+
+// The right-hand column: each control's rectangle is the one above it moved down.
+constexpr RECT Below(const RECT& above, int down, int height)
+{
+    return RECT{above.left, above.top + down, above.right, above.top + down + height};
+}
+constexpr RECT kFontComboRect = Below(CConvertDlg::kTextBoxRect, 52, 20);
+constexpr RECT kFontSizeSliderRect = Below(kFontComboRect, 40, 13);
+constexpr RECT kCharsPerLineSliderRect = Below(kFontSizeSliderRect, 35, 13);
+constexpr RECT kAspectSliderRect = Below(kCharsPerLineSliderRect, 35, 13);
+constexpr RECT kColourPickerRect = Below(kAspectSliderRect, 42, 20);
+
+// A label sits above its control: same left edge, 20 pixels shorter, `height` high.
+constexpr RECT LabelAbove(const RECT& control, int height)
+{
+    return RECT{control.left, control.top - height, control.right - 20, control.top};
+}
+
+struct Label
+{
+    const char* text;
+    RECT rect;
+};
+constexpr std::array<Label, 6> kLabels{{
+    {"Text", LabelAbove(CConvertDlg::kTextBoxRect, 18)},
+    {"Font", LabelAbove(kFontComboRect, 14)},
+    {"Font Size", LabelAbove(kFontSizeSliderRect, 14)},
+    {"Characters Per Line", LabelAbove(kCharsPerLineSliderRect, 14)},
+    {"Adjust Aspect Ratio", LabelAbove(kAspectSliderRect, 14)},
+    {"Background Color", LabelAbove(kColourPickerRect, 14)},
+}};
+
+constexpr COLORREF kTitleShadow = RGB(0, 0, 0);
+constexpr COLORREF kTitleColour = RGB(235, 245, 245);
+constexpr COLORREF kLabelColour = RGB(0, 0, 0);
+constexpr COLORREF kPanelFrameColour = RGB(90, 90, 90);
+
+constexpr const char kPictureFilter[] =
+    "(*.jpg;*.gif;*.png)|*.jpg;*.jpeg;*.gif;*.png|(*.jpg)|*.jpg|"
+    "(*.jpeg)|*.jpeg|(*.gif)|*.gif|(*.png)|*.png||";
+constexpr const char kPageFilter[] = "(*.html)|*.html||";
+
+// The footer link is kept out of the binary's plain strings: its characters
+// in a scrambled order, and for each the place (from 1) it takes.
+constexpr std::array<char, 22> kLinkCharacters{'a', 'v', 't', '/', 'r', 'r', '/', 'o',
+                                               '/', 'e', 'i', ':', 't', 'g', 'h', 'n',
+                                               '.', 'l', 't', 'o', 's', 'p'};
+constexpr std::array<int, 22> kLinkPositions{10, 9,  3,  22, 11, 20, 8,  19, 7,  17, 15,
+                                             6,  16, 21, 1,  12, 18, 14, 2,  13, 5,  4};
+
+bool Contains(const RECT& rc, POINT p)
+{
+    return p.x >= rc.left && p.x < rc.right && p.y >= rc.top && p.y < rc.bottom;
+}
+
+void RegisterMainDialogTemplate()
+{
+    DialogTemplate tpl;
+    tpl.style = WS_POPUP | WS_VISIBLE | DS_SETFONT;
+    tpl.exStyle = WS_EX_APPWINDOW;
+    tpl.title = CConvertDlg::kTitle;
+    tpl.fontFace = "Microsoft Sans Serif";
+    tpl.pointSize = 8;
+    RegisterDialogTemplate(CConvertDlg::IDD, tpl);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CConvertDlg, CDialog)
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_HELPINFO()
+ON_BN_CLICKED(IDC_CLOSE, OnCloseButton)
+ON_BN_CLICKED(IDC_MINIMISE, OnMinimiseButton)
+ON_BN_CLICKED(IDC_MINIMISE2, OnMinimiseButton)
+ON_BN_CLICKED(IDC_LOAD_IMAGE, OnLoadImage)
+ON_BN_CLICKED(IDC_CROP_IMAGE, OnCropImage)
+ON_BN_CLICKED(IDC_SAVE_HTML, OnSaveHtml)
+ON_BN_CLICKED(IDC_REFRESH_PAGE, OnRefreshPage)
+ON_MESSAGE(WM_SLIDER_CHANGED, OnSettingChanged)
+ON_MESSAGE(WM_COLOUR_CHANGED, OnSettingChanged)
+ON_CBN_CLOSEUP(IDC_FONT_COMBO, OnFontCloseUp)
+END_MESSAGE_MAP()
+
+CConvertDlg::CConvertDlg() : CDialog(IDD)
+{
+    RegisterMainDialogTemplate();
+    m_icon = ::LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(kIconId));
+}
+
+CConvertDlg::~CConvertDlg()
+{
+    ReleaseBackBuffer();
+}
+
+std::string CConvertDlg::BuildFooterLink()
+{
+    std::array<char, 260> buffer{};
+    for (size_t i = 0; i < kLinkCharacters.size(); ++i) {
+        for (size_t j = 0; j < kLinkPositions.size(); ++j) {
+            if (kLinkPositions[j] == static_cast<int>(i) + 1) {
+                buffer[i] = kLinkCharacters[j];
+                break;
+            }
+        }
+    }
+    return std::string(buffer.data());
+}
+
+BOOL CConvertDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    SetIcon(m_icon, TRUE);
+    SetIcon(m_icon, FALSE);
+    SetWindowText(kTitle);
+    // No caption of the platform's, but a taskbar button that offers
+    // Minimize and Close.
+    ModifyStyle(WS_CAPTION, WS_SYSMENU | WS_MINIMIZEBOX);
+    MoveWindow(0, 0, kWindowWidth, kWindowHeight, TRUE);
+
+    struct CaptionButton
+    {
+        CSkinButton& button;
+        UINT id;
+        WORD normal, hover, pressed, disabled;
+    };
+    const CaptionButton captionButtons[] = {
+        {m_closeButton, IDC_CLOSE, kCloseNormal, kCloseHover, kClosePressed, kCloseNormal},
+        {m_minimise2Button, IDC_MINIMISE2, kMaximiseInactive, kMaximiseInactive, kMaximiseInactive,
+         kMaximiseInactive},
+        {m_minimiseButton, IDC_MINIMISE, kMinimiseNormal, kMinimiseHover, kMinimisePressed,
+         kMinimiseNormal},
+    };
+    CRect captionRect(kCloseRect);
+    for (const CaptionButton& b : captionButtons) {
+        b.button.Create(CRect(0, 0, 0, 0), this, b.id);
+        b.button.threeSlice = false;
+        b.button.SetBitmaps(b.normal, b.hover, b.pressed, b.disabled);
+        b.button.MoveWindow(&captionRect);
+        captionRect.OffsetRect(-kCaptionButtonSpacing, 0);
+    }
+
+    struct TextButton
+    {
+        CSkinButton& button;
+        UINT id;
+        RECT rect;
+        const char* caption;
+    };
+    const TextButton textButtons[] = {
+        {m_loadButton, IDC_LOAD_IMAGE, kLoadRect, "Load Image"},
+        {m_cropButton, IDC_CROP_IMAGE, kCropRect, "Crop Image"},
+        {m_refreshButton, IDC_REFRESH_PAGE, kRefreshRect, "Refresh Page"},
+        {m_saveButton, IDC_SAVE_HTML, kSaveRect, "Save HTML"},
+    };
+    for (const TextButton& b : textButtons) {
+        b.button.Create(b.rect, this, b.id);
+        b.button.threeSlice = false;
+        b.button.SetBitmaps(kBarNormal, kBarHover, kBarNormal, kBarNormal);
+        b.button.SetText(b.caption);
+    }
+
+    MoveWindow(0, 0, kWindowWidth, kWindowHeight, TRUE);
+
+    m_panel.Create(kPanelRect, this);
+
+    m_templatePath = GetDataFolder() + "sample.txt";
+    WriteEmbeddedFile(kPageTemplateResource, kEmbeddedFileType, m_templatePath);
+    EnsureFolder(GetDataFolder() + "images/");
+
+    m_browser.Create(nullptr, nullptr, kBrowserStyle, kBrowserRect, this, 0);
+
+    m_textBox.Create(kTextBoxStyle, kTextBoxRect, this, 0);
+    m_textBox.SetWindowText(kInitialText);
+    m_textBox.SetFont(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
+                      TRUE);
+
+    // The font combo box (kFontComboRect) and the three sliders
+    // (kFontSizeSliderRect, kCharsPerLineSliderRect, kAspectSliderRect) are
+    // created here, in that order, once they exist.
+
+    footerLink = BuildFooterLink();
+
+    // The colour picker (kColourPickerRect) is created here once it exists.
+
+    // A template that cannot be read back (no writable data folder at all)
+    // must not leave pages without their frame: use the built-in one.
+    if (!ReadPageTemplate(m_templatePath, m_template) || m_template.empty())
+        m_template = EmbeddedPageTemplate();
+    m_samplePath = GetDataFolder() + "images/sample.png";
+    WriteEmbeddedFile(kSamplePictureResource, kEmbeddedFileType, m_samplePath);
+
+    m_panel.LoadPicture(m_samplePath);
+    m_panel.SetImageName("sample");
+    m_panel.Render();
+
+    Convert();
+
+    CreateBackBuffer();
+    ComposeBackground();
+
+    m_textBox.SetFocus();
+    m_textBox.SetSel(0, -1);
+    return TRUE;
+}
+
+void CConvertDlg::Convert()
+{
+    std::string text = m_textBox.GetWindowText();
+    if (text.empty())
+        return;
+    // After a picture failed to load there is nothing to convert; the last
+    // page stays where it is.
+    const CxImage* picture = m_panel.GetPicture();
+    if (picture == nullptr)
+        return;
+
+    const ConversionSettings settings = ConversionSettings::FromSliders(
+        std::move(text), CurrentFontFace(), FontSizeSliderPosition(), CharsPerLineSliderPosition(),
+        AspectSliderPosition(), CurrentBackgroundColour());
+    std::optional<std::string> page =
+        BuildPage(*picture, settings, m_panel.imageName, m_template, footerLink);
+    if (!page)
+        return;
+    lastPage = std::move(*page);
+
+    m_pagePath = GetDataFolder() + "sample.html";
+    // A page that cannot be written leaves the previous file whole; lastPage
+    // still holds the new one for Save HTML.
+    WritePageFile(m_pagePath, lastPage);
+    m_browser.Navigate(m_pagePath);
+    ComposeBackground();
+}
+
+// ---- commands -------------------------------------------------------------------
+
+void CConvertDlg::OnCloseButton()
+{
+    CDialog::OnOK();
+}
+
+void CConvertDlg::OnMinimiseButton()
+{
+    ShowWindow(SW_MINIMIZE);
+}
+
+void CConvertDlg::OnLoadImage()
+{
+    // One picture at a time: the panel holds one.
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_OVERWRITEPROMPT, kPictureFilter, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_panel.LoadPicture(dialog.GetPathName());
+    m_panel.SetImageName(dialog.GetFileTitle());
+    m_panel.Render();
+    Convert();
+    ComposeBackground();
+}
+
+void CConvertDlg::OnCropImage()
+{
+    if (m_panel.imagePath.empty()) {
+        AfxMessageBox(kNoImageMessage, MB_OK);
+        return;
+    }
+    // Every crop starts from the file, so an earlier crop goes here.
+    m_panel.LoadPicture(m_panel.imagePath);
+    if (m_panel.GetPicture() == nullptr)
+        return;
+    // The crop dialog is not part of the program yet. It will run here on
+    // the panel's picture; on OK its rectangle goes to m_panel.CropPicture,
+    // followed by Convert().
+}
+
+void CConvertDlg::OnSaveHtml()
+{
+    if (m_panel.imagePath.empty()) {
+        AfxMessageBox(kNoImageMessage, MB_OK);
+        return;
+    }
+    CFileDialog dialog(FALSE, "*.html", m_panel.imageName.c_str(),
+                       OFN_ALLOWMULTISELECT | OFN_OVERWRITEPROMPT, kPageFilter, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    Convert();
+    // The user asked for this file, so a failure is said; the file as it
+    // was is never left half written.
+    std::string error;
+    if (!WritePageFile(dialog.GetPathName(), lastPage, &error))
+        AfxMessageBox(error, MB_OK | MB_ICONERROR);
+}
+
+void CConvertDlg::OnRefreshPage()
+{
+    Convert();
+}
+
+LRESULT CConvertDlg::OnSettingChanged(WPARAM, LPARAM)
+{
+    Convert();
+    return 0;
+}
+
+void CConvertDlg::OnFontCloseUp()
+{
+    Convert();
+}
+
+// ---- pointer, keyboard --------------------------------------------------------------
+
+void CConvertDlg::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (point.y < kDragBandHeight)
+        PostMessage(WM_NCLBUTTONDOWN, HTCAPTION,
+                    MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    const std::string link = BuildFooterLink();
+    if (Contains(kLinkArea, point))
+        ShellExecute(nullptr, "open", link.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    CDialog::OnLButtonDown(flags, point);
+}
+
+void CConvertDlg::OnMouseMove(UINT flags, CPoint point)
+{
+    if (Contains(kLinkArea, point))
+        ::SetCursor(::LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(kHandCursor)));
+    CDialog::OnMouseMove(flags, point);
+}
+
+BOOL CConvertDlg::OnHelpInfo(HELPINFO*)
+{
+    return FALSE;
+}
+
+BOOL CConvertDlg::PreTranslateMessage(MSG* msg)
+{
+    // The taskbar's Close (and Alt+F4) arrive as the system close command;
+    // the cancel handler ignores them, so close here as the close button does.
+    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_CLOSE &&
+        (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
+        OnCloseButton();
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+// ---- painting -------------------------------------------------------------------
+
+void CConvertDlg::ReleaseBackBuffer()
+{
+    if (m_bufferDC.GetSafeHdc() == nullptr)
+        return;
+    if (m_previousBitmap != nullptr)
+        m_bufferDC.SelectObject(m_previousBitmap);
+    m_previousBitmap = nullptr;
+    m_bufferDC.DeleteDC();
+    m_bufferBitmap.DeleteObject();
+}
+
+void CConvertDlg::CreateBackBuffer()
+{
+    ReleaseBackBuffer();
+    CClientDC windowDC(this);
+    m_bufferDC.CreateCompatibleDC(&windowDC);
+    // As large as the screen, so it covers the window wherever it is.
+    m_bufferBitmap.CreateCompatibleBitmap(&windowDC, GetSystemMetrics(SM_CXSCREEN),
+                                          GetSystemMetrics(SM_CYSCREEN));
+    m_previousBitmap = static_cast<HBITMAP>(m_bufferDC.SelectObject(m_bufferBitmap.m_hObject));
+}
+
+void CConvertDlg::ComposeBackground()
+{
+    if (m_bufferDC.GetSafeHdc() == nullptr || m_hWnd == nullptr)
+        return;
+    CRect window;
+    GetWindowRect(&window);
+    ScreenToClient(&window);
+    const int width = window.Width();
+    const int height = window.Height();
+
+    {
+        CBitmap face;
+        face.LoadBitmap(kFaceBitmap);
+        CDC faceDC;
+        faceDC.CreateCompatibleDC(&m_bufferDC);
+        CBitmap* old = faceDC.SelectObject(&face);
+        m_bufferDC.SetStretchBltMode(HALFTONE);
+        m_bufferDC.BitBlt(0, 0, width, height, &faceDC, 0, 0, SRCCOPY);
+        faceDC.SelectObject(old);
+    }
+
+    CFont* oldFont = m_bufferDC.SelectObject(
+        CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+    m_bufferDC.SetBkMode(TRANSPARENT);
+    // The title twice: a dark copy, then the light one a pixel right and down.
+    const std::string title = GetWindowText();
+    CRect shadowRect(20, 5, width + 1, 26);
+    m_bufferDC.SetTextColor(kTitleShadow);
+    m_bufferDC.DrawText(title, &shadowRect, DT_LEFT | DT_TOP);
+    CRect titleRect(21, 6, width, 25);
+    m_bufferDC.SetTextColor(kTitleColour);
+    m_bufferDC.DrawText(title, &titleRect, DT_LEFT | DT_TOP);
+    m_bufferDC.SetTextColor(kLabelColour);
+    for (const Label& label : kLabels) {
+        CRect rc(label.rect);
+        m_bufferDC.DrawText(label.text, &rc, DT_LEFT | DT_TOP);
+    }
+    m_bufferDC.SelectObject(oldFont);
+
+    CRect frame(kPanelRect);
+    frame.InflateRect(1, 1);
+    CBrush frameBrush(kPanelFrameColour);
+    m_bufferDC.FrameRect(&frame, &frameBrush);
+
+    CClientDC dc(this);
+    // The face never paints over a child; each child paints itself.
+    const CWnd* const children[] = {
+        &m_panel, &m_browser, &m_cropButton, &m_loadButton, &m_saveButton, &m_refreshButton,
+        &m_closeButton, &m_minimiseButton, &m_minimise2Button,
+        // font combo box, font size and characters-per-line sliders, colour picker
+        &m_textBox,
+        // aspect slider
+    };
+    for (const CWnd* child : children) {
+        if (child->GetSafeHwnd() == nullptr)
+            continue;
+        CRect rc;
+        child->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        dc.ExcludeClipRect(&rc);
+    }
+    dc.BitBlt(0, 0, width, height, &m_bufferDC, 0, 0, SRCCOPY);
+}
+
+void CConvertDlg::OnPaint()
+{
+    if (IsIconic()) {
+        CPaintDC dc(this);
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+        CRect client;
+        GetClientRect(&client);
+        const int x = (client.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
+        const int y = (client.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        dc.DrawIcon(x, y, m_icon);
+        return;
+    }
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    if (m_bufferDC.GetSafeHdc() != nullptr)
+        dc.BitBlt(0, 0, client.Width(), client.Height(), &m_bufferDC, 0, 0, SRCCOPY);
+}
+
+HCURSOR CConvertDlg::OnQueryDragIcon()
+{
+    return m_icon;
+}

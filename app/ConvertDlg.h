@@ -1,0 +1,119 @@
+#pragma once
+
+#include "app/ImagePanel.h"
+#include "app/WebBrowser2.h"
+#include "controls/SkinButton.h"
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+#include "platform/Dialog.h"
+#include "platform/Edit.h"
+
+#include <string>
+
+// The main window: a frameless 720 x 540 dialog whose face is a skin bitmap.
+// It creates every control, keeps the data folder, turns the controls'
+// notifications into conversions and carries out Load Image, Crop Image,
+// Save HTML and Refresh Page.
+class CConvertDlg : public CDialog
+{
+public:
+    static constexpr UINT IDD = 102;
+
+    // Control ids.
+    static constexpr UINT IDC_CLOSE = 10010;
+    static constexpr UINT IDC_MINIMISE = 10011;
+    static constexpr UINT IDC_MINIMISE2 = 10012;
+    static constexpr UINT IDC_LOAD_IMAGE = 10020;
+    static constexpr UINT IDC_CROP_IMAGE = 10021;
+    static constexpr UINT IDC_SAVE_HTML = 10022;
+    static constexpr UINT IDC_REFRESH_PAGE = 10023;
+    static constexpr UINT IDC_FONT_COMBO = 10201;
+    static constexpr UINT IDC_COLOUR_PICKER = 10203;
+    static constexpr UINT IDC_FONT_SIZE_SLIDER = 10204;
+    static constexpr UINT IDC_CHARS_PER_LINE_SLIDER = 10205;
+    static constexpr UINT IDC_ASPECT_SLIDER = 10206;
+
+    // Sent by the sliders (posted) and the colour picker (sent) after a change.
+    static constexpr UINT WM_SLIDER_CHANGED = WM_USER + 201;
+    static constexpr UINT WM_COLOUR_CHANGED = WM_USER + 205;
+
+    static constexpr const char kTitle[] = "Varnolite V1.2.4";
+    static constexpr const char kInitialText[] = "TYPE YOUR TEXT HERE ";
+    static constexpr const char kNoImageMessage[] = "Please load an image.";
+
+    // Fixed places on the face, in client coordinates.
+    static constexpr int kDragBandHeight = 26;
+    static constexpr RECT kLinkArea{114, 516, 200, 532};
+    static constexpr RECT kPanelRect{545, 80, 698, 220};
+    static constexpr RECT kBrowserRect{18, 80, 540, 510};
+    static constexpr RECT kTextBoxRect{550, 270, 696, 300};
+
+    CConvertDlg();
+    ~CConvertDlg() override;
+
+    void Convert();
+    // The product web address, assembled from its two tables.
+    static std::string BuildFooterLink();
+
+    // The page of the latest conversion, written by Save HTML.
+    std::string lastPage;
+    std::string footerLink;
+
+protected:
+    BOOL OnInitDialog() override;
+    // Enter and Escape reach these through the dialog's keyboard handling;
+    // the window stays open. Only the close button ends it.
+    void OnOK() override {}
+    void OnCancel() override {}
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    afx_msg void OnPaint();
+    afx_msg HCURSOR OnQueryDragIcon();
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg BOOL OnHelpInfo(HELPINFO* info);
+    afx_msg void OnCloseButton();
+    afx_msg void OnMinimiseButton();
+    afx_msg void OnLoadImage();
+    afx_msg void OnCropImage();
+    afx_msg void OnSaveHtml();
+    afx_msg void OnRefreshPage();
+    afx_msg LRESULT OnSettingChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnFontCloseUp();
+    DECLARE_MESSAGE_MAP()
+
+    // The face, composed into a screen-sized back buffer and copied out.
+    void CreateBackBuffer();
+    void ReleaseBackBuffer();
+    void ComposeBackground();
+
+    // Start-up values of the settings whose controls come later: each is
+    // replaced by a reading of its control when that control is wired in.
+    std::string CurrentFontFace() const { return "Arial"; }
+    int FontSizeSliderPosition() const { return 2; }
+    int CharsPerLineSliderPosition() const { return 44; }
+    int AspectSliderPosition() const { return 50; }
+    COLORREF CurrentBackgroundColour() const { return RGB(0, 0, 0); }
+
+    CSkinButton m_closeButton;
+    CSkinButton m_minimiseButton;
+    CSkinButton m_minimise2Button;
+    CSkinButton m_loadButton;
+    CSkinButton m_cropButton;
+    CSkinButton m_saveButton;
+    CSkinButton m_refreshButton;
+
+    std::string m_template;
+    std::string m_templatePath;
+    std::string m_pagePath;
+    std::string m_samplePath;
+
+    CEdit m_textBox;
+    CImagePanel m_panel;
+    CWebBrowser2 m_browser;
+
+    CDC m_bufferDC;
+    CBitmap m_bufferBitmap;
+    HBITMAP m_previousBitmap = nullptr;
+    HICON m_icon = nullptr;
+};
