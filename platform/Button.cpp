@@ -1,5 +1,7 @@
 #include "platform/Button.h"
 
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+
 BOOL CButton::Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_BUTTON, caption, style, rect, parent, id);

@@ -7,6 +7,8 @@
 // the button's face is drawn by DrawItem.
 class CButton : public CWnd
 {
+    DECLARE_DYNAMIC(CButton)
+
 public:
     BOOL Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 

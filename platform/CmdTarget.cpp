@@ -33,3 +33,11 @@ BOOL CCmdTarget::OnCmdMsg(UINT id, int code)
     e->pfn(this, MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(code)), 0, handled);
     return handled ? TRUE : FALSE;
 }
+
+CRuntimeClass CCmdTarget::classCCmdTarget = {"CCmdTarget", static_cast<int>(sizeof(CCmdTarget)),
+                                             nullptr, nullptr};
+
+CRuntimeClass* CCmdTarget::GetRuntimeClass() const
+{
+    return &classCCmdTarget;
+}

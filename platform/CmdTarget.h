@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MessageMap.h"
+#include "platform/RuntimeClass.h"
 
 // The root of every class with a message map: windows and the application.
 class CCmdTarget
@@ -14,6 +15,10 @@ public:
     // Runs the handler mapped to command `id` with notification `code`;
     // FALSE when there is none.
     virtual BOOL OnCmdMsg(UINT id, int code);
+
+    static CRuntimeClass classCCmdTarget;
+    virtual CRuntimeClass* GetRuntimeClass() const;
+    BOOL IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }
 
     // The first entry for the message, searching this class's map, then its
     // bases'.

@@ -4,6 +4,8 @@
 #include "platform/WinApp.h"
 #include "platform/WindowSystem.h"
 
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
 using platform::WindowSystem;
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)

@@ -1,5 +1,7 @@
 #include "platform/Edit.h"
 
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_EDIT, nullptr, style, rect, parent, id);

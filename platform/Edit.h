@@ -6,6 +6,8 @@
 // the window text.
 class CEdit : public CWnd
 {
+    DECLARE_DYNAMIC(CEdit)
+
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // Selects characters start..end (end -1: to the end of the text) and,

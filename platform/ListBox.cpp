@@ -1,5 +1,7 @@
 #include "platform/ListBox.h"
 
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_LISTBOX, nullptr, style, rect, parent, id);

@@ -9,6 +9,8 @@
 // an owner-drawn list keeps only each item's data.
 class CListBox : public CWnd
 {
+    DECLARE_DYNAMIC(CListBox)
+
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 

@@ -6,6 +6,8 @@
 // TBM_GETPOS, written with TBM_SETPOS, which clamps to the range.
 class CSliderCtrl : public CWnd
 {
+    DECLARE_DYNAMIC(CSliderCtrl)
+
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 

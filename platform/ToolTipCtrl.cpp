@@ -1,5 +1,7 @@
 #include "platform/ToolTipCtrl.h"
 
+IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
+
 namespace {
 
 TOOLINFO Info(CWnd* wnd, UINT_PTR id, LPCRECT rect, const char* text)

@@ -7,6 +7,8 @@
 // the pointer after a short pause, just below the pointer.
 class CToolTipCtrl : public CWnd
 {
+    DECLARE_DYNAMIC(CToolTipCtrl)
+
 public:
     BOOL Create(CWnd* parent, DWORD style = 0);
     // rect null: the whole client area of `wnd`.

@@ -3,6 +3,8 @@
 #include "platform/WindowSystem.h"
 #include "platform/Wnd.h"
 
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
 namespace {
 CWinApp* g_app = nullptr;
 }

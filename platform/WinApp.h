@@ -12,6 +12,8 @@ class CWnd;
 // ExitInstance, whose result is the process's exit code.
 class CWinApp : public CCmdTarget
 {
+    DECLARE_DYNAMIC(CWinApp)
+
 public:
     explicit CWinApp(const char* appName = nullptr);
     ~CWinApp() override;

@@ -725,6 +725,22 @@ int GetSystemMetrics(int index)
     }
 }
 
+BOOL SystemParametersInfo(UINT action, UINT, void* data, UINT)
+{
+    if (action != SPI_GETNONCLIENTMETRICS || data == nullptr)
+        return FALSE;
+    auto* m = static_cast<NONCLIENTMETRICS*>(data);
+    *m = NONCLIENTMETRICS{};
+    LOGFONT message = platform::MessageLogFont();
+    m->lfCaptionFont = message;
+    m->lfCaptionFont.lfWeight = FW_BOLD;
+    m->lfSmCaptionFont = message;
+    m->lfMenuFont = message;
+    m->lfStatusFont = message;
+    m->lfMessageFont = message;
+    return TRUE;
+}
+
 int MulDiv(int number, int numerator, int denominator)
 {
     if (denominator == 0)

@@ -161,4 +161,25 @@ int ReleaseDC(HWND hwnd, HDC dc);
 
 // System
 int GetSystemMetrics(int index);
+struct NONCLIENTMETRICS
+{
+    UINT cbSize = sizeof(NONCLIENTMETRICS);
+    int iBorderWidth = 1;
+    int iScrollWidth = 17;
+    int iScrollHeight = 17;
+    int iCaptionWidth = 19;
+    int iCaptionHeight = 19;
+    LOGFONT lfCaptionFont;
+    int iSmCaptionWidth = 12;
+    int iSmCaptionHeight = 15;
+    LOGFONT lfSmCaptionFont;
+    int iMenuWidth = 19;
+    int iMenuHeight = 19;
+    LOGFONT lfMenuFont;
+    LOGFONT lfStatusFont;
+    LOGFONT lfMessageFont;
+};
+constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
+// Only SPI_GETNONCLIENTMETRICS is known: the system fonts.
+BOOL SystemParametersInfo(UINT action, UINT param, void* data, UINT winIni);
 int MulDiv(int number, int numerator, int denominator);

@@ -671,6 +671,13 @@ bool WindowSystem::Show(HWND h, int cmd)
         h->needsNcPaint = true;
         Invalidate(h, nullptr, true, true);
         syncNative();
+        if (h->top && m_active == h) {
+            // Activated while hidden (a dialog's initialisation): the display
+            // learns of it now.
+            m_backend->FocusTopLevel(h->top->native);
+            if (m_focus && IsDescendantOrSelf(h, m_focus) && m_focus->nativeChild)
+                m_backend->FocusChild(m_focus->nativeChild);
+        }
     }
     if (h->top && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && CanActivate(h) && IsEnabled(h))
         Activate(h);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <set>
 
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
+
 using platform::WindowSystem;
 
 WindowObject::WindowObject() = default;
@@ -41,8 +43,15 @@ ON_WM_COMPAREITEM()
 ON_WM_DELETEITEM()
 END_MESSAGE_MAP()
 
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
 CWnd::~CWnd()
 {
+    if (this == &wndTop || this == &wndBottom || this == &wndTopMost || this == &wndNoTopMost)
+        return;
     if (m_hWnd != nullptr && WindowSystem::Get().IsLive(m_hWnd) && m_hWnd->wnd == this) {
         // The object goes first: the window follows without reaching it.
         HWND h = m_hWnd;

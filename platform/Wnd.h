@@ -14,11 +14,19 @@
 // that must delete itself overrides PostNcDestroy.
 class CWnd : public CCmdTarget
 {
+    DECLARE_DYNAMIC(CWnd)
+
 public:
     CWnd() = default;
     ~CWnd() override;
 
     HWND m_hWnd = nullptr;
+
+    // Stand-ins for SetWindowPos's insert-after handles (&CWnd::wndTopMost).
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
 
     operator HWND() const { return m_hWnd; }
     HWND GetSafeHwnd() const { return m_hWnd; }
@@ -197,6 +205,9 @@ protected:
     const AFX_MSGMAP* GetMessageMap() const override;
 
     friend class CCmdTarget;
+
+private:
+    explicit CWnd(HWND pseudo) : m_hWnd(pseudo) {}
 };
 
 // A window class with these attributes, registered on first use; its name
