@@ -96,31 +96,4 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
 }
 
-LRESULT BrowserProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
-{
-    WindowSystem& ws = WindowSystem::Get();
-    Backend& be = ws.GetBackend();
-    switch (msg) {
-    case WM_CREATE: {
-        HWND top = ws.TopLevelOf(h);
-        RECT r = ws.WindowRectOnScreen(h);
-        BackendRect br{r.left - top->rect.left, r.top - top->rect.top, r.right - top->rect.left,
-                       r.bottom - top->rect.top};
-        h->nativeChild = top->top ? be.CreateBrowser(top->top->native, br) : 0;
-        if (h->nativeChild)
-            be.ShowChild(h->nativeChild, false);
-        return 0;
-    }
-    case BRM_NAVIGATE:
-        if (!h->nativeChild || lp == 0)
-            return FALSE;
-        be.NavigateBrowser(h->nativeChild, reinterpret_cast<const char*>(lp));
-        return TRUE;
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return DefWindowProc(h, msg, wp, lp);
-    }
-}
-
 } // namespace platform

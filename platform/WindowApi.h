@@ -21,10 +21,6 @@ constexpr const char* WC_LISTBOX = "ListBox";
 constexpr const char* TRACKBAR_CLASS = "msctls_trackbar32";
 constexpr const char* TOOLTIPS_CLASS = "tooltips_class32";
 constexpr const char* WC_DIALOG = "#32770";
-// A native web view: navigate it with BRM_NAVIGATE (lParam: a file path or
-// a web address, as const char*); TRUE when a browser engine is present.
-constexpr const char* WC_BROWSER = "VarnoliteBrowser";
-constexpr UINT BRM_NAVIGATE = WM_USER + 100;
 
 // Window classes. The class name is the key; lpfnWndProc null means
 // DefWindowProc.

@@ -202,7 +202,6 @@ void WindowSystem::InitBuiltinClasses()
     add(WC_LISTBOX, ListBoxProc, CS_PARENTDC, arrow, sys(COLOR_WINDOW));
     add(TRACKBAR_CLASS, TrackbarProc, CS_HREDRAW | CS_VREDRAW, arrow, nullptr);
     add(TOOLTIPS_CLASS, TooltipProc, CS_SAVEBITS, arrow, nullptr);
-    add(WC_BROWSER, BrowserProc, 0, arrow, nullptr);
     add(WC_DIALOG, DialogProc, CS_SAVEBITS, arrow, sys(COLOR_BTNFACE));
 }
 

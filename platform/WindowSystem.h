@@ -278,7 +278,6 @@ LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TrackbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TooltipProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT DialogProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT BrowserProc(HWND, UINT, WPARAM, LPARAM);
 
 // Framework hook: the window system tells the attached CWnd that its window
 // is gone (after WM_NCDESTROY), which detaches it and runs PostNcDestroy.
