@@ -1,0 +1,809 @@
+// The main window on the headless display, driven as a user drives it: its
+// start-up files, the four commands with their dialogs, the face it paints,
+// the caption buttons, the drag band and the footer link.
+//
+// The data folder lives beside the executable, so every test runs in a
+// process of its own started from a fresh folder: the test binary is linked
+// (or copied) there and runs just that one test.
+
+#include "app/ConvertDlg.h"
+
+#include "core/CxImage.h"
+#include "core/DataFolder.h"
+#include "core/PageFile.h"
+#include "core/ProductInfo.h"
+#include "platform/Shell.h"
+#include "platform/WindowApi.h"
+#include "platform/headless/TestHarness.h"
+#include "res/EmbeddedResources.h"
+#include "tests/core/PictureFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using fixtures::Picture;
+using fixtures::Rgba;
+using platform::TestHarness;
+
+// ---- a fresh executable folder per test ------------------------------------------
+
+constexpr const char kFolderVariable[] = "VARNOLITE_PROGRAM_TEST_FOLDER";
+
+bool InPrivateFolder()
+{
+    const char* folder = std::getenv(kFolderVariable);
+    return folder != nullptr && GetExecutableDir() == folder;
+}
+
+void MakeWritable(const fs::path& root)
+{
+    std::error_code ec;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+}
+
+// In the test process that ctest started: runs the current test again in a
+// fresh folder and reports its outcome; true there. False in that second
+// process, which goes on with the test itself.
+bool RanInPrivateFolder()
+{
+    if (InPrivateFolder())
+        return false;
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter =
+        std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    const fs::path self = GetModuleFileName();
+    std::string pattern = (self.parent_path() / "program-test.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a folder beside " << self;
+        return true;
+    }
+    const fs::path folder = pattern;
+    const fs::path copy = folder / self.filename();
+    std::error_code ec;
+    fs::create_hard_link(self, copy, ec);
+    if (ec)
+        fs::copy_file(self, copy, ec);
+    if (ec) {
+        ADD_FAILURE() << "cannot place the test program in " << folder << ": " << ec.message();
+        fs::remove_all(folder, ec);
+        return true;
+    }
+    const std::string folderText = folder.string() + "/";
+    const std::string dataHome = folder.string() + "/user-data";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv(kFolderVariable, folderText.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        const std::string program = copy.string();
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()),
+                        nullptr};
+        ::execv(program.c_str(), argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the test failed in its own folder (status " << status << ")";
+    MakeWritable(folder);
+    fs::remove_all(folder, ec);
+    return true;
+}
+
+#define RUN_IN_FRESH_FOLDER()                                                                      \
+    if (RanInPrivateFolder())                                                                      \
+    return
+
+// ---- helpers ---------------------------------------------------------------------------------
+
+std::string Bytes(std::span<const unsigned char> bytes)
+{
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::string Embedded(int id)
+{
+    auto bytes = res::FindEmbedded(id, kEmbeddedFileType);
+    return bytes ? Bytes(*bytes) : std::string();
+}
+
+bool Exists(const std::string& path)
+{
+    return fs::exists(path);
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+        ++n;
+    return n;
+}
+
+// The characters of the first `n` cells of a page.
+std::string CellText(const std::string& page, size_t n)
+{
+    std::string text;
+    const std::string open = "<Font color=#";
+    for (size_t pos = page.find(open); pos != std::string::npos && text.size() < n;
+         pos = page.find(open, pos + 1)) {
+        const size_t close = page.find("</Font>", pos);
+        const size_t start = pos + open.size() + 7;
+        if (close == std::string::npos || close < start)
+            break;
+        text += page.substr(start, close - start);
+    }
+    return text;
+}
+
+// A bitmap resource's pixels.
+struct Skin
+{
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Skin LoadSkin(UINT id)
+{
+    Skin skin;
+    CBitmap bitmap;
+    if (!bitmap.LoadBitmap(id))
+        return skin;
+    BITMAP info;
+    bitmap.GetBitmap(&info);
+    skin.width = info.bmWidth;
+    skin.height = info.bmHeight;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    for (int y = 0; y < skin.height; ++y)
+        for (int x = 0; x < skin.width; ++x)
+            skin.pixels.push_back(dc.GetPixel(x, y));
+    dc.SelectObject(old);
+    return skin;
+}
+
+Picture Filled(int width, int height, Rgba colour)
+{
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.assign(static_cast<size_t>(width) * height, colour);
+    return p;
+}
+
+// Reaches what a user cannot name: the text box window and the panel.
+class CProgramDlg : public CConvertDlg
+{
+public:
+    CEdit& TextBox() { return m_textBox; }
+    CImagePanel& Panel() { return m_panel; }
+};
+
+// The main window, started as the program starts it (modeless here, so the
+// test can drive it between steps; the modal runs are tested on their own).
+class Program
+{
+public:
+    Program()
+    {
+        dialog.Create(CConvertDlg::IDD);
+        h.Pump();
+    }
+
+    TestHarness h;
+    CProgramDlg dialog;
+    const std::string folder = GetExecutableDir();
+    const std::string data = folder + "Data/";
+    const std::string page = data + "sample.html";
+
+    void Click(UINT id)
+    {
+        CWnd* button = dialog.GetDlgItem(static_cast<int>(id));
+        ASSERT_NE(button, nullptr) << "no control " << id;
+        CRect rc;
+        button->GetClientRect(&rc);
+        h.Click(*button, rc.Width() / 2, rc.Height() / 2);
+    }
+    platform::HeadlessBackend::EditModel& Edit() { return *h.EditOf(dialog.TextBox()); }
+    // Replaces the whole text as a user would: select all, type.
+    void TypeText(const std::string& text)
+    {
+        dialog.TextBox().SetFocus();
+        dialog.TextBox().SetSel(0, -1);
+        if (text.empty())
+            h.Key(VK_BACK);
+        else
+            h.Type(text);
+    }
+    std::string PageOnDisk() const { return fixtures::ReadFile(page); }
+};
+
+// ---- start-up --------------------------------------------------------------------------------
+
+TEST(ConvertDlgStartUp, FreshFolderGetsTemplateSamplePictureAndFirstPage)
+{
+    RUN_IN_FRESH_FOLDER();
+    const std::string data = GetExecutableDir() + "Data/";
+    ASSERT_FALSE(Exists(data));
+    {
+        Program p;
+        const std::string tmpl = fixtures::ReadFile(data + "sample.txt");
+        EXPECT_EQ(tmpl, Embedded(kPageTemplateResource));
+        EXPECT_EQ(Count(tmpl, "\r\n"), 24u) << "25 lines in CR LF, none after the last";
+        EXPECT_EQ(tmpl.substr(tmpl.size() - 7), "</html>");
+        EXPECT_TRUE(fs::is_directory(data + "images"));
+        EXPECT_EQ(fixtures::ReadFile(data + "images/sample.png"), Embedded(kSamplePictureResource));
+
+        // The first page: the sample at the start-up settings, 38 rows of 105 cells.
+        const std::string& page = p.dialog.lastPage;
+        EXPECT_EQ(Count(page, "<Font color=#"), 38u * 105u);
+        EXPECT_EQ(Count(page, "<br>\n"), 38u);
+        EXPECT_NE(page.find("<title>sample</title>"), std::string::npos);
+        EXPECT_NE(page.find("FONT-SIZE: 8px"), std::string::npos);
+        EXPECT_NE(page.find("FONT-FAMILY: Arial }"), std::string::npos);
+        EXPECT_NE(page.find("<body bgColor=#000000>"), std::string::npos);
+        EXPECT_EQ(CellText(page, 25), "TYPE YOUR TEXT HERE TYPE ")
+            << "the text runs cell by cell, blank included";
+        EXPECT_NE(
+            page.find("<a href = \"" + std::string(kProductWebAddress) + "\" target = \"_blank\">"),
+            std::string::npos);
+        EXPECT_EQ(p.PageOnDisk(), ToCrLf(page));
+        ASSERT_FALSE(p.h.Navigations().empty());
+        EXPECT_EQ(p.h.Navigations().back(), p.page);
+        EXPECT_TRUE(p.h.MessageBoxes().empty());
+    }
+    // A template edited by hand is replaced at the next start.
+    {
+        std::FILE* f = std::fopen((data + "sample.txt").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("<html>##ASCII</html>", f);
+        std::fclose(f);
+    }
+    Program again;
+    EXPECT_EQ(fixtures::ReadFile(data + "sample.txt"), Embedded(kPageTemplateResource));
+    EXPECT_NE(again.dialog.lastPage.find("<title>sample</title>"), std::string::npos);
+}
+
+TEST(ConvertDlgStartUp, WindowAndChildrenSitWhereTheyBelong)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    CRect window;
+    p.dialog.GetWindowRect(&window);
+    EXPECT_EQ(window, CRect(0, 0, 720, 540));
+    EXPECT_EQ(p.dialog.GetWindowText(), "Varnolite V1.2.4");
+    EXPECT_FALSE(p.dialog.GetStyle() & WS_CAPTION);
+    EXPECT_TRUE(p.dialog.GetStyle() & WS_MINIMIZEBOX);
+    EXPECT_TRUE(p.dialog.GetExStyle() & WS_EX_APPWINDOW);
+
+    struct Expected
+    {
+        UINT id;
+        RECT rect;
+        const char* caption;
+    };
+    const Expected buttons[] = {
+        {10010, {694, 5, 710, 21}, ""},
+        {10012, {674, 5, 690, 21}, ""},
+        {10011, {654, 5, 670, 21}, ""},
+        {10020, {20, 44, 124, 68}, "Load Image"},
+        {10021, {130, 44, 234, 68}, "Crop Image"},
+        {10022, {240, 44, 344, 68}, "Save HTML"},
+        {10023, {590, 234, 694, 258}, "Refresh Page"},
+    };
+    for (const Expected& e : buttons) {
+        auto* button = dynamic_cast<CSkinButton*>(p.dialog.GetDlgItem(static_cast<int>(e.id)));
+        ASSERT_NE(button, nullptr) << e.id;
+        CRect rc;
+        button->GetWindowRect(&rc);
+        EXPECT_EQ(rc, CRect(e.rect)) << e.id;
+        EXPECT_EQ(button->GetText(), e.caption) << e.id;
+        EXPECT_FALSE(button->threeSlice) << e.id;
+    }
+    const std::pair<const CWnd*, RECT> others[] = {
+        {&p.dialog.Panel(), {545, 80, 698, 220}},
+        {&p.dialog.TextBox(), {550, 270, 696, 300}},
+    };
+    for (const auto& [wnd, rect] : others) {
+        CRect rc;
+        wnd->GetWindowRect(&rc);
+        EXPECT_EQ(rc, CRect(rect));
+    }
+    CWnd* browser = p.dialog.ChildWindowFromPoint(CPoint(200, 300));
+    ASSERT_NE(browser, nullptr);
+    CRect rc;
+    browser->GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(18, 80, 540, 510));
+    EXPECT_EQ(browser->GetStyle() & 0x52000000u, 0x52000000u);
+
+    // The text box: its text all selected, with the keyboard focus.
+    EXPECT_EQ(p.dialog.TextBox().GetStyle(), 0x500011C4u);
+    EXPECT_EQ(p.Edit().text, "TYPE YOUR TEXT HERE ");
+    EXPECT_EQ(p.Edit().selStart, 0);
+    EXPECT_EQ(p.Edit().selEnd, 20);
+    EXPECT_EQ(CWnd::GetFocus(), &p.dialog.TextBox());
+}
+
+TEST(ConvertDlgStartUp, FooterLinkTablesMakeTheProductAddress)
+{
+    EXPECT_EQ(CConvertDlg::BuildFooterLink(), kProductWebAddress);
+}
+
+// ---- the face --------------------------------------------------------------------------------
+
+TEST(ConvertDlgFace, TitleLabelsAndPanelFrameOnTheSkin)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    const Skin skin = LoadSkin(130);
+    ASSERT_EQ(skin.width, 720);
+    ASSERT_EQ(skin.height, 540);
+
+    // The title: the skin with the dark pass at (20, 5) and the light pass
+    // over it one pixel right and down, as the drawing layer draws them.
+    {
+        CBitmap bitmap;
+        bitmap.LoadBitmap(130);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap* old = dc.SelectObject(&bitmap);
+        CFont* oldFont = dc.SelectObject(
+            CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+        dc.SetBkMode(TRANSPARENT);
+        CRect first(20, 5, 721, 26), second(21, 6, 720, 25);
+        dc.SetTextColor(RGB(0, 0, 0));
+        dc.DrawText("Varnolite V1.2.4", &first, 0);
+        dc.SetTextColor(RGB(235, 245, 245));
+        dc.DrawText("Varnolite V1.2.4", &second, 0);
+        int lit = 0;
+        for (int y = 0; y < 26; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                ASSERT_EQ(p.h.Pixel(p.dialog, x, y), dc.GetPixel(x, y)) << x << ", " << y;
+                const COLORREF c = dc.GetPixel(x, y);
+                lit += c != skin.At(x, y) && GetRValue(c) > 180 && GetGValue(c) > 180 &&
+                       GetBValue(c) > 180;
+            }
+        }
+        EXPECT_GT(lit, 30) << "the light pass is on top";
+        dc.SelectObject(oldFont);
+        dc.SelectObject(old);
+    }
+
+    // Labels: in the right-hand column the face differs from the skin only
+    // inside the six label rectangles, and each of them holds dark text.
+    const CRect labels[] = {{550, 252, 676, 270}, {550, 308, 676, 322}, {550, 348, 676, 362},
+                            {550, 383, 676, 397}, {550, 418, 676, 432}, {550, 460, 676, 474}};
+    int dark[6] = {};
+    for (int y = 226; y < 510; ++y) {
+        for (int x = 545; x < 700; ++x) {
+            const CPoint pt(x, y);
+            CWnd* child = p.dialog.ChildWindowFromPoint(pt);
+            if (child != nullptr && child != &p.dialog)
+                continue;
+            const COLORREF got = p.h.Pixel(p.dialog, x, y);
+            int in = -1;
+            for (int i = 0; i < 6; ++i)
+                if (labels[i].PtInRect(pt))
+                    in = i;
+            if (in < 0) {
+                if (x == 544 || x == 698 || y == 221)
+                    continue; // the panel frame
+                ASSERT_EQ(got, skin.At(x, y)) << "stray drawing at " << x << ", " << y;
+            } else if (GetRValue(got) < 60 && GetGValue(got) < 60 && GetBValue(got) < 60) {
+                ++dark[in];
+            }
+        }
+    }
+    for (int i = 0; i < 6; ++i)
+        EXPECT_GT(dark[i], 10) << "label " << i << " has no text";
+
+    // The frame one pixel outside the panel, in grey 90.
+    const CRect frame(544, 79, 699, 221);
+    for (int x = frame.left; x < frame.right; ++x) {
+        EXPECT_EQ(p.h.Pixel(p.dialog, x, frame.top), RGB(90, 90, 90)) << x;
+        EXPECT_EQ(p.h.Pixel(p.dialog, x, frame.bottom - 1), RGB(90, 90, 90)) << x;
+    }
+    for (int y = frame.top; y < frame.bottom; ++y) {
+        EXPECT_EQ(p.h.Pixel(p.dialog, frame.left, y), RGB(90, 90, 90)) << y;
+        EXPECT_EQ(p.h.Pixel(p.dialog, frame.right - 1, y), RGB(90, 90, 90)) << y;
+    }
+    EXPECT_EQ(p.h.Pixel(p.dialog, 543, 150), skin.At(543, 150));
+}
+
+TEST(ConvertDlgFace, RecomposingLeavesTheChildrenAlone)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    // The panel's grey corner and the sample picture inside it.
+    const COLORREF corner = p.h.Pixel(p.dialog.Panel(), 2, 2);
+    const COLORREF picture = p.h.Pixel(p.dialog.Panel(), 76, 70);
+    ASSERT_EQ(corner, RGB(230, 230, 230));
+    const COLORREF textBox = p.h.Pixel(p.dialog, 600, 285);
+    p.Click(CConvertDlg::IDC_REFRESH_PAGE); // converts, then recomposes the face
+    EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 2, 2), corner);
+    EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), picture);
+    EXPECT_EQ(p.h.Pixel(p.dialog, 600, 285), textBox);
+}
+
+// ---- Refresh Page and the text box ----------------------------------------------------------
+
+TEST(ConvertDlgRefresh, TypedTextTakesEffectOnRefreshOnly)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    const std::string before = p.PageOnDisk();
+    const size_t navigations = p.h.Navigations().size();
+
+    p.TypeText("@");
+    EXPECT_EQ(p.Edit().text, "@");
+    EXPECT_EQ(p.PageOnDisk(), before) << "typing converts nothing";
+
+    p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+    const std::string after = p.PageOnDisk();
+    EXPECT_EQ(after, ToCrLf(p.dialog.lastPage));
+    EXPECT_EQ(Count(after, ">@</Font>"), 38u * 105u) << "one character paints every cell";
+    EXPECT_EQ(p.h.Navigations().size(), navigations + 1);
+    EXPECT_EQ(p.h.Navigations().back(), p.page);
+
+    // A slider's or the colour picker's notification converts the same way.
+    p.TypeText("#");
+    p.dialog.PostMessage(CConvertDlg::WM_SLIDER_CHANGED, CConvertDlg::IDC_ASPECT_SLIDER, 50);
+    p.h.Pump();
+    EXPECT_EQ(Count(p.PageOnDisk(), ">#</Font>"), 38u * 105u);
+    p.TypeText("%");
+    EXPECT_EQ(
+        p.dialog.SendMessage(CConvertDlg::WM_COLOUR_CHANGED, 0, CConvertDlg::IDC_COLOUR_PICKER), 0);
+    EXPECT_EQ(Count(p.PageOnDisk(), ">%</Font>"), 38u * 105u);
+}
+
+TEST(ConvertDlgRefresh, EmptyTextConvertsNothing)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    const std::string before = p.PageOnDisk();
+    const std::string lastPage = p.dialog.lastPage;
+    const size_t navigations = p.h.Navigations().size();
+    p.TypeText("");
+    ASSERT_EQ(p.Edit().text, "");
+    p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+    EXPECT_EQ(p.PageOnDisk(), before);
+    EXPECT_EQ(p.dialog.lastPage, lastPage);
+    EXPECT_EQ(p.h.Navigations().size(), navigations);
+
+    // Save HTML then writes the page of the last conversion that had a text.
+    fixtures::TempDir out;
+    p.h.AnswerFileDialog({out.path() + "kept.html"});
+    p.Click(CConvertDlg::IDC_SAVE_HTML);
+    EXPECT_EQ(fixtures::ReadFile(out.path() + "kept.html"), ToCrLf(lastPage));
+}
+
+// ---- Load Image ------------------------------------------------------------------------------
+
+TEST(ConvertDlgLoad, ChosenPictureIsShownNamedAndConverted)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir pictures;
+    const std::string path =
+        pictures.Write("red sky.png", fixtures::EncodePng(Filled(40, 20, Rgba{200, 10, 20}),
+                                                          fixtures::PngKind::Rgb));
+    p.h.AnswerFileDialog({path});
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+
+    ASSERT_EQ(p.h.FileDialogs().size(), 1u);
+    const platform::FileDialogRequest& req = p.h.FileDialogs()[0];
+    EXPECT_FALSE(req.save);
+    EXPECT_FALSE(req.allowMultiple) << "one picture at a time";
+    EXPECT_EQ(req.defaultExtension, "");
+    EXPECT_EQ(req.initialName, "");
+    EXPECT_EQ(req.filterIndex, 0);
+    ASSERT_EQ(req.filters.size(), 5u);
+    EXPECT_EQ(req.filters[0].first, "(*.jpg;*.gif;*.png)");
+    EXPECT_EQ(req.filters[0].second,
+              (std::vector<std::string>{"*.jpg", "*.jpeg", "*.gif", "*.png"}));
+    EXPECT_EQ(req.filters[4].first, "(*.png)");
+
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
+    EXPECT_EQ(p.dialog.Panel().imagePath, path);
+    const std::string page = p.PageOnDisk();
+    EXPECT_NE(page.find("<title>red sky</title>"), std::string::npos);
+    // 40 pixels are narrower than 104 characters: one cell per pixel.
+    EXPECT_EQ(Count(page, "<Font color=#C80A14>"), Count(page, "<Font color=#"));
+    EXPECT_EQ(Count(page, "<br>\r\n") * 40, Count(page, "<Font color=#"));
+    EXPECT_EQ(p.h.Navigations().back(), p.page);
+    // The panel shows it, fitted and centred (40 x 20 in 153 x 140).
+    p.h.AdvanceTime(300);
+    EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(200, 10, 20));
+}
+
+TEST(ConvertDlgLoad, CancelledDialogChangesNothing)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    const std::string before = p.PageOnDisk();
+    const size_t navigations = p.h.Navigations().size();
+    p.h.CancelFileDialog();
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+    EXPECT_EQ(p.h.FileDialogs().size(), 1u);
+    EXPECT_EQ(p.PageOnDisk(), before);
+    EXPECT_EQ(p.h.Navigations().size(), navigations);
+    EXPECT_EQ(p.dialog.Panel().imageName, "sample");
+}
+
+TEST(ConvertDlgLoad, UndecodableFileIsReportedAndNothingIsConverted)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    const std::string before = p.PageOnDisk();
+    const std::string lastPage = p.dialog.lastPage;
+    const size_t navigations = p.h.Navigations().size();
+    fixtures::TempDir pictures;
+    const std::string bad = pictures.Write("broken.jpg", std::string("not a picture at all"));
+    p.h.AnswerFileDialog({bad});
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+
+    ASSERT_EQ(p.h.MessageBoxes().size(), 1u);
+    EXPECT_EQ(p.h.MessageBoxes()[0].text, CxImage(bad, CXIMAGE_FORMAT_JPG).GetLastError());
+    EXPECT_FALSE(p.h.MessageBoxes()[0].text.empty());
+    EXPECT_EQ(p.dialog.Panel().GetPicture(), nullptr);
+    EXPECT_EQ(p.PageOnDisk(), before);
+    EXPECT_EQ(p.dialog.lastPage, lastPage);
+    EXPECT_EQ(p.h.Navigations().size(), navigations);
+
+    // Refresh has nothing to convert either.
+    p.TypeText("x");
+    p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+    EXPECT_EQ(p.PageOnDisk(), before);
+
+    // Save HTML still has a path: it offers the failed file's name and
+    // writes the last page there.
+    fixtures::TempDir out;
+    p.h.AnswerFileDialog({out.path() + "saved"});
+    p.Click(CConvertDlg::IDC_SAVE_HTML);
+    ASSERT_EQ(p.h.FileDialogs().size(), 2u);
+    EXPECT_EQ(p.h.FileDialogs()[1].initialName, "broken");
+    EXPECT_EQ(fixtures::ReadFile(out.path() + "saved.html"), ToCrLf(lastPage));
+
+    // Crop Image reloads the file, which fails again, and stops there.
+    p.Click(CConvertDlg::IDC_CROP_IMAGE);
+    EXPECT_EQ(p.h.MessageBoxes().size(), 2u);
+    EXPECT_EQ(p.dialog.Panel().GetPicture(), nullptr);
+}
+
+// ---- Save HTML and Crop Image ----------------------------------------------------------------
+
+TEST(ConvertDlgSave, WritesTheCurrentPageWithCrLf)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir out;
+    p.TypeText("Z"); // not refreshed: saving converts first
+    p.h.AnswerFileDialog({out.path() + "mine.html"});
+    p.Click(CConvertDlg::IDC_SAVE_HTML);
+
+    ASSERT_EQ(p.h.FileDialogs().size(), 1u);
+    const platform::FileDialogRequest& req = p.h.FileDialogs()[0];
+    EXPECT_TRUE(req.save);
+    EXPECT_EQ(req.defaultExtension, "html");
+    EXPECT_EQ(req.initialName, "sample");
+    ASSERT_EQ(req.filters.size(), 1u);
+    EXPECT_EQ(req.filters[0].first, "(*.html)");
+
+    const std::string saved = fixtures::ReadFile(out.path() + "mine.html");
+    EXPECT_EQ(saved, ToCrLf(p.dialog.lastPage));
+    EXPECT_EQ(Count(saved, ">Z</Font>"), 38u * 105u);
+    EXPECT_EQ(Count(saved, "\n"), Count(saved, "\r\n"));
+    EXPECT_EQ(p.PageOnDisk(), saved);
+}
+
+TEST(ConvertDlgSave, CancelWritesAndConvertsNothing)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    const std::string before = p.PageOnDisk();
+    p.TypeText("Q");
+    p.h.CancelFileDialog();
+    p.Click(CConvertDlg::IDC_SAVE_HTML);
+    EXPECT_EQ(p.h.FileDialogs().size(), 1u);
+    EXPECT_EQ(p.PageOnDisk(), before);
+}
+
+TEST(ConvertDlgSave, UnwritableFileIsReportedAndLosesNothing)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir out;
+    const std::string existing = out.Write("old.html", std::string("old page"));
+    // A folder where the file should go cannot be replaced by a page.
+    fs::create_directory(out.path() + "taken.html");
+    p.h.AnswerFileDialog({out.path() + "taken.html"});
+    p.Click(CConvertDlg::IDC_SAVE_HTML);
+    ASSERT_EQ(p.h.MessageBoxes().size(), 1u);
+    EXPECT_NE(p.h.MessageBoxes()[0].text.find("taken.html"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(out.path() + "taken.html"));
+    EXPECT_EQ(fixtures::ReadFile(existing), "old page");
+}
+
+TEST(ConvertDlgNoPicture, CropAndSaveAskForAPictureFirst)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    p.dialog.Panel().imagePath.clear();
+    const std::string before = p.PageOnDisk();
+    for (UINT id : {CConvertDlg::IDC_CROP_IMAGE, CConvertDlg::IDC_SAVE_HTML}) {
+        p.h.AnswerMessageBox(IDOK);
+        p.Click(id);
+    }
+    ASSERT_EQ(p.h.MessageBoxes().size(), 2u);
+    for (const auto& box : p.h.MessageBoxes()) {
+        EXPECT_EQ(box.text, "Please load an image.");
+        EXPECT_EQ(box.buttons, platform::MessageBoxButtons::Ok);
+    }
+    EXPECT_TRUE(p.h.FileDialogs().empty());
+    EXPECT_EQ(p.PageOnDisk(), before);
+}
+
+TEST(ConvertDlgCrop, StartsAgainFromTheFileOnDisk)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir pictures;
+    const std::string path = pictures.Write(
+        "pic.png", fixtures::EncodePng(Filled(30, 30, Rgba{0, 0, 255}), fixtures::PngKind::Rgb));
+    p.h.AnswerFileDialog({path});
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+    p.h.AdvanceTime(300);
+    ASSERT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(0, 0, 255));
+    const std::string page = p.PageOnDisk();
+    const size_t navigations = p.h.Navigations().size();
+
+    // The file changes on disk; Crop Image reloads it (the panel follows at
+    // its next redraw) and converts nothing until a crop is confirmed.
+    pictures.Write("pic.png",
+                   fixtures::EncodePng(Filled(30, 30, Rgba{0, 255, 0}), fixtures::PngKind::Rgb));
+    p.Click(CConvertDlg::IDC_CROP_IMAGE);
+    p.h.AdvanceTime(300);
+    EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(0, 255, 0));
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
+    EXPECT_EQ(p.PageOnDisk(), page);
+    EXPECT_EQ(p.h.Navigations().size(), navigations);
+}
+
+// ---- an unwritable data folder ----------------------------------------------------------------
+
+TEST(ConvertDlgDataFolder, UnwritablePageNeitherCrashesNorLosesTheLastPage)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    const std::string before = p.PageOnDisk();
+    // Neither the folder beside the program nor the user's fallback folder
+    // can take a page. Permissions stop everyone but the superuser; a folder
+    // squatting on the page's name stops the superuser too.
+    const std::string fallback = std::getenv("XDG_DATA_HOME");
+    fs::create_directories(fallback + "/varnolite/Data");
+    if (::geteuid() == 0) {
+        fs::remove(p.page);
+        fs::create_directory(p.page);
+    }
+    ::chmod(p.data.c_str(), 0555);
+    ::chmod((fallback + "/varnolite/Data").c_str(), 0555);
+
+    p.TypeText("W");
+    p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+    EXPECT_EQ(Count(p.dialog.lastPage, ">W</Font>"), 38u * 105u) << "the page is kept in memory";
+    if (::geteuid() != 0) {
+        EXPECT_EQ(p.PageOnDisk(), before) << "the old page is left whole";
+    }
+    EXPECT_TRUE(::IsWindow(p.dialog.m_hWnd));
+
+    fixtures::TempDir out;
+    p.h.AnswerFileDialog({out.path() + "rescued.html"});
+    p.Click(CConvertDlg::IDC_SAVE_HTML);
+    EXPECT_EQ(Count(fixtures::ReadFile(out.path() + "rescued.html"), ">W</Font>"), 38u * 105u);
+    ::chmod(p.data.c_str(), 0755);
+    ::chmod((fallback + "/varnolite/Data").c_str(), 0755);
+}
+
+// ---- keyboard, caption buttons, closing -----------------------------------------------------
+
+TEST(ConvertDlgModal, EnterEscapeAndF1NeverCloseOnlyTheCloseButtonDoes)
+{
+    RUN_IN_FRESH_FOLDER();
+    TestHarness h;
+    CProgramDlg dialog;
+    bool openAfterKeys = false;
+    std::string typed;
+    h.WhenIdle([&] {
+        h.Key(VK_RETURN); // the text box takes it as a line break
+        h.Key(VK_ESCAPE);
+        h.Key(VK_F1);
+        dialog.SetFocus(); // nothing else here takes the focus yet
+        h.Key(VK_RETURN);
+        h.Key(VK_ESCAPE);
+    });
+    h.WhenIdle([&] {
+        openAfterKeys = ::IsWindow(dialog.m_hWnd) && dialog.IsWindowVisible();
+        typed = h.EditOf(dialog.TextBox())->text;
+        CWnd* close = dialog.GetDlgItem(CConvertDlg::IDC_CLOSE);
+        h.Click(*close, 8, 8);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(openAfterKeys);
+    EXPECT_EQ(typed, "\n") << "Enter went to the text box, replacing the selection";
+    EXPECT_TRUE(h.MessageBoxes().empty()) << "no help is shown";
+}
+
+TEST(ConvertDlgModal, SystemCloseCommandClosesLikeTheCloseButton)
+{
+    RUN_IN_FRESH_FOLDER();
+    TestHarness h;
+    CConvertDlg dialog;
+    h.WhenIdle([&] { h.RequestClose(dialog); });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+TEST(ConvertDlgCaption, MinimiseButtonsMinimise)
+{
+    RUN_IN_FRESH_FOLDER();
+    for (UINT id : {CConvertDlg::IDC_MINIMISE, CConvertDlg::IDC_MINIMISE2}) {
+        Program p;
+        p.Click(id);
+        EXPECT_TRUE(p.dialog.IsIconic()) << id;
+        EXPECT_TRUE(p.h.Backend().TopLevel(p.h.NativeOf(p.dialog))->minimised) << id;
+    }
+}
+
+TEST(ConvertDlgPointer, TopBandDragsTheWindow)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    p.h.MoveTo(300, 26);
+    p.h.Press(300, 26); // just below the band: no drag
+    p.h.MoveTo(320, 40);
+    p.h.Release(320, 40);
+    CRect rc;
+    p.dialog.GetWindowRect(&rc);
+    EXPECT_EQ(rc.TopLeft(), CPoint(0, 0));
+
+    p.h.Drag(300, 25, 350, 60);
+    p.dialog.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(50, 35, 770, 575));
+}
+
+TEST(ConvertDlgPointer, LinkAreaShowsTheHandAndOpensTheProductAddress)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    const HCURSOR hand = ::LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(145));
+    ASSERT_NE(hand, nullptr);
+    p.h.MoveTo(150, 524);
+    EXPECT_EQ(p.h.CursorHandle(), hand);
+    p.h.MoveTo(150, 533); // just below the area
+    EXPECT_NE(p.h.CursorHandle(), hand);
+    EXPECT_EQ(p.h.Cursor(), platform::SystemCursor::Arrow);
+
+    p.h.Click(150, 533);
+    p.h.Click(113, 520);
+    EXPECT_TRUE(p.h.OpenedUrls().empty());
+    p.h.Click(114, 516);
+    p.h.Click(199, 531);
+    EXPECT_EQ(p.h.OpenedUrls(), (std::vector<std::string>{kProductWebAddress, kProductWebAddress}));
+}
+
+} // namespace
