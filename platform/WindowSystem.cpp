@@ -911,7 +911,9 @@ bool WindowSystem::PumpOne(bool wait, bool* quit)
 
 void WindowSystem::PumpPending()
 {
-    for (;;) {
+    // A window that keeps asking to be repainted (or posting to itself)
+    // would keep this busy for ever; give up after a generous amount.
+    for (int handled = 0; handled < 1000000; ++handled) {
         bool quit = false;
         if (!PumpOne(false, &quit)) {
             if (quit)
