@@ -1,6 +1,7 @@
 #include "platform/WindowSystem.h"
 
 #include "platform/GdiSystem.h"
+#include "platform/Wnd.h"
 
 #include <algorithm>
 #include <cctype>
@@ -178,6 +179,9 @@ WindowSystem::~WindowSystem()
 {
     // Windows left at shutdown still get their destruction messages.
     DestroyAll();
+    // The desktop's wrapper asks whether its window is live as it goes, so it
+    // must go while the set it asks still exists.
+    m_desktop.handleWrapper.reset();
     m_backend->SetSink(nullptr);
 }
 
