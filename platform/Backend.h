@@ -75,14 +75,26 @@ public:
 struct TopLevelParams
 {
     BackendRect screenRect;
-    bool popup = false;       // a drop-down or tooltip: no taskbar entry, no focus
-    bool taskbar = true;      // shows in the taskbar (the main window)
-    std::string title;        // for the taskbar and window list
-    NativeId owner = 0;       // transient-for, 0 for none
+    bool popup = false;  // a drop-down or tooltip: no taskbar entry, no focus
+    bool taskbar = true; // shows in the taskbar (the main window)
+    std::string title;   // for the taskbar and window list
+    NativeId owner = 0;  // transient-for, 0 for none
 };
 
 // Cursor images: a system cursor, or an image from a resource.
-enum class SystemCursor { Arrow, Hand, IBeam, Wait, SizeAll, Cross, No, SizeNWSE, SizeNESW, SizeWE, SizeNS };
+enum class SystemCursor {
+    Arrow,
+    Hand,
+    IBeam,
+    Wait,
+    SizeAll,
+    Cross,
+    No,
+    SizeNWSE,
+    SizeNESW,
+    SizeWE,
+    SizeNS
+};
 struct CursorImage
 {
     std::vector<std::uint32_t> argb; // premultiplied not required; top row first

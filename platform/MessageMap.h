@@ -46,6 +46,8 @@ constexpr UINT WM_REFLECT_BASE = 0xBC00;
 
 #define afx_msg
 
+// The tables read best laid out by hand.
+// clang-format off
 #define DECLARE_MESSAGE_MAP()                                                                      \
 protected:                                                                                         \
     static const AFX_MSGMAP* GetThisMessageMap();                                                  \
@@ -263,3 +265,4 @@ protected:                                                                      
     AFX_ENTRY(WM_MEASUREITEM + WM_REFLECT_BASE, 0, 0, 0,                                           \
               AFX_THIS->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lp_));                   \
               return TRUE;)
+// clang-format on

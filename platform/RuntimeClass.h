@@ -27,6 +27,8 @@ struct CRuntimeClass
     static bool Register(CRuntimeClass* cls);
 };
 
+// The tables read best laid out by hand.
+// clang-format off
 #define RUNTIME_CLASS(cls) (&cls::class##cls)
 
 #define DECLARE_DYNAMIC(cls)                                                                       \
@@ -49,3 +51,4 @@ public:                                                                         
 #define IMPLEMENT_DYNCREATE(cls, base)                                                             \
     CCmdTarget* cls::CreateObject() { return new cls; }                                            \
     AFX_IMPLEMENT_RUNTIME(cls, base, &cls::CreateObject)
+// clang-format on
