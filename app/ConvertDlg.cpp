@@ -128,7 +128,7 @@ CConvertDlg::CConvertDlg() : CDialog(IDD)
 
 CConvertDlg::~CConvertDlg()
 {
-    ReleaseBackBuffer();
+    m_buffer.Release();
 }
 
 std::string CConvertDlg::BuildFooterLink()
@@ -384,32 +384,18 @@ BOOL CConvertDlg::PreTranslateMessage(MSG* msg)
 
 // ---- painting -------------------------------------------------------------------
 
-void CConvertDlg::ReleaseBackBuffer()
-{
-    if (m_bufferDC.GetSafeHdc() == nullptr)
-        return;
-    if (m_previousBitmap != nullptr)
-        m_bufferDC.SelectObject(m_previousBitmap);
-    m_previousBitmap = nullptr;
-    m_bufferDC.DeleteDC();
-    m_bufferBitmap.DeleteObject();
-}
-
 void CConvertDlg::CreateBackBuffer()
 {
-    ReleaseBackBuffer();
     CClientDC windowDC(this);
-    m_bufferDC.CreateCompatibleDC(&windowDC);
     // As large as the screen, so it covers the window wherever it is.
-    m_bufferBitmap.CreateCompatibleBitmap(&windowDC, GetSystemMetrics(SM_CXSCREEN),
-                                          GetSystemMetrics(SM_CYSCREEN));
-    m_previousBitmap = static_cast<HBITMAP>(m_bufferDC.SelectObject(m_bufferBitmap.m_hObject));
+    m_buffer.Create(&windowDC, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
 void CConvertDlg::ComposeBackground()
 {
-    if (m_bufferDC.GetSafeHdc() == nullptr || m_hWnd == nullptr)
+    if (!m_buffer.IsValid() || m_hWnd == nullptr)
         return;
+    CDC& buffer = m_buffer.DC();
     CRect window;
     GetWindowRect(&window);
     ScreenToClient(&window);
@@ -420,35 +406,35 @@ void CConvertDlg::ComposeBackground()
         CBitmap face;
         face.LoadBitmap(kFaceBitmap);
         CDC faceDC;
-        faceDC.CreateCompatibleDC(&m_bufferDC);
+        faceDC.CreateCompatibleDC(&buffer);
         CBitmap* old = faceDC.SelectObject(&face);
-        m_bufferDC.SetStretchBltMode(HALFTONE);
-        m_bufferDC.BitBlt(0, 0, width, height, &faceDC, 0, 0, SRCCOPY);
+        buffer.SetStretchBltMode(HALFTONE);
+        buffer.BitBlt(0, 0, width, height, &faceDC, 0, 0, SRCCOPY);
         faceDC.SelectObject(old);
     }
 
-    CFont* oldFont = m_bufferDC.SelectObject(
+    CFont* oldFont = buffer.SelectObject(
         CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
-    m_bufferDC.SetBkMode(TRANSPARENT);
+    buffer.SetBkMode(TRANSPARENT);
     // The title twice: a dark copy, then the light one a pixel right and down.
     const std::string title = GetWindowText();
     CRect shadowRect(20, 5, width + 1, 26);
-    m_bufferDC.SetTextColor(kTitleShadow);
-    m_bufferDC.DrawText(title, &shadowRect, DT_LEFT | DT_TOP);
+    buffer.SetTextColor(kTitleShadow);
+    buffer.DrawText(title, &shadowRect, DT_LEFT | DT_TOP);
     CRect titleRect(21, 6, width, 25);
-    m_bufferDC.SetTextColor(kTitleColour);
-    m_bufferDC.DrawText(title, &titleRect, DT_LEFT | DT_TOP);
-    m_bufferDC.SetTextColor(kLabelColour);
+    buffer.SetTextColor(kTitleColour);
+    buffer.DrawText(title, &titleRect, DT_LEFT | DT_TOP);
+    buffer.SetTextColor(kLabelColour);
     for (const Label& label : kLabels) {
         CRect rc(label.rect);
-        m_bufferDC.DrawText(label.text, &rc, DT_LEFT | DT_TOP);
+        buffer.DrawText(label.text, &rc, DT_LEFT | DT_TOP);
     }
-    m_bufferDC.SelectObject(oldFont);
+    buffer.SelectObject(oldFont);
 
     CRect frame(kPanelRect);
     frame.InflateRect(1, 1);
     CBrush frameBrush(kPanelFrameColour);
-    m_bufferDC.FrameRect(&frame, &frameBrush);
+    buffer.FrameRect(&frame, &frameBrush);
 
     CClientDC dc(this);
     // The face never paints over a child; each child paints itself.
@@ -467,7 +453,7 @@ void CConvertDlg::ComposeBackground()
         ScreenToClient(&rc);
         dc.ExcludeClipRect(&rc);
     }
-    dc.BitBlt(0, 0, width, height, &m_bufferDC, 0, 0, SRCCOPY);
+    dc.BitBlt(0, 0, width, height, &buffer, 0, 0, SRCCOPY);
 }
 
 void CConvertDlg::OnPaint()
@@ -485,8 +471,8 @@ void CConvertDlg::OnPaint()
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    if (m_bufferDC.GetSafeHdc() != nullptr)
-        dc.BitBlt(0, 0, client.Width(), client.Height(), &m_bufferDC, 0, 0, SRCCOPY);
+    if (m_buffer.IsValid())
+        dc.BitBlt(0, 0, client.Width(), client.Height(), &m_buffer.DC(), 0, 0, SRCCOPY);
 }
 
 HCURSOR CConvertDlg::OnQueryDragIcon()

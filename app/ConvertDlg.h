@@ -2,6 +2,7 @@
 
 #include "app/ImagePanel.h"
 #include "app/WebBrowser2.h"
+#include "controls/BackBuffer.h"
 #include "controls/SkinButton.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
@@ -84,7 +85,6 @@ protected:
 
     // The face, composed into a screen-sized back buffer and copied out.
     void CreateBackBuffer();
-    void ReleaseBackBuffer();
     void ComposeBackground();
 
     // Start-up values of the settings whose controls come later: each is
@@ -112,8 +112,6 @@ protected:
     CImagePanel m_panel;
     CWebBrowser2 m_browser;
 
-    CDC m_bufferDC;
-    CBitmap m_bufferBitmap;
-    HBITMAP m_previousBitmap = nullptr;
+    CBackBuffer m_buffer;
     HICON m_icon = nullptr;
 };

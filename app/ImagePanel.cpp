@@ -43,7 +43,7 @@ END_MESSAGE_MAP()
 
 CImagePanel::~CImagePanel()
 {
-    ReleaseBackBuffer();
+    m_buffer.Release();
 }
 
 BOOL CImagePanel::Create(const RECT& rect, CWnd* parent)
@@ -98,57 +98,44 @@ CSize CImagePanel::FitSize(DWORD iw, DWORD ih, int cw, int ch)
 
 void CImagePanel::Render()
 {
-    if (m_bufferDC.GetSafeHdc() == nullptr || GetSafeHwnd() == nullptr)
+    if (!m_buffer.IsValid() || GetSafeHwnd() == nullptr)
         return;
+    CDC& buffer = m_buffer.DC();
     CRect client;
     GetClientRect(&client);
     const int cw = client.Width();
     const int ch = client.Height();
-    m_bufferDC.FillSolidRect(&client, kBackgroundColour);
+    buffer.FillSolidRect(&client, kBackgroundColour);
 
     if (m_picture) {
         const CSize fitted = FitSize(m_picture->GetWidth(), m_picture->GetHeight(), cw, ch);
         const int x0 = (cw - fitted.cx) / 2;
         const int y0 = (ch - fitted.cy) / 2;
         const CRect target(x0, y0, x0 + fitted.cx, y0 + fitted.cy);
-        m_bufferDC.FillSolidRect(&target, kPictureGroundColour);
-        m_picture->Draw(m_bufferDC, target, nullptr, false);
+        buffer.FillSolidRect(&target, kPictureGroundColour);
+        m_picture->Draw(buffer, target, nullptr, false);
     }
 
     CClientDC dc(this);
-    dc.BitBlt(0, 0, cw, ch, &m_bufferDC, 0, 0, SRCCOPY);
+    dc.BitBlt(0, 0, cw, ch, &buffer, 0, 0, SRCCOPY);
 }
 
 void CImagePanel::CreateBackBuffer()
 {
-    ReleaseBackBuffer();
     CRect client;
     GetClientRect(&client);
     CClientDC dc(this);
-    m_bufferDC.CreateCompatibleDC(&dc);
-    m_bufferBitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-    CBitmap* previous = m_bufferDC.SelectObject(&m_bufferBitmap);
-    m_previousBitmap = previous ? static_cast<HBITMAP>(*previous) : nullptr;
-}
-
-void CImagePanel::ReleaseBackBuffer()
-{
-    if (m_bufferDC.GetSafeHdc() == nullptr)
-        return;
-    ::SelectObject(m_bufferDC, m_previousBitmap);
-    m_previousBitmap = nullptr;
-    m_bufferDC.DeleteDC();
-    m_bufferBitmap.DeleteObject();
+    m_buffer.Create(&dc, client.Width(), client.Height());
 }
 
 void CImagePanel::OnPaint()
 {
     CPaintDC dc(this);
-    if (m_bufferDC.GetSafeHdc() == nullptr)
+    if (!m_buffer.IsValid())
         return;
     CRect client;
     GetClientRect(&client);
-    dc.BitBlt(0, 0, client.Width(), client.Height(), &m_bufferDC, 0, 0, SRCCOPY);
+    dc.BitBlt(0, 0, client.Width(), client.Height(), &m_buffer.DC(), 0, 0, SRCCOPY);
 }
 
 void CImagePanel::OnTimer(UINT_PTR id)

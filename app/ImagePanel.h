@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/BackBuffer.h"
 #include "core/CxImage.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
@@ -47,12 +48,9 @@ protected:
 
 private:
     void CreateBackBuffer();
-    void ReleaseBackBuffer();
     // Decodes imagePath into the picture, or reports why it cannot.
     bool ReadPicture();
 
     std::unique_ptr<CxImage> m_picture;
-    CDC m_bufferDC;
-    CBitmap m_bufferBitmap;
-    HBITMAP m_previousBitmap = nullptr;
+    CBackBuffer m_buffer;
 };

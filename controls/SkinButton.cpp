@@ -51,7 +51,7 @@ END_MESSAGE_MAP()
 
 CSkinButton::~CSkinButton()
 {
-    ReleaseBackBuffer();
+    m_buffer.Release();
 }
 
 BOOL CSkinButton::Create(const RECT& rect, CWnd* parent, UINT id)
@@ -106,64 +106,50 @@ CBitmap& CSkinButton::BitmapForState()
 
 void CSkinButton::CreateBackBuffer()
 {
-    ReleaseBackBuffer();
     CRect client;
     GetClientRect(&client);
     CClientDC dc(this);
-    m_bufferDC.CreateCompatibleDC(&dc);
-    m_bufferBitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-    CBitmap* previous = m_bufferDC.SelectObject(&m_bufferBitmap);
-    m_previousBitmap = previous ? static_cast<HBITMAP>(*previous) : nullptr;
-}
-
-void CSkinButton::ReleaseBackBuffer()
-{
-    if (m_bufferDC.GetSafeHdc() == nullptr)
-        return;
-    ::SelectObject(m_bufferDC, m_previousBitmap);
-    m_previousBitmap = nullptr;
-    m_bufferDC.DeleteDC();
-    m_bufferBitmap.DeleteObject();
+    m_buffer.Create(&dc, client.Width(), client.Height());
 }
 
 void CSkinButton::DrawButton()
 {
-    if (m_bufferDC.GetSafeHdc() == nullptr || GetSafeHwnd() == nullptr)
+    if (!m_buffer.IsValid() || GetSafeHwnd() == nullptr)
         return;
+    CDC& buffer = m_buffer.DC();
     CRect client;
     GetClientRect(&client);
     const int w = client.Width();
     const int h = client.Height();
 
-    m_bufferDC.FillSolidRect(0, 0, w, h, kFaceColour);
+    buffer.FillSolidRect(0, 0, w, h, kFaceColour);
 
     CBitmap& skin = BitmapForState();
     if (skin.GetSafeHandle() != nullptr) {
-        SelectedBitmap source(m_bufferDC, skin);
+        SelectedBitmap source(buffer, skin);
         if (threeSlice) {
-            m_bufferDC.BitBlt(0, 0, kEndWidth, h, source.get(), 0, 0, SRCCOPY);
-            m_bufferDC.BitBlt(kEndWidth, 0, w - 2 * kEndWidth, h, source.get(), kEndWidth, 0,
-                              SRCCOPY);
-            m_bufferDC.BitBlt(w - kEndWidth, 0, kEndWidth, h, source.get(), kRightEndColumn, 0,
-                              SRCCOPY);
+            buffer.BitBlt(0, 0, kEndWidth, h, source.get(), 0, 0, SRCCOPY);
+            buffer.BitBlt(kEndWidth, 0, w - 2 * kEndWidth, h, source.get(), kEndWidth, 0, SRCCOPY);
+            buffer.BitBlt(w - kEndWidth, 0, kEndWidth, h, source.get(), kRightEndColumn, 0,
+                          SRCCOPY);
         } else {
-            m_bufferDC.BitBlt(0, 0, w, h, source.get(), 0, 0, SRCCOPY);
+            buffer.BitBlt(0, 0, w, h, source.get(), 0, 0, SRCCOPY);
         }
     }
 
     if (!m_text.empty()) {
-        HGDIOBJ oldFont = m_bufferDC.SelectObject(::GetStockObject(DEFAULT_GUI_FONT));
-        m_bufferDC.SetBkMode(TRANSPARENT);
-        m_bufferDC.SetTextColor(m_state == StateDisabled ? kDisabledTextColour : m_textColour);
-        const CSize extent = m_bufferDC.GetTextExtent(m_text);
+        HGDIOBJ oldFont = buffer.SelectObject(::GetStockObject(DEFAULT_GUI_FONT));
+        buffer.SetBkMode(TRANSPARENT);
+        buffer.SetTextColor(m_state == StateDisabled ? kDisabledTextColour : m_textColour);
+        const CSize extent = buffer.GetTextExtent(m_text);
         CRect textRect = client;
         textRect.top += (h - extent.cy) / 2;
-        m_bufferDC.DrawText(m_text, &textRect, DT_CENTER);
-        m_bufferDC.SelectObject(oldFont);
+        buffer.DrawText(m_text, &textRect, DT_CENTER);
+        buffer.SelectObject(oldFont);
     }
 
     CClientDC dc(this);
-    dc.BitBlt(0, 0, w, h, &m_bufferDC, 0, 0, SRCCOPY);
+    dc.BitBlt(0, 0, w, h, &buffer, 0, 0, SRCCOPY);
 }
 
 void CSkinButton::OnMouseMove(UINT, CPoint)
@@ -212,11 +198,11 @@ void CSkinButton::OnLButtonUp(UINT, CPoint)
 void CSkinButton::OnPaint()
 {
     CPaintDC dc(this);
-    if (m_bufferDC.GetSafeHdc() == nullptr)
+    if (!m_buffer.IsValid())
         return;
     CRect client;
     GetClientRect(&client);
-    dc.BitBlt(0, 0, client.Width(), client.Height(), &m_bufferDC, 0, 0, SRCCOPY);
+    dc.BitBlt(0, 0, client.Width(), client.Height(), &m_buffer.DC(), 0, 0, SRCCOPY);
 }
 
 void CSkinButton::OnSize(UINT, int, int)

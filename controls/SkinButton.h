@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/BackBuffer.h"
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 #include "platform/Wnd.h"
@@ -44,15 +45,12 @@ protected:
 
 private:
     void CreateBackBuffer();
-    void ReleaseBackBuffer();
     void DrawButton();
     void SetState(int state);
     CBitmap& BitmapForState();
 
     COLORREF m_textColour = RGB(60, 60, 60);
-    CDC m_bufferDC;
-    CBitmap m_bufferBitmap;
-    HBITMAP m_previousBitmap = nullptr;
+    CBackBuffer m_buffer;
     std::string m_text;
     bool m_tracking = false;
     UINT m_id = 0;

@@ -1,0 +1,20 @@
+#include "controls/BackBuffer.h"
+
+void CBackBuffer::Create(CDC* reference, int width, int height)
+{
+    Release();
+    m_dc.CreateCompatibleDC(reference);
+    m_bitmap.CreateCompatibleBitmap(reference, width, height);
+    m_previous = static_cast<HBITMAP>(m_dc.SelectObject(static_cast<HGDIOBJ>(m_bitmap.m_hObject)));
+}
+
+void CBackBuffer::Release()
+{
+    if (!IsValid())
+        return;
+    if (m_previous != nullptr)
+        m_dc.SelectObject(static_cast<HGDIOBJ>(m_previous));
+    m_previous = nullptr;
+    m_dc.DeleteDC();
+    m_bitmap.DeleteObject();
+}

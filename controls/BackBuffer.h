@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+
+// The off-screen image a skinned window draws into: a memory device context
+// with a compatible bitmap selected. The bitmap the context held before goes
+// back in before either is deleted, as GDI wants.
+class CBackBuffer
+{
+public:
+    CBackBuffer() = default;
+    ~CBackBuffer() { Release(); }
+    CBackBuffer(const CBackBuffer&) = delete;
+    CBackBuffer& operator=(const CBackBuffer&) = delete;
+
+    // Replaces any earlier buffer with one of width x height pixels,
+    // compatible with `reference`.
+    void Create(CDC* reference, int width, int height);
+    void Release();
+
+    bool IsValid() const { return m_dc.GetSafeHdc() != nullptr; }
+    CDC& DC() { return m_dc; }
+
+private:
+    CDC m_dc;
+    CBitmap m_bitmap;
+    HBITMAP m_previous = nullptr;
+};
