@@ -2,11 +2,20 @@
 
 #include "app/ConvertApp.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace {
 CConvertApp theApp;
 }
 
 int main()
 {
-    return AfxWinMain();
+    try {
+        return AfxWinMain();
+    } catch (const std::exception& e) {
+        // Without a display there is no window to show a message box in.
+        std::fprintf(stderr, "varnolite: %s\n", e.what());
+        return 1;
+    }
 }

@@ -9,6 +9,12 @@ source "$(dirname "$0")/../e2e_lib.sh"
 
 program=$1
 res=$2
+
+# Without a display it says why in one line and fails, instead of aborting.
+message=$(DISPLAY= WAYLAND_DISPLAY= "$program" 2>&1) && e2e_fail "it started without a display"
+[[ $message == "varnolite: cannot open the X display"* ]] ||
+    e2e_fail "without a display it said: $message"
+
 e2e_start_xvfb
 
 # A fresh folder for the program: its data folder appears beside it.
