@@ -16,7 +16,8 @@
 #include "platform/WindowApi.h"
 #include "platform/headless/TestHarness.h"
 #include "res/EmbeddedResources.h"
-#include "tests/core/PictureFixtures.h"
+#include "tests/support/PictureFixtures.h"
+#include "tests/support/SkinBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using fixtures::Picture;
 using fixtures::Rgba;
 using platform::TestHarness;
 
@@ -147,44 +147,6 @@ std::string CellText(const std::string& page, size_t n)
         text += page.substr(start, close - start);
     }
     return text;
-}
-
-// A bitmap resource's pixels.
-struct Skin
-{
-    int width = 0;
-    int height = 0;
-    std::vector<COLORREF> pixels;
-    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Skin LoadSkin(UINT id)
-{
-    Skin skin;
-    CBitmap bitmap;
-    if (!bitmap.LoadBitmap(id))
-        return skin;
-    BITMAP info;
-    bitmap.GetBitmap(&info);
-    skin.width = info.bmWidth;
-    skin.height = info.bmHeight;
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    for (int y = 0; y < skin.height; ++y)
-        for (int x = 0; x < skin.width; ++x)
-            skin.pixels.push_back(dc.GetPixel(x, y));
-    dc.SelectObject(old);
-    return skin;
-}
-
-Picture Filled(int width, int height, Rgba colour)
-{
-    Picture p;
-    p.width = width;
-    p.height = height;
-    p.pixels.assign(static_cast<size_t>(width) * height, colour);
-    return p;
 }
 
 // Reaches what a user cannot name: the text box window and the panel.
@@ -500,9 +462,9 @@ TEST(ConvertDlgLoad, ChosenPictureIsShownNamedAndConverted)
     RUN_IN_FRESH_FOLDER();
     Program p;
     fixtures::TempDir pictures;
-    const std::string path =
-        pictures.Write("red sky.png", fixtures::EncodePng(Filled(40, 20, Rgba{200, 10, 20}),
-                                                          fixtures::PngKind::Rgb));
+    const std::string path = pictures.Write(
+        "red sky.png",
+        fixtures::EncodePng(fixtures::Solid(40, 20, Rgba{200, 10, 20}), fixtures::PngKind::Rgb));
     p.h.AnswerFileDialog({path});
     p.Click(CConvertDlg::IDC_LOAD_IMAGE);
 
@@ -664,8 +626,9 @@ TEST(ConvertDlgCrop, StartsAgainFromTheFileOnDisk)
     RUN_IN_FRESH_FOLDER();
     Program p;
     fixtures::TempDir pictures;
-    const std::string path = pictures.Write(
-        "pic.png", fixtures::EncodePng(Filled(30, 30, Rgba{0, 0, 255}), fixtures::PngKind::Rgb));
+    const std::string path =
+        pictures.Write("pic.png", fixtures::EncodePng(fixtures::Solid(30, 30, Rgba{0, 0, 255}),
+                                                      fixtures::PngKind::Rgb));
     p.h.AnswerFileDialog({path});
     p.Click(CConvertDlg::IDC_LOAD_IMAGE);
     p.h.AdvanceTime(300);
@@ -675,8 +638,8 @@ TEST(ConvertDlgCrop, StartsAgainFromTheFileOnDisk)
 
     // The file changes on disk; Crop Image reloads it (the panel follows at
     // its next redraw) and converts nothing until a crop is confirmed.
-    pictures.Write("pic.png",
-                   fixtures::EncodePng(Filled(30, 30, Rgba{0, 255, 0}), fixtures::PngKind::Rgb));
+    pictures.Write("pic.png", fixtures::EncodePng(fixtures::Solid(30, 30, Rgba{0, 255, 0}),
+                                                  fixtures::PngKind::Rgb));
     p.Click(CConvertDlg::IDC_CROP_IMAGE);
     p.h.AdvanceTime(300);
     EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(0, 255, 0));

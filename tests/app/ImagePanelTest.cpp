@@ -7,7 +7,7 @@
 #include "core/PictureDecoder.h"
 #include "platform/headless/RecordingWnd.h"
 #include "platform/headless/TestHarness.h"
-#include "tests/core/PictureFixtures.h"
+#include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@ namespace {
 
 using fixtures::Picture;
 using fixtures::Rgba;
+using fixtures::Solid;
 using platform::TestHarness;
 
 constexpr COLORREF kGrey = RGB(230, 230, 230);
@@ -32,24 +33,9 @@ COLORREF ToColorRef(Rgba c)
 // Red, blue / green, yellow quarters: any stretch, shift or flip shows.
 Picture Quarters(int width, int height)
 {
-    Picture p;
-    p.width = width;
-    p.height = height;
-    p.pixels.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            p.at(x, y) = y < height / 2 ? (x < width / 2 ? kRed : kBlue)
-                                        : (x < width / 2 ? kGreen : kYellow);
-    return p;
-}
-
-Picture Solid(int width, int height, Rgba colour)
-{
-    Picture p;
-    p.width = width;
-    p.height = height;
-    p.pixels.assign(static_cast<size_t>(width) * height, colour);
-    return p;
+    return fixtures::Painted(width, height, [&](int x, int y) {
+        return y < height / 2 ? (x < width / 2 ? kRed : kBlue) : (x < width / 2 ? kGreen : kYellow);
+    });
 }
 
 class ImagePanelTest : public testing::Test

@@ -6,12 +6,12 @@
 #include "platform/Gdi.h"
 #include "platform/headless/RecordingWnd.h"
 #include "platform/headless/TestHarness.h"
+#include "tests/support/SkinBitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -23,35 +23,6 @@ constexpr WORD kGlyphNormal = 138, kGlyphHover = 137, kGlyphPressed = 136, kGlyp
 constexpr WORD kPillNormal = 206;
 constexpr WORD kBarNormal = 132, kBarHover = 131;
 constexpr COLORREF kFace = RGB(214, 214, 214);
-
-// A resource bitmap's pixels, read through a memory device context.
-struct Skin
-{
-    int width = 0;
-    int height = 0;
-    std::vector<COLORREF> pixels;
-    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Skin LoadSkin(WORD id)
-{
-    Skin skin;
-    CBitmap bitmap;
-    if (!bitmap.LoadBitmap(id))
-        return skin;
-    BITMAP info;
-    bitmap.GetBitmap(&info);
-    skin.width = info.bmWidth;
-    skin.height = info.bmHeight;
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap* old = dc.SelectObject(&bitmap);
-    for (int y = 0; y < skin.height; ++y)
-        for (int x = 0; x < skin.width; ++x)
-            skin.pixels.push_back(dc.GetPixel(x, y));
-    dc.SelectObject(old);
-    return skin;
-}
 
 // Whether the button's client area shows `skin`, column x taken from skin
 // column sourceColumn(x).

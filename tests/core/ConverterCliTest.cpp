@@ -6,7 +6,7 @@
 #include "core/PageFile.h"
 #include "core/ProductInfo.h"
 #include "res/EmbeddedResources.h"
-#include "tests/core/PictureFixtures.h"
+#include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/CxImage.h"
-#include "tests/core/PictureFixtures.h"
+#include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,9 @@ bool Near(Rgba a, Rgba b, int tolerance)
 // Top half red, bottom half blue, to see which way up rows come out.
 Picture TwoBands(int w, int h)
 {
-    Picture p;
-    p.width = w;
-    p.height = h;
-    p.pixels.resize(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            p.at(x, y) = y < h / 2 ? Rgba{220, 20, 20, 255} : Rgba{20, 20, 220, 255};
-    return p;
+    return Painted(w, h, [h](int, int y) {
+        return y < h / 2 ? Rgba{220, 20, 20, 255} : Rgba{20, 20, 220, 255};
+    });
 }
 
 } // namespace

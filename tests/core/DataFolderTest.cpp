@@ -2,7 +2,7 @@
 #include "core/CxImage.h"
 #include "core/PageFile.h"
 #include "res/EmbeddedResources.h"
-#include "tests/core/PictureFixtures.h"
+#include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/ProductInfo.h"
 #include "core/StreamingRowSource.h"
 #include "res/EmbeddedResources.h"
-#include "tests/core/PictureFixtures.h"
+#include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +22,10 @@ CxImage SamplePicture()
     return CxImage(*bytes, CXIMAGE_FORMAT_JPG);
 }
 
-// A picture of one colour, or any colour per pixel through `colour`.
-CxImage Solid(int w, int h, Rgba c)
+// A picture of one colour.
+CxImage SolidImage(int w, int h, Rgba c)
 {
-    Picture p;
-    p.width = w;
-    p.height = h;
-    p.pixels.assign(static_cast<size_t>(w) * h, c);
-    return CxImage(EncodePng(p, PngKind::Rgb), CXIMAGE_FORMAT_JPG);
+    return CxImage(EncodePng(Solid(w, h, c), PngKind::Rgb), CXIMAGE_FORMAT_JPG);
 }
 
 // The rows of cells between the body line and "</div>".
@@ -167,19 +163,19 @@ TEST(BuildPage, SettingsAreSubstituted)
     s.backgroundColour = RGB(0x99, 0x66, 0x33);
     s.fontSizePx = 13;
     s.fontFace = "DejaVu Sans";
-    std::string page = Build(Solid(10, 10, {10, 11, 255, 255}), s, "holiday");
+    std::string page = Build(SolidImage(10, 10, {10, 11, 255, 255}), s, "holiday");
     EXPECT_NE(page.find("bgColor=#996633>"), std::string::npos);
     EXPECT_NE(page.find("<style>13px DejaVu Sans</style>"), std::string::npos);
     EXPECT_NE(page.find("<title>holiday</title>"), std::string::npos);
     EXPECT_NE(page.find("<Font color=#0A0BFF>T</Font>"), std::string::npos);
 
     s.fontFace.clear(); // a face that matched no list entry
-    EXPECT_NE(Build(Solid(10, 10, {}), s).find("<style>13px </style>"), std::string::npos);
+    EXPECT_NE(Build(SolidImage(10, 10, {}), s).find("<style>13px </style>"), std::string::npos);
 }
 
 TEST(BuildPage, TextBecomesTheCells)
 {
-    CxImage img = Solid(20, 12, {1, 2, 3, 255});
+    CxImage img = SolidImage(20, 12, {1, 2, 3, 255});
     ConversionSettings s;
     s.charsPerLine = 60;
 
@@ -215,7 +211,7 @@ TEST(BuildPage, StreamShorterThanTheCellsKeepsRepeating)
         ConversionSettings::FromSliders("abcdefghijklmnopqrstuvwxyz", "Arial", 2, 44, 0, 0);
     PageGeometry g = ComputePageGeometry(60, 1, s.charsPerLine, s.aspectFactor);
     EXPECT_EQ(g.minStreamLength, 30);
-    std::string cells = CellText(Build(Solid(60, 1, {}), s));
+    std::string cells = CellText(Build(SolidImage(60, 1, {}), s));
     ASSERT_EQ(cells.size(), 60u);
     EXPECT_EQ(cells.substr(26, 30), "abcdefghijklmnopqrstuvwxyzabcd");
 }
@@ -225,7 +221,7 @@ TEST(BuildPage, RefusesWhatItCannotConvert)
     std::string error;
     ConversionSettings empty;
     empty.text.clear();
-    EXPECT_FALSE(BuildPage(Solid(4, 4, {}), empty, "x", kTemplate, "", &error));
+    EXPECT_FALSE(BuildPage(SolidImage(4, 4, {}), empty, "x", kTemplate, "", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(BuildPage(CxImage(), ConversionSettings(), "x", kTemplate, "", &error));
     EXPECT_FALSE(error.empty());

@@ -1,6 +1,7 @@
 #include "platform/GdiPlus.h"
 #include "platform/GdiSystem.h"
 #include "tests/platform/GdiTestSupport.h"
+#include "tests/support/SelectedBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,6 @@ HBITMAP MakeBitmap(int w, int h, const std::vector<COLORREF>& px)
     return CreateBitmap(w, h, 1, 32, bits.data());
 }
 
-struct Source
-{
-    explicit Source(HBITMAP b) : bmp(b), dc(CreateCompatibleDC(nullptr))
-    {
-        old = SelectObject(dc, bmp);
-    }
-    ~Source()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bmp);
-    }
-    HBITMAP bmp;
-    HDC dc;
-    HBITMAP old = nullptr;
-};
-
 constexpr COLORREF kW = RGB(255, 255, 255);
 constexpr COLORREF kK = RGB(0, 0, 0);
 constexpr COLORREF kR = RGB(255, 0, 0);
@@ -42,7 +26,7 @@ constexpr COLORREF kB = RGB(0, 0, 255);
 
 TEST(GdiBlit, BitBltCopiesAndStaysInsideTheSource)
 {
-    Source src(MakeBitmap(2, 2, {kR, kB, kB, kR}));
+    SelectedBitmap src(MakeBitmap(2, 2, {kR, kB, kB, kR}));
     TestCanvas canvas(6, 6, kW);
     // Asks for 4 × 4 from a 2 × 2 source: only the source's pixels arrive.
     ASSERT_TRUE(BitBlt(canvas.dc(), 1, 1, 4, 4, src.dc, 0, 0, SRCCOPY));
@@ -56,7 +40,7 @@ TEST(GdiBlit, BitBltCopiesAndStaysInsideTheSource)
 
 TEST(GdiBlit, RasterOperationsCombineSourceAndDestination)
 {
-    Source src(MakeBitmap(1, 1, {RGB(0xF0, 0x0F, 0xFF)}));
+    SelectedBitmap src(MakeBitmap(1, 1, {RGB(0xF0, 0x0F, 0xFF)}));
     struct Case
     {
         DWORD rop;
@@ -76,7 +60,7 @@ TEST(GdiBlit, RasterOperationsCombineSourceAndDestination)
 
 TEST(GdiBlit, ColourOnColourPicksPixelsAndMirrors)
 {
-    Source src(MakeBitmap(3, 1, {kR, kK, kB}));
+    SelectedBitmap src(MakeBitmap(3, 1, {kR, kK, kB}));
     TestCanvas canvas(6, 1, kW);
     SetStretchBltMode(canvas.dc(), COLORONCOLOR);
     StretchBlt(canvas.dc(), 0, 0, 6, 1, src.dc, 0, 0, 3, 1, SRCCOPY);
@@ -90,7 +74,7 @@ TEST(GdiBlit, ColourOnColourPicksPixelsAndMirrors)
     EXPECT_EQ(canvas.At(2, 0), kR);
 
     // Shrinking keeps whole source pixels, no mixing.
-    Source wide(MakeBitmap(4, 1, {kR, kR, kB, kB}));
+    SelectedBitmap wide(MakeBitmap(4, 1, {kR, kR, kB, kB}));
     TestCanvas small(2, 1, kW);
     SetStretchBltMode(small.dc(), COLORONCOLOR);
     StretchBlt(small.dc(), 0, 0, 2, 1, wide.dc, 0, 0, 4, 1, SRCCOPY);
@@ -101,14 +85,14 @@ TEST(GdiBlit, ColourOnColourPicksPixelsAndMirrors)
 TEST(GdiBlit, HalftoneAveragesAreas)
 {
     // 2 × 2 checker to one pixel: the mean of all four.
-    Source checker(MakeBitmap(2, 2, {kW, kK, kK, kW}));
+    SelectedBitmap checker(MakeBitmap(2, 2, {kW, kK, kK, kW}));
     TestCanvas one(1, 1, kR);
     SetStretchBltMode(one.dc(), HALFTONE);
     StretchBlt(one.dc(), 0, 0, 1, 1, checker.dc, 0, 0, 2, 2, SRCCOPY);
     EXPECT_EQ(one.At(0, 0), RGB(128, 128, 128));
 
     // 3 → 2: each destination pixel covers one and a half source pixels.
-    Source row(MakeBitmap(3, 1, {RGB(0, 0, 0), RGB(90, 90, 90), RGB(180, 180, 180)}));
+    SelectedBitmap row(MakeBitmap(3, 1, {RGB(0, 0, 0), RGB(90, 90, 90), RGB(180, 180, 180)}));
     TestCanvas two(2, 1, kR);
     SetStretchBltMode(two.dc(), HALFTONE);
     StretchBlt(two.dc(), 0, 0, 2, 1, row.dc, 0, 0, 3, 1, SRCCOPY);
@@ -126,7 +110,7 @@ TEST(GdiBlit, DefaultStretchModeKeepsDarkLinesWhenShrinking)
 {
     // Black on white: the eliminated rows are ANDed in, so a thin dark line
     // survives a 4 → 1 shrink.
-    Source lines(MakeBitmap(1, 4, {kW, kW, kK, kW}));
+    SelectedBitmap lines(MakeBitmap(1, 4, {kW, kW, kK, kW}));
     TestCanvas canvas(1, 1, kR);
     EXPECT_EQ(GetStretchBltMode(canvas.dc()), BLACKONWHITE);
     StretchBlt(canvas.dc(), 0, 0, 1, 1, lines.dc, 0, 0, 1, 4, SRCCOPY);
@@ -154,7 +138,7 @@ TEST(GdiBlit, PatternBrushFollowsTheBrushOrigin)
 
 TEST(GdiBlit, TransparentAndAlphaBlits)
 {
-    Source keyed(MakeBitmap(2, 1, {RGB(255, 0, 255), kB}));
+    SelectedBitmap keyed(MakeBitmap(2, 1, {RGB(255, 0, 255), kB}));
     TestCanvas canvas(2, 1, kW);
     TransparentBlt(canvas.dc(), 0, 0, 2, 1, keyed.dc, 0, 0, 2, 1, RGB(255, 0, 255));
     EXPECT_EQ(canvas.At(0, 0), kW);
@@ -169,7 +153,7 @@ TEST(GdiBlit, TransparentAndAlphaBlits)
     HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_NE(bits, nullptr);
     *static_cast<std::uint32_t*>(bits) = 0x80000000u;
-    Source half(dib);
+    SelectedBitmap half(dib);
     TestCanvas target(1, 1, kW);
     AlphaBlend(target.dc(), 0, 0, 1, 1, half.dc, 0, 0, 1, 1,
                BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});

@@ -1,5 +1,6 @@
 #include "platform/GdiSystem.h"
 #include "tests/platform/GdiTestSupport.h"
+#include "tests/support/SelectedBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -51,23 +52,6 @@ Bytes BmpFile(const Bytes& dib, size_t tableBytes)
     return b;
 }
 
-struct Selected
-{
-    explicit Selected(HBITMAP b) : bmp(b), dc(CreateCompatibleDC(nullptr))
-    {
-        old = SelectObject(dc, bmp);
-    }
-    ~Selected()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bmp);
-    }
-    HBITMAP bmp;
-    HDC dc;
-    HBITMAP old = nullptr;
-};
-
 TEST(GdiResources, TwentyFourBitBottomUpBmp)
 {
     // 2 × 2: bottom row red, blue; top row green, white. Rows padded to 4 bytes.
@@ -81,7 +65,7 @@ TEST(GdiResources, TwentyFourBitBottomUpBmp)
     ASSERT_EQ(GetObject(bmp, sizeof bm, &bm), static_cast<int>(sizeof bm));
     EXPECT_EQ(bm.bmWidth, 2);
     EXPECT_EQ(bm.bmHeight, 2);
-    Selected s(bmp);
+    SelectedBitmap s(bmp);
     EXPECT_EQ(GetPixel(s.dc, 0, 0), RGB(0, 255, 0));
     EXPECT_EQ(GetPixel(s.dc, 1, 0), RGB(255, 255, 255));
     EXPECT_EQ(GetPixel(s.dc, 0, 1), RGB(255, 0, 0));
@@ -97,7 +81,7 @@ TEST(GdiResources, PalettisedBmpKeepsItsColourTable)
     dib.insert(dib.end(), std::begin(row), std::end(row));
     HBITMAP bmp = platform::LoadBitmapFromMemory(BmpFile(dib, sizeof table));
     ASSERT_NE(bmp, nullptr);
-    Selected s(bmp);
+    SelectedBitmap s(bmp);
     EXPECT_EQ(GetPixel(s.dc, 0, 0), RGB(50, 100, 200));
     EXPECT_EQ(GetPixel(s.dc, 1, 0), RGB(30, 20, 10));
     RGBQUAD colours[4];
@@ -285,7 +269,7 @@ TEST(GdiResources, TheProgramsArtworkLoadsAtItsSizes)
         GetObject(bmp, sizeof bm, &bm);
         EXPECT_EQ(bm.bmWidth, a.width) << a.id;
         EXPECT_EQ(bm.bmHeight, a.height) << a.id;
-        Selected s(bmp);
+        SelectedBitmap s(bmp);
         RGBQUAD table[256];
         EXPECT_EQ(GetDIBColorTable(s.dc, 0, 256, table) > 0, a.palettised) << a.id;
     }

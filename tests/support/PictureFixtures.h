@@ -24,6 +24,21 @@ struct Picture
     const Rgba& at(int x, int top) const { return pixels[static_cast<size_t>(top) * width + x]; }
 };
 
+// Every pixel from colourAt(x, top).
+template <class ColourAt> Picture Painted(int width, int height, ColourAt colourAt)
+{
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.at(x, y) = colourAt(x, y);
+    return p;
+}
+
+Picture Solid(int width, int height, Rgba colour);
+
 // Smooth gradients with fine texture, like a small photograph.
 Picture PhotoLike(int width, int height, unsigned seed = 1);
 

@@ -1,4 +1,4 @@
-#include "tests/core/PictureFixtures.h"
+#include "tests/support/PictureFixtures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +17,15 @@
 #include <jpeglib.h>
 
 namespace fixtures {
+
+Picture Solid(int width, int height, Rgba colour)
+{
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.assign(static_cast<size_t>(width) * height, colour);
+    return p;
+}
 
 Picture PhotoLike(int width, int height, unsigned seed)
 {

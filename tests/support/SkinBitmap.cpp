@@ -1,0 +1,24 @@
+#include "tests/support/SkinBitmap.h"
+
+#include "platform/Bitmap.h"
+#include "platform/DC.h"
+
+Skin LoadSkin(UINT id)
+{
+    Skin skin;
+    CBitmap bitmap;
+    if (!bitmap.LoadBitmap(id))
+        return skin;
+    BITMAP info;
+    bitmap.GetBitmap(&info);
+    skin.width = info.bmWidth;
+    skin.height = info.bmHeight;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    for (int y = 0; y < skin.height; ++y)
+        for (int x = 0; x < skin.width; ++x)
+            skin.pixels.push_back(dc.GetPixel(x, y));
+    dc.SelectObject(old);
+    return skin;
+}
