@@ -852,15 +852,19 @@ bool WindowSystem::GetMsg(MSG& out)
             out.message = WM_QUIT;
             return false;
         }
-        std::uint64_t due = NextTimerDue();
-        int timeout = -1;
-        if (due != UINT64_MAX) {
-            std::uint64_t now = Now();
-            timeout =
-                due <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(due - now, INT_MAX));
-        }
-        m_backend->WaitForEvents(timeout);
+        WaitForEvents();
     }
+}
+
+void WindowSystem::WaitForEvents()
+{
+    std::uint64_t due = NextTimerDue();
+    int timeout = -1;
+    if (due != UINT64_MAX) {
+        std::uint64_t now = Now();
+        timeout = due <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(due - now, INT_MAX));
+    }
+    m_backend->WaitForEvents(timeout);
 }
 
 LRESULT WindowSystem::Dispatch(const MSG& msg)
@@ -892,14 +896,7 @@ bool WindowSystem::PumpOne(bool wait, bool* quit)
         if (!wait || m_abandon)
             return false;
         // Wait once; the caller looks at its own exit condition again.
-        std::uint64_t due = NextTimerDue();
-        int timeout = -1;
-        if (due != UINT64_MAX) {
-            std::uint64_t now = Now();
-            timeout =
-                due <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(due - now, INT_MAX));
-        }
-        m_backend->WaitForEvents(timeout);
+        WaitForEvents();
         return true;
     }
     if (m.message == WM_QUIT) {

@@ -233,6 +233,8 @@ private:
     bool FetchPaint(MSG& out);
     HWND FindPaintable(HWND h);
     bool FetchTimer(MSG& out);
+    // Blocks in the backend until input arrives or the next timer is due.
+    void WaitForEvents();
     bool PreTranslate(MSG& msg);
     void ApplyPointerHover(HWND under);
     void SendSetCursor(HWND target, int hit, UINT mouseMsg);
