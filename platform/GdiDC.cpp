@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace platform::gdi {
 namespace {
@@ -300,9 +301,7 @@ int GetDeviceCaps(HDC hdc, int index)
         DcImpl* dc = AsDc(hdc);                                                                    \
         if (dc == nullptr)                                                                         \
             return fallback;                                                                       \
-        Type old = dc->state.field;                                                                \
-        dc->state.field = value;                                                                   \
-        return old;                                                                                \
+        return std::exchange(dc->state.field, value);                                              \
     }                                                                                              \
     Type GetName(HDC hdc)                                                                          \
     {                                                                                              \
@@ -320,9 +319,7 @@ int SetBkMode(HDC hdc, int mode)
     DcImpl* dc = AsDc(hdc);
     if (dc == nullptr || (mode != TRANSPARENT && mode != OPAQUE))
         return 0;
-    const int old = dc->state.bkMode;
-    dc->state.bkMode = mode;
-    return old;
+    return std::exchange(dc->state.bkMode, mode);
 }
 
 int GetBkMode(HDC hdc)
@@ -336,9 +333,7 @@ int SetStretchBltMode(HDC hdc, int mode)
     DcImpl* dc = AsDc(hdc);
     if (dc == nullptr || mode < BLACKONWHITE || mode > HALFTONE)
         return 0;
-    const int old = dc->state.stretchMode;
-    dc->state.stretchMode = mode;
-    return old;
+    return std::exchange(dc->state.stretchMode, mode);
 }
 
 int GetStretchBltMode(HDC hdc)
@@ -352,9 +347,7 @@ COLORREF SetDCBrushColor(HDC hdc, COLORREF c)
     DcImpl* dc = AsDc(hdc);
     if (dc == nullptr)
         return CLR_INVALID;
-    const COLORREF old = dc->state.dcBrushColor;
-    dc->state.dcBrushColor = c;
-    return old;
+    return std::exchange(dc->state.dcBrushColor, c);
 }
 
 COLORREF SetDCPenColor(HDC hdc, COLORREF c)
@@ -362,9 +355,7 @@ COLORREF SetDCPenColor(HDC hdc, COLORREF c)
     DcImpl* dc = AsDc(hdc);
     if (dc == nullptr)
         return CLR_INVALID;
-    const COLORREF old = dc->state.dcPenColor;
-    dc->state.dcPenColor = c;
-    return old;
+    return std::exchange(dc->state.dcPenColor, c);
 }
 
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* old)
