@@ -93,15 +93,10 @@ std::string Sentence(const char* prefix, const char* message)
     return s;
 }
 
-// ---------------------------------------------------------------- JPEG
-
-struct JpegState
+// What the JPEG and PNG decoders keep beside their library's own structures.
+// Made value-initialised, so every field starts at zero.
+struct DecodeState
 {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    jpeg_progress_mgr progress;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
     bool truncated;
     bool sinkStopped;
     bool tooLarge;
@@ -111,6 +106,27 @@ struct JpegState
     std::string* error;
     DWORD width;
     DWORD height;
+
+    // The caller's objects, which outlive the decoding.
+    void Connect(CPictureSink& s, const CPictureDecoder::Options& o, std::vector<BYTE>& rows,
+                 std::string& e)
+    {
+        sink = &s;
+        options = &o;
+        scratch = &rows;
+        error = &e;
+    }
+};
+
+// ---------------------------------------------------------------- JPEG
+
+struct JpegState : DecodeState
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    jpeg_progress_mgr progress;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
 };
 
 // Damaged files can hold thousands of scans or warnings and take minutes to
@@ -231,10 +247,7 @@ CPictureDecoder::Result DecodeJpeg(Input& in, CPictureSink& sink,
     result.format = CXIMAGE_FORMAT_JPG;
     std::vector<BYTE> scratch;
     auto st = std::make_unique<JpegState>();
-    st->sink = &sink;
-    st->options = &options;
-    st->scratch = &scratch;
-    st->error = &result.error;
+    st->Connect(sink, options, scratch, result.error);
     st->cinfo.err = jpeg_std_error(&st->err);
     st->err.error_exit = JpegErrorExit;
     st->err.emit_message = JpegEmitMessage;
@@ -271,22 +284,13 @@ CPictureDecoder::Result DecodeJpeg(Input& in, CPictureSink& sink,
 
 // ---------------------------------------------------------------- PNG
 
-struct PngState
+struct PngState : DecodeState
 {
     png_structp png;
     png_infop info;
     char message[256];
     char warning[256];
-    bool truncated;
-    bool sinkStopped;
-    bool tooLarge;
     Input* in;
-    CPictureSink* sink;
-    const CPictureDecoder::Options* options;
-    std::vector<BYTE>* scratch;
-    std::string* error;
-    DWORD width;
-    DWORD height;
 };
 
 void PngError(png_structp png, png_const_charp message)
@@ -412,10 +416,7 @@ CPictureDecoder::Result DecodePng(Input& in, CPictureSink& sink,
     std::vector<BYTE> scratch;
     auto st = std::make_unique<PngState>();
     st->in = &in;
-    st->sink = &sink;
-    st->options = &options;
-    st->scratch = &scratch;
-    st->error = &result.error;
+    st->Connect(sink, options, scratch, result.error);
     st->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, st.get(), PngError, PngWarning);
     if (st->png == nullptr) {
         result.error = "There is not enough memory to read the picture.";
