@@ -1,5 +1,6 @@
 #include "platform/WindowSystem.h"
 
+#include "platform/ClipRegion.h"
 #include "platform/GdiSystem.h"
 #include "platform/Wnd.h"
 
@@ -64,22 +65,15 @@ RECT Union(const RECT& a, const RECT& b)
                 std::max(a.bottom, b.bottom)};
 }
 
-// a less b, as up to four rectangles.
-void Subtract(const RECT& a, const RECT& b, std::vector<RECT>& out)
+// `area` less the visible children of h, their rectangles moved by (dx, dy).
+std::vector<RECT> LessVisibleChildren(HWND h, const RECT& area, int dx, int dy)
 {
-    RECT i = Intersect(a, b);
-    if (Empty(i)) {
-        out.push_back(a);
-        return;
+    ClipRegion parts(area);
+    for (HWND c : h->children) {
+        if (c->style & WS_VISIBLE)
+            parts.Subtract(Offset(c->rect, dx, dy));
     }
-    if (a.top < i.top)
-        out.push_back(RECT{a.left, a.top, a.right, i.top});
-    if (i.bottom < a.bottom)
-        out.push_back(RECT{a.left, i.bottom, a.right, a.bottom});
-    if (a.left < i.left)
-        out.push_back(RECT{a.left, i.top, i.left, i.bottom});
-    if (i.right < a.right)
-        out.push_back(RECT{i.right, i.top, a.right, i.bottom});
+    return parts.Rects();
 }
 
 bool IsDescendantOrSelf(HWND ancestor, HWND h)
@@ -1122,41 +1116,37 @@ bool WindowSystem::TranslateInput(const Input& in, MSG& out)
     return true;
 }
 
-void WindowSystem::OnPointerMove(int screenX, int screenY, unsigned mods)
+WindowSystem::Input WindowSystem::PointerInput(Input::Kind kind, int screenX, int screenY,
+                                               unsigned mods) const
 {
     Input in;
-    in.kind = Input::Move;
+    in.kind = kind;
     in.x = screenX;
     in.y = screenY;
     in.mods = mods;
     in.time = Now();
-    m_input.push_back(std::move(in));
+    return in;
+}
+
+void WindowSystem::OnPointerMove(int screenX, int screenY, unsigned mods)
+{
+    m_input.push_back(PointerInput(Input::Move, screenX, screenY, mods));
 }
 
 void WindowSystem::OnPointerButton(PointerButton button, bool down, int screenX, int screenY,
                                    unsigned mods, bool doubleClick)
 {
-    Input in;
-    in.kind = Input::Button;
+    Input in = PointerInput(Input::Button, screenX, screenY, mods);
     in.button = button;
     in.down = down;
     in.dbl = doubleClick;
-    in.x = screenX;
-    in.y = screenY;
-    in.mods = mods;
-    in.time = Now();
     m_input.push_back(std::move(in));
 }
 
 void WindowSystem::OnPointerWheel(int delta, int screenX, int screenY, unsigned mods)
 {
-    Input in;
-    in.kind = Input::Wheel;
+    Input in = PointerInput(Input::Wheel, screenX, screenY, mods);
     in.delta = delta;
-    in.x = screenX;
-    in.y = screenY;
-    in.mods = mods;
-    in.time = Now();
     m_input.push_back(std::move(in));
 }
 
@@ -1684,19 +1674,8 @@ HDC WindowSystem::WindowDC(HWND h, bool client)
     if (!IsVisible(h))
         area = RECT{};
     HDC dc = CreateSurfaceDC(&s, origin, area);
-    if (client && (h->style & WS_CLIPCHILDREN) && !Empty(area)) {
-        std::vector<RECT> parts{area};
-        for (HWND c : h->children) {
-            if (!(c->style & WS_VISIBLE))
-                continue;
-            RECT cr = Offset(c->rect, origin.x, origin.y);
-            std::vector<RECT> next;
-            for (const RECT& r : parts)
-                Subtract(r, cr, next);
-            parts.swap(next);
-        }
-        SetSurfaceDCClip(dc, parts);
-    }
+    if (client && (h->style & WS_CLIPCHILDREN) && !Empty(area))
+        SetSurfaceDCClip(dc, LessVisibleChildren(h, area, origin.x, origin.y));
     top->top->dirty = true;
     return dc;
 }
@@ -1724,20 +1703,10 @@ HDC WindowSystem::BeginPaintOf(HWND h, PAINTSTRUCT& ps)
     std::vector<RECT> parts;
     RECT clipped = Intersect(area, boxSurface);
     if (!Empty(clipped)) {
-        if (h->style & WS_CLIPCHILDREN) {
+        if (h->style & WS_CLIPCHILDREN)
+            parts = LessVisibleChildren(h, clipped, o.x - top->rect.left, o.y - top->rect.top);
+        else
             parts.push_back(clipped);
-            for (HWND c : h->children) {
-                if (!(c->style & WS_VISIBLE))
-                    continue;
-                RECT cr = Offset(c->rect, o.x - top->rect.left, o.y - top->rect.top);
-                std::vector<RECT> next;
-                for (const RECT& r : parts)
-                    Subtract(r, cr, next);
-                parts.swap(next);
-            }
-        } else {
-            parts.push_back(clipped);
-        }
     }
     SetSurfaceDCClip(dc, parts);
     ps.hdc = dc;

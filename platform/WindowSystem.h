@@ -226,6 +226,8 @@ private:
         std::uint64_t due;
     };
 
+    // A pointer event at a screen position, stamped with the current time.
+    Input PointerInput(Input::Kind kind, int screenX, int screenY, unsigned mods) const;
     void InitBuiltinClasses();
     void DestroyTree(HWND h, std::vector<HWND>& order);
     bool FetchInput(MSG& out);
