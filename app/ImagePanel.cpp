@@ -52,7 +52,7 @@ BOOL CImagePanel::Create(const RECT& rect, CWnd* parent)
         return FALSE;
     if (!CWnd::Create(kClassName, "", WS_CHILD | WS_VISIBLE, rect, parent, 0))
         return FALSE;
-    CreateBackBuffer();
+    m_buffer.CreateForClient(this);
     Render();
     SetTimer(kRedrawTimer, kRedrawPeriodMs, nullptr);
     return TRUE;
@@ -118,14 +118,6 @@ void CImagePanel::Render()
 
     CClientDC dc(this);
     dc.BitBlt(0, 0, cw, ch, &buffer, 0, 0, SRCCOPY);
-}
-
-void CImagePanel::CreateBackBuffer()
-{
-    CRect client;
-    GetClientRect(&client);
-    CClientDC dc(this);
-    m_buffer.Create(&dc, client.Width(), client.Height());
 }
 
 void CImagePanel::OnPaint()

@@ -47,7 +47,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void CreateBackBuffer();
     // Decodes imagePath into the picture, or reports why it cannot.
     bool ReadPicture();
 

@@ -1,11 +1,22 @@
 #include "controls/BackBuffer.h"
 
+#include "platform/ClientDC.h"
+#include "platform/Wnd.h"
+
 void CBackBuffer::Create(CDC* reference, int width, int height)
 {
     Release();
     m_dc.CreateCompatibleDC(reference);
     m_bitmap.CreateCompatibleBitmap(reference, width, height);
     m_previous = static_cast<HBITMAP>(m_dc.SelectObject(static_cast<HGDIOBJ>(m_bitmap.m_hObject)));
+}
+
+void CBackBuffer::CreateForClient(CWnd* window)
+{
+    CRect client;
+    window->GetClientRect(&client);
+    CClientDC dc(window);
+    Create(&dc, client.Width(), client.Height());
 }
 
 void CBackBuffer::Release()

@@ -3,6 +3,8 @@
 #include "platform/Bitmap.h"
 #include "platform/DC.h"
 
+class CWnd;
+
 // The off-screen image a skinned window draws into: a memory device context
 // with a compatible bitmap selected. The bitmap the context held before goes
 // back in before either is deleted, as GDI wants.
@@ -17,6 +19,8 @@ public:
     // Replaces any earlier buffer with one of width x height pixels,
     // compatible with `reference`.
     void Create(CDC* reference, int width, int height);
+    // The same, the size of `window`'s client area and compatible with it.
+    void CreateForClient(CWnd* window);
     void Release();
 
     bool IsValid() const { return m_dc.GetSafeHdc() != nullptr; }

@@ -59,7 +59,7 @@ BOOL CSkinButton::Create(const RECT& rect, CWnd* parent, UINT id)
     m_id = id;
     if (!CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id))
         return FALSE;
-    CreateBackBuffer();
+    m_buffer.CreateForClient(this);
     SetBitmaps(kDefaultNormal, kDefaultHover, kDefaultPressed, kDefaultDisabled);
     return TRUE;
 }
@@ -102,14 +102,6 @@ CBitmap& CSkinButton::BitmapForState()
     default:
         return m_normal;
     }
-}
-
-void CSkinButton::CreateBackBuffer()
-{
-    CRect client;
-    GetClientRect(&client);
-    CClientDC dc(this);
-    m_buffer.Create(&dc, client.Width(), client.Height());
 }
 
 void CSkinButton::DrawButton()
@@ -207,7 +199,7 @@ void CSkinButton::OnPaint()
 
 void CSkinButton::OnSize(UINT, int, int)
 {
-    CreateBackBuffer();
+    m_buffer.CreateForClient(this);
     DrawButton();
 }
 

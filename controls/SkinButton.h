@@ -44,7 +44,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void CreateBackBuffer();
     void DrawButton();
     void SetState(int state);
     CBitmap& BitmapForState();
