@@ -288,6 +288,20 @@ std::unique_ptr<IconImpl> IconFromMemory(std::span<const unsigned char> data, in
     return nullptr;
 }
 
+// An embedded icon or cursor, registered as a shared handle that
+// DestroyIcon leaves alone; null when it is missing or unreadable.
+IconImpl* SharedIconResource(int id, const char* resourceType, int type, int cx, int cy)
+{
+    const auto data = res::FindEmbedded(id, resourceType);
+    if (!data)
+        return nullptr;
+    auto icon = IconFromMemory(*data, type, cx, cy, nullptr);
+    if (!icon)
+        return nullptr;
+    icon->shared = true;
+    return AddIcon(std::move(icon));
+}
+
 std::vector<std::uint32_t> Premultiplied(const IconImpl& icon)
 {
     std::vector<std::uint32_t> out(icon.argb.size());
@@ -355,16 +369,10 @@ HICON LoadIconResource(int id, int cx, int cy)
     const auto key = std::make_tuple(id, cx, cy);
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
-    const auto data = res::FindEmbedded(id, "ICON");
-    if (!data)
-        return nullptr;
-    auto icon = IconFromMemory(*data, 1, cx, cy, nullptr);
-    if (!icon)
-        return nullptr;
-    icon->shared = true;
-    IconImpl* raw = AddIcon(std::move(icon));
-    cache.emplace(key, raw);
-    return raw;
+    IconImpl* icon = SharedIconResource(id, "ICON", 1, cx, cy);
+    if (icon != nullptr)
+        cache.emplace(key, icon);
+    return icon;
 }
 
 HCURSOR LoadCursorResource(int id)
@@ -372,16 +380,10 @@ HCURSOR LoadCursorResource(int id)
     static std::map<int, IconImpl*> cache;
     if (auto it = cache.find(id); it != cache.end())
         return it->second;
-    const auto data = res::FindEmbedded(id, "CURSOR");
-    if (!data)
-        return nullptr;
-    auto icon = IconFromMemory(*data, 2, 32, 32, nullptr);
-    if (!icon)
-        return nullptr;
-    icon->shared = true;
-    IconImpl* raw = AddIcon(std::move(icon));
-    cache.emplace(id, raw);
-    return raw;
+    IconImpl* cursor = SharedIconResource(id, "CURSOR", 2, 32, 32);
+    if (cursor != nullptr)
+        cache.emplace(id, cursor);
+    return cursor;
 }
 
 HCURSOR SystemCursorHandle(SystemCursor which)
