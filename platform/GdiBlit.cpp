@@ -241,19 +241,22 @@ void Mirror(std::vector<std::uint32_t>& px, int width, int height, bool flipX, b
                              px.begin() + static_cast<std::ptrdiff_t>(height - 1 - j) * width);
 }
 
+// A span given with a negative length covers the same pixels from its other end.
+void NormaliseSpan(int& start, int& length)
+{
+    if (length < 0) {
+        start += length;
+        length = -length;
+    }
+}
+
 // Normalises a possibly negative extent pair: the start and length of the
 // destination and source spans, and whether the copy mirrors.
 void Normalise(int& d, int& dl, int& s, int& sl, bool& flip)
 {
     flip = (dl < 0) != (sl < 0);
-    if (dl < 0) {
-        d += dl;
-        dl = -dl;
-    }
-    if (sl < 0) {
-        s += sl;
-        sl = -sl;
-    }
+    NormaliseSpan(d, dl);
+    NormaliseSpan(s, sl);
 }
 
 } // namespace
@@ -537,14 +540,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
     DcImpl* dc = AsDc(hdc);
     if (dc == nullptr || RopUsesSource(rop))
         return FALSE;
-    if (width < 0) {
-        x += width;
-        width = -width;
-    }
-    if (height < 0) {
-        y += height;
-        height = -height;
-    }
+    NormaliseSpan(x, width);
+    NormaliseSpan(y, height);
     const RECT dev = ToDevice(dc, RECT{x, y, x + width, y + height});
     if (rop == PATCOPY) {
         FillDeviceRectWithBrush(dc, dev, dc->state.brush);
