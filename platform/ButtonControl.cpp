@@ -70,14 +70,6 @@ void Redraw(HWND h)
     UpdateWindow(h);
 }
 
-void Click(HWND h)
-{
-    if (h->parent)
-        SendMessage(h->parent, WM_COMMAND,
-                    MAKEWPARAM(static_cast<WORD>(h->id), static_cast<WORD>(BN_CLICKED)),
-                    reinterpret_cast<LPARAM>(h));
-}
-
 } // namespace
 
 LRESULT ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
@@ -131,7 +123,7 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             ReleaseCapture();
         Redraw(h);
         if (click && WindowSystem::Get().IsLive(h))
-            Click(h);
+            NotifyParent(h, BN_CLICKED);
         return 0;
     }
     case WM_CAPTURECHANGED: {
@@ -154,7 +146,7 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (wp == VK_SPACE && State(h).pushed) {
             State(h).pushed = false;
             Redraw(h);
-            Click(h);
+            NotifyParent(h, BN_CLICKED);
             return 0;
         }
         return DefWindowProc(h, msg, wp, lp);
@@ -181,7 +173,7 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             InvalidateRect(h, nullptr, TRUE);
         return 0;
     case BM_CLICK:
-        Click(h);
+        NotifyParent(h, BN_CLICKED);
         return 0;
     case WM_SETTEXT: {
         LRESULT r = DefWindowProc(h, msg, wp, lp);

@@ -6,18 +6,6 @@
 
 namespace platform {
 
-namespace {
-
-void Notify(HWND h, UINT code)
-{
-    if (h->parent)
-        SendMessage(h->parent, WM_COMMAND,
-                    MAKEWPARAM(static_cast<WORD>(h->id), static_cast<WORD>(code)),
-                    reinterpret_cast<LPARAM>(h));
-}
-
-} // namespace
-
 LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     WindowSystem& ws = WindowSystem::Get();
@@ -75,10 +63,10 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_SETFOCUS:
-        Notify(h, EN_SETFOCUS);
+        NotifyParent(h, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
-        Notify(h, EN_KILLFOCUS);
+        NotifyParent(h, EN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
         SetFocus(h);

@@ -82,10 +82,8 @@ void Redraw(HWND h)
 
 void Notify(HWND h, UINT code)
 {
-    if ((h->style & LBS_NOTIFY) && h->parent)
-        SendMessage(h->parent, WM_COMMAND,
-                    MAKEWPARAM(static_cast<WORD>(h->id), static_cast<WORD>(code)),
-                    reinterpret_cast<LPARAM>(h));
+    if (h->style & LBS_NOTIFY)
+        NotifyParent(h, code);
 }
 
 void EnsureVisible(HWND h, int index)

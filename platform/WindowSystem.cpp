@@ -1277,11 +1277,8 @@ void WindowSystem::OnExpose(NativeId topLevel)
 
 void WindowSystem::OnNativeEditChanged(NativeId edit)
 {
-    HWND h = FindByNativeChild(edit);
-    if (h == nullptr || h->parent == nullptr)
-        return;
-    Send(h->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(h->id), static_cast<WORD>(EN_CHANGE)),
-         reinterpret_cast<LPARAM>(h));
+    if (HWND h = FindByNativeChild(edit))
+        NotifyParent(h, EN_CHANGE);
 }
 
 void WindowSystem::OnNativeChildFocus(NativeId child, bool focused)
@@ -1715,6 +1712,14 @@ HDC WindowSystem::BeginPaintOf(HWND h, PAINTSTRUCT& ps)
     if (erase)
         ps.fErase = Send(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
     return dc;
+}
+
+void NotifyParent(HWND h, UINT code)
+{
+    if (h->parent)
+        WindowSystem::Get().Send(h->parent, WM_COMMAND,
+                                 MAKEWPARAM(static_cast<WORD>(h->id), static_cast<WORD>(code)),
+                                 reinterpret_cast<LPARAM>(h));
 }
 
 } // namespace platform

@@ -282,6 +282,9 @@ LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TrackbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TooltipProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT DialogProc(HWND, UINT, WPARAM, LPARAM);
+// Tells h's parent, if it has one, of `code` with WM_COMMAND, as the
+// built-in controls report what happened to them.
+void NotifyParent(HWND h, UINT code);
 
 // Framework hook: the window system tells the attached CWnd that its window
 // is gone (after WM_NCDESTROY), which detaches it and runs PostNcDestroy.
