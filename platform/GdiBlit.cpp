@@ -508,28 +508,36 @@ int GetDIBits(HDC hdc, HBITMAP hbmp, UINT startScan, UINT scanLines, void* bits,
     return static_cast<int>(done);
 }
 
-COLORREF GetPixel(HDC hdc, int x, int y)
+namespace {
+
+// The pixel at logical (x, y), or null when there is no such context or the
+// point lies outside its clip.
+std::uint32_t* ClippedPixel(HDC hdc, int x, int y)
 {
     DcImpl* dc = AsDc(hdc);
     if (dc == nullptr)
-        return CLR_INVALID;
+        return nullptr;
     const int dx = x + dc->origin.x, dy = y + dc->origin.y;
     if (!DeviceClip(dc).Contains(dx, dy))
-        return CLR_INVALID;
-    return FromPixel(dc->Target().At(dx, dy));
+        return nullptr;
+    return &dc->Target().At(dx, dy);
+}
+
+} // namespace
+
+COLORREF GetPixel(HDC hdc, int x, int y)
+{
+    const std::uint32_t* pixel = ClippedPixel(hdc, x, y);
+    return pixel != nullptr ? FromPixel(*pixel) : CLR_INVALID;
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c)
 {
-    DcImpl* dc = AsDc(hdc);
-    if (dc == nullptr)
+    std::uint32_t* pixel = ClippedPixel(hdc, x, y);
+    if (pixel == nullptr)
         return CLR_INVALID;
-    const int dx = x + dc->origin.x, dy = y + dc->origin.y;
-    if (!DeviceClip(dc).Contains(dx, dy))
-        return CLR_INVALID;
-    const std::uint32_t p = ResolveColor(dc, c);
-    dc->Target().At(dx, dy) = p;
-    return FromPixel(p);
+    *pixel = ResolveColor(AsDc(hdc), c);
+    return FromPixel(*pixel);
 }
 
 // ---------------------------------------------------------------------------
