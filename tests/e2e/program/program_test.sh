@@ -2,13 +2,15 @@
 # Varnolite as a new user meets it: started from a folder of its own, the
 # window at (0, 0), 720 x 540, with its face; the preview showing the sample
 # page; text typed into the text box taking effect on Refresh Page and not
-# before; the close button ending the program with status 0.
+# before; the close button ending the program with status 0; a second start
+# with its window icon, closed by the window manager's close request.
 #
-#   program_test.sh PATH/TO/varnolite PATH/TO/res
+#   program_test.sh PATH/TO/varnolite PATH/TO/res PATH/TO/send_close_request
 source "$(dirname "$0")/../e2e_lib.sh"
 
 program=$1
 res=$2
+send_close_request=$3
 
 # Without a display it says why in one line and fails, instead of aborting.
 message=$(DISPLAY= WAYLAND_DISPLAY= "$program" 2>&1) && e2e_fail "it started without a display"
@@ -92,4 +94,19 @@ e2e_wait_exit varnolite 10 || e2e_fail "the program did not end after the close 
 status=0
 wait "$E2E_PID_varnolite" || status=$?
 ((status == 0)) || e2e_fail "the program ended with status $status"
+
+# Second start: the window carries the program's icon in its four sizes, and
+# Close from the taskbar or the window list ends the program like the cross.
+e2e_start varnolite "$folder/varnolite"
+e2e_wait_for 30 "the main window again" xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$'
+window=$(xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$' | head -n 1)
+icon=$(xprop -id "$window" -notype _NET_WM_ICON 2>/dev/null | grep -o "Icon ([0-9]* x [0-9]*)")
+for size in 16 24 32 48; do
+    grep -q "Icon ($size x $size)" <<<"$icon" || e2e_fail "the window icon has no $size x $size image"
+done
+"$send_close_request" "$window" || e2e_fail "could not send the close request"
+e2e_wait_exit varnolite 10 || e2e_fail "the program did not end on the window manager's close request"
+status=0
+wait "$E2E_PID_varnolite" || status=$?
+((status == 0)) || e2e_fail "after the close request the program ended with status $status"
 echo "PASS"
