@@ -453,7 +453,7 @@ void CConvertDlg::ComposeBackground()
         ScreenToClient(&rc);
         dc.ExcludeClipRect(&rc);
     }
-    dc.BitBlt(0, 0, width, height, &buffer, 0, 0, SRCCOPY);
+    m_buffer.CopyTo(dc, width, height);
 }
 
 void CConvertDlg::OnPaint()
@@ -471,8 +471,7 @@ void CConvertDlg::OnPaint()
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    if (m_buffer.IsValid())
-        dc.BitBlt(0, 0, client.Width(), client.Height(), &m_buffer.DC(), 0, 0, SRCCOPY);
+    m_buffer.CopyTo(dc, client.Width(), client.Height());
 }
 
 HCURSOR CConvertDlg::OnQueryDragIcon()

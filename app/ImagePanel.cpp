@@ -117,17 +117,15 @@ void CImagePanel::Render()
     }
 
     CClientDC dc(this);
-    dc.BitBlt(0, 0, cw, ch, &buffer, 0, 0, SRCCOPY);
+    m_buffer.CopyTo(dc, cw, ch);
 }
 
 void CImagePanel::OnPaint()
 {
     CPaintDC dc(this);
-    if (!m_buffer.IsValid())
-        return;
     CRect client;
     GetClientRect(&client);
-    dc.BitBlt(0, 0, client.Width(), client.Height(), &m_buffer.DC(), 0, 0, SRCCOPY);
+    m_buffer.CopyTo(dc, client.Width(), client.Height());
 }
 
 void CImagePanel::OnTimer(UINT_PTR id)

@@ -29,3 +29,9 @@ void CBackBuffer::Release()
     m_dc.DeleteDC();
     m_bitmap.DeleteObject();
 }
+
+void CBackBuffer::CopyTo(CDC& target, int width, int height)
+{
+    if (IsValid())
+        target.BitBlt(0, 0, width, height, &m_dc, 0, 0, SRCCOPY);
+}

@@ -22,6 +22,9 @@ public:
     // The same, the size of `window`'s client area and compatible with it.
     void CreateForClient(CWnd* window);
     void Release();
+    // Shows the top-left width x height pixels at (0, 0) of `target`; nothing
+    // while there is no buffer.
+    void CopyTo(CDC& target, int width, int height);
 
     bool IsValid() const { return m_dc.GetSafeHdc() != nullptr; }
     CDC& DC() { return m_dc; }

@@ -141,7 +141,7 @@ void CSkinButton::DrawButton()
     }
 
     CClientDC dc(this);
-    dc.BitBlt(0, 0, w, h, &buffer, 0, 0, SRCCOPY);
+    m_buffer.CopyTo(dc, w, h);
 }
 
 void CSkinButton::OnMouseMove(UINT, CPoint)
@@ -190,11 +190,9 @@ void CSkinButton::OnLButtonUp(UINT, CPoint)
 void CSkinButton::OnPaint()
 {
     CPaintDC dc(this);
-    if (!m_buffer.IsValid())
-        return;
     CRect client;
     GetClientRect(&client);
-    dc.BitBlt(0, 0, client.Width(), client.Height(), &m_buffer.DC(), 0, 0, SRCCOPY);
+    m_buffer.CopyTo(dc, client.Width(), client.Height());
 }
 
 void CSkinButton::OnSize(UINT, int, int)
