@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GdiPlus.h"
-#include "platform/WinApp.h"
+#include "platform/gdi/GdiPlus.h"
+#include "platform/afx/WinApp.h"
 
 // The application: prepares the libraries the main window needs, runs the
 // main window modally and ends the program when it closes.

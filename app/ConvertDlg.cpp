@@ -3,12 +3,12 @@
 #include "core/DataFolder.h"
 #include "core/PageBuilder.h"
 #include "core/PageFile.h"
-#include "platform/ClientDC.h"
-#include "platform/DialogTemplate.h"
-#include "platform/FileDialog.h"
-#include "platform/PaintDC.h"
-#include "platform/Shell.h"
-#include "platform/WinApp.h"
+#include "platform/afx/ClientDC.h"
+#include "platform/winsys/DialogTemplate.h"
+#include "platform/afx/FileDialog.h"
+#include "platform/afx/PaintDC.h"
+#include "platform/afx/Shell.h"
+#include "platform/afx/WinApp.h"
 
 #include <array>
 

@@ -4,10 +4,10 @@
 #include "app/WebBrowser2.h"
 #include "controls/BackBuffer.h"
 #include "controls/SkinButton.h"
-#include "platform/Bitmap.h"
-#include "platform/DC.h"
-#include "platform/Dialog.h"
-#include "platform/Edit.h"
+#include "platform/afx/Bitmap.h"
+#include "platform/afx/DC.h"
+#include "platform/afx/Dialog.h"
+#include "platform/afx/Edit.h"
 
 #include <string>
 

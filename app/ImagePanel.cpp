@@ -1,10 +1,10 @@
 #include "app/ImagePanel.h"
 
 #include "core/PictureDecoder.h"
-#include "platform/ClientDC.h"
-#include "platform/PaintDC.h"
-#include "platform/WinApp.h"
-#include "platform/WindowApi.h"
+#include "platform/afx/ClientDC.h"
+#include "platform/afx/PaintDC.h"
+#include "platform/afx/WinApp.h"
+#include "platform/winsys/WindowApi.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "controls/BackBuffer.h"
 #include "core/CxImage.h"
-#include "platform/Bitmap.h"
-#include "platform/DC.h"
-#include "platform/Wnd.h"
+#include "platform/afx/Bitmap.h"
+#include "platform/afx/DC.h"
+#include "platform/afx/Wnd.h"
 
 #include <memory>
 #include <string>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/Wnd.h"
+#include "platform/afx/WebView.h"
 
 #include <string>
 
 // The preview: a child window covered by the native web view. It offers
 // exactly two things, creating the view and pointing it at a page.
-class CWebBrowser2 : public CWnd
+class CWebBrowser2 : public CWebView
 {
 public:
     CWebBrowser2() = default;

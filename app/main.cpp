@@ -1,6 +1,8 @@
 // Varnolite: turns a picture into a web page drawn with coloured text.
 
 #include "app/ConvertApp.h"
+#include "platform/gtk/GtkDisplay.h"
+#include "platform/winsys/FrameworkSupport.h"
 
 #include <cstdio>
 #include <exception>
@@ -12,6 +14,7 @@ CConvertApp theApp;
 int main()
 {
     try {
+        platform::StartWindowSystem(platform::CreateGtkBackend());
         return AfxWinMain();
     } catch (const std::exception& e) {
         // Without a display there is no window to show a message box in.

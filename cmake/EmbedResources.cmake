@@ -1,10 +1,10 @@
-# Embeds the files named in a resource list into a static library, so the
+# Generates the source that embeds the files named in a resource list, so the
 # executable carries its artwork, template and sample picture with it.
 #
 # List format, one resource a line:   <id> <TYPE> <file relative to the list>
 # '#' starts a comment. The bytes are pulled in with the assembler's .incbin,
 # which costs nothing at configure time however large the files are.
-function(varnolite_embed_resources target list_file)
+function(varnolite_embed_resources target list_file out_var)
   get_filename_component(list_dir ${list_file} DIRECTORY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
   file(STRINGS ${list_file} lines)
@@ -41,6 +41,6 @@ function(varnolite_embed_resources target list_file)
   endforeach()
   set(content "// Generated from ${list_file}; do not edit.\n#include \"res/EmbeddedResources.h\"\n\n${asm}\nnamespace res {\nnamespace {\nstruct Entry {\n    int id;\n    const char* type;\n    const unsigned char* begin;\n    const unsigned char* end;\n};\nconst Entry kEntries[] = {\n${table}    {0, nullptr, nullptr, nullptr},\n};\n} // namespace\n\nstd::optional<std::span<const unsigned char>> FindEmbedded(int id, std::string_view type)\n{\n    for (const Entry& e : kEntries) {\n        if (e.type != nullptr && e.id == id && type == e.type)\n            return std::span<const unsigned char>(e.begin, static_cast<size_t>(e.end - e.begin));\n    }\n    return std::nullopt;\n}\n} // namespace res\n")
   file(CONFIGURE OUTPUT ${out} CONTENT "${content}" @ONLY)
-  add_library(${target} STATIC ${out})
   set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS "${deps}")
+  set(${out_var} ${out} PARENT_SCOPE)
 endfunction()

@@ -1,7 +1,7 @@
 #include "controls/BackBuffer.h"
 
-#include "platform/ClientDC.h"
-#include "platform/Wnd.h"
+#include "platform/afx/ClientDC.h"
+#include "platform/afx/Wnd.h"
 
 void CBackBuffer::Create(CDC* reference, int width, int height)
 {

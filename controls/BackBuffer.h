@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Bitmap.h"
-#include "platform/DC.h"
+#include "platform/afx/Bitmap.h"
+#include "platform/afx/DC.h"
 
 class CWnd;
 

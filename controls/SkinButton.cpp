@@ -1,8 +1,8 @@
 #include "controls/SkinButton.h"
 
-#include "platform/ClientDC.h"
-#include "platform/PaintDC.h"
-#include "platform/WindowApi.h"
+#include "platform/afx/ClientDC.h"
+#include "platform/afx/PaintDC.h"
+#include "platform/winsys/WindowApi.h"
 
 namespace {
 

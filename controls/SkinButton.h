@@ -1,9 +1,9 @@
 #pragma once
 
 #include "controls/BackBuffer.h"
-#include "platform/Bitmap.h"
-#include "platform/DC.h"
-#include "platform/Wnd.h"
+#include "platform/afx/Bitmap.h"
+#include "platform/afx/DC.h"
+#include "platform/afx/Wnd.h"
 
 #include <string>
 

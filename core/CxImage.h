@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/PictureDecoder.h"
-#include "platform/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <memory>
 #include <span>

@@ -3,7 +3,7 @@
 // there.
 
 #include "core/CxImage.h"
-#include "platform/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,10 @@
-#include "platform/gtk/GtkBackend.h"
+#include "platform/gtk/internal/GtkBackend.h"
+#include "platform/gtk/GtkDisplay.h"
 
-#include "platform/gtk/GtkBrowserChild.h"
-#include "platform/gtk/GtkEditChild.h"
-#include "platform/gtk/GtkFileDialog.h"
-#include "platform/gtk/GtkTopLevel.h"
+#include "platform/gtk/internal/GtkBrowserChild.h"
+#include "platform/gtk/internal/GtkEditChild.h"
+#include "platform/gtk/internal/GtkFileDialog.h"
+#include "platform/gtk/internal/GtkTopLevel.h"
 
 #include <gtk/gtk.h>
 
@@ -653,7 +654,7 @@ void GtkBackend::CheckAppActive()
         sink_->OnAppActivate(false);
 }
 
-std::unique_ptr<Backend> CreateBackend()
+std::unique_ptr<Backend> CreateGtkBackend()
 {
     return std::make_unique<GtkBackend>();
 }

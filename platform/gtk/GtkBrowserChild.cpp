@@ -1,6 +1,6 @@
-#include "platform/gtk/GtkBrowserChild.h"
+#include "platform/gtk/internal/GtkBrowserChild.h"
 
-#include "platform/gtk/GtkBackend.h"
+#include "platform/gtk/internal/GtkBackend.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "platform/gtk/GtkEditChild.h"
+#include "platform/gtk/internal/GtkEditChild.h"
 
-#include "platform/gtk/GtkBackend.h"
+#include "platform/gtk/internal/GtkBackend.h"
 
 #include <algorithm>
 

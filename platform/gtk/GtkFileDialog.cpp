@@ -1,4 +1,4 @@
-#include "platform/gtk/GtkFileDialog.h"
+#include "platform/gtk/internal/GtkFileDialog.h"
 
 #include <gtk/gtk.h>
 

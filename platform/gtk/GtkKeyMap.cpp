@@ -1,4 +1,4 @@
-#include "platform/gtk/GtkKeyMap.h"
+#include "platform/gtk/internal/GtkKeyMap.h"
 
 #include <gdk/gdkkeysyms.h>
 

@@ -1,6 +1,6 @@
-#include "platform/gtk/GtkNativeChild.h"
+#include "platform/gtk/internal/GtkNativeChild.h"
 
-#include "platform/gtk/GtkBackend.h"
+#include "platform/gtk/internal/GtkBackend.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "platform/gtk/GtkTopLevel.h"
+#include "platform/gtk/internal/GtkTopLevel.h"
 
-#include "platform/gtk/GtkBackend.h"
-#include "platform/gtk/GtkKeyMap.h"
+#include "platform/gtk/internal/GtkBackend.h"
+#include "platform/gtk/internal/GtkKeyMap.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "platform/headless/HeadlessBackend.h"
 
-#include "platform/Win32.h"
+#include "platform/base/Win32.h"
 
 #include <algorithm>
 
@@ -31,11 +31,6 @@ int CharCount(const std::string& s)
 }
 
 } // namespace
-
-std::unique_ptr<Backend> CreateBackend()
-{
-    return std::make_unique<HeadlessBackend>();
-}
 
 HeadlessBackend::HeadlessBackend(int screenWidth, int screenHeight)
     : m_width(screenWidth), m_height(screenHeight)

@@ -7,7 +7,7 @@
 // toolkit would consume itself (typing into the focused edit, a window move
 // the window manager performs) is handled here, the rest goes to the sink.
 
-#include "platform/Backend.h"
+#include "platform/winsys/Backend.h"
 
 #include <cstdint>
 #include <deque>

@@ -5,8 +5,8 @@
 
 #include "core/CxImage.h"
 #include "core/PictureDecoder.h"
-#include "platform/headless/RecordingWnd.h"
-#include "platform/headless/TestHarness.h"
+#include "tests/support/RecordingWnd.h"
+#include "tests/support/TestHarness.h"
 #include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>

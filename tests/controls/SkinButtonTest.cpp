@@ -3,9 +3,9 @@
 
 #include "controls/SkinButton.h"
 
-#include "platform/Gdi.h"
-#include "platform/headless/RecordingWnd.h"
-#include "platform/headless/TestHarness.h"
+#include "platform/gdi/Gdi.h"
+#include "tests/support/RecordingWnd.h"
+#include "tests/support/TestHarness.h"
 #include "tests/support/SkinBitmap.h"
 
 #include <gtest/gtest.h>

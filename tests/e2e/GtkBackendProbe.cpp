@@ -8,7 +8,7 @@
 // M asks a yes/no question, S runs the save dialog in the page's folder,
 // Escape quits.
 
-#include "platform/Backend.h"
+#include "platform/gtk/GtkDisplay.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -253,7 +253,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "gtk_backend_probe: cannot write %s\n", logPath.c_str());
         return 2;
     }
-    std::unique_ptr<Backend> backend = CreateBackend();
+    std::unique_ptr<Backend> backend = CreateGtkBackend();
     {
         Probe probe(*backend, log, page, x, y);
         while (probe.Running())

@@ -1,9 +1,9 @@
 // The GTK backend's pure translations: key symbols to virtual keys, filter
 // patterns, save names and browser addresses. No display needed.
 
-#include "platform/gtk/GtkBrowserChild.h"
-#include "platform/gtk/GtkFileDialog.h"
-#include "platform/gtk/GtkKeyMap.h"
+#include "platform/gtk/internal/GtkBrowserChild.h"
+#include "platform/gtk/internal/GtkFileDialog.h"
+#include "platform/gtk/internal/GtkKeyMap.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>

@@ -10,8 +10,10 @@
 
 #include "app/WebBrowser2.h"
 #include "controls/SkinButton.h"
-#include "platform/WindowApi.h"
-#include "platform/Wnd.h"
+#include "platform/gtk/GtkDisplay.h"
+#include "platform/winsys/FrameworkSupport.h"
+#include "platform/winsys/WindowApi.h"
+#include "platform/afx/Wnd.h"
 
 #include <cstdio>
 #include <cstring>
@@ -118,6 +120,7 @@ int main(int argc, char** argv)
         else if (!std::strcmp(argv[i], "--log"))
             logPath = argv[i + 1];
     }
+    platform::StartWindowSystem(platform::CreateGtkBackend());
     if (!logPath.empty() && !(g_log = std::fopen(logPath.c_str(), "w"))) {
         std::fprintf(stderr, "skin_preview_probe: cannot write %s\n", logPath.c_str());
         return 2;

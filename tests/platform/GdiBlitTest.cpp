@@ -1,5 +1,5 @@
-#include "platform/GdiPlus.h"
-#include "platform/GdiSystem.h"
+#include "platform/gdi/GdiPlus.h"
+#include "platform/gdi/GdiSystem.h"
 #include "tests/platform/GdiTestSupport.h"
 #include "tests/support/SelectedBitmap.h"
 

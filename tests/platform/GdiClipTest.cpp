@@ -1,6 +1,6 @@
-#include "platform/ClipRegion.h"
-#include "platform/DC.h"
-#include "platform/GdiSystem.h"
+#include "platform/gdi/ClipRegion.h"
+#include "platform/afx/DC.h"
+#include "platform/gdi/GdiSystem.h"
 #include "tests/platform/GdiTestSupport.h"
 
 #include <gtest/gtest.h>

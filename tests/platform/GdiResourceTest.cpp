@@ -1,4 +1,4 @@
-#include "platform/GdiSystem.h"
+#include "platform/gdi/GdiSystem.h"
 #include "tests/platform/GdiTestSupport.h"
 #include "tests/support/SelectedBitmap.h"
 

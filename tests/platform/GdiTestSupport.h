@@ -2,7 +2,7 @@
 
 // A memory device context over a 32-bit bitmap, for drawing tests.
 
-#include "platform/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 #include <algorithm>
 #include <cstdint>

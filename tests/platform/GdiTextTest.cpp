@@ -1,6 +1,6 @@
-#include "platform/FontFace.h"
-#include "platform/GdiPlus.h"
-#include "platform/GdiSystem.h"
+#include "platform/gdi/internal/FontFace.h"
+#include "platform/gdi/GdiPlus.h"
+#include "platform/gdi/GdiSystem.h"
 #include "tests/platform/GdiTestSupport.h"
 
 #include <gtest/gtest.h>

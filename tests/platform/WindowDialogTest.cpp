@@ -1,6 +1,6 @@
-#include "platform/Afx.h"
-#include "platform/headless/RecordingWnd.h"
-#include "platform/headless/TestHarness.h"
+#include "platform/afx/Afx.h"
+#include "tests/support/RecordingWnd.h"
+#include "tests/support/TestHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/headless/RecordingWnd.h"
-#include "platform/headless/TestHarness.h"
+#include "tests/support/RecordingWnd.h"
+#include "tests/support/TestHarness.h"
 
 #include <gtest/gtest.h>
 

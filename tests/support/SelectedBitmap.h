@@ -3,7 +3,7 @@
 // A bitmap selected into a memory device context of its own, for use as a
 // drawing source; owns both and releases them together.
 
-#include "platform/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 struct SelectedBitmap
 {

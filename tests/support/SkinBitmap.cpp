@@ -1,7 +1,7 @@
 #include "tests/support/SkinBitmap.h"
 
-#include "platform/Bitmap.h"
-#include "platform/DC.h"
+#include "platform/afx/Bitmap.h"
+#include "platform/afx/DC.h"
 
 Skin LoadSkin(UINT id)
 {

@@ -3,7 +3,7 @@
 // A resource bitmap's pixels, read back through a memory device context, so
 // tests can compare what a window drew with the artwork it drew from.
 
-#include "platform/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <cstddef>
 #include <vector>

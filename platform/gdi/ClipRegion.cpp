@@ -1,0 +1,178 @@
+#include "platform/gdi/ClipRegion.h"
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+bool Empty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+RECT Intersection(const RECT& a, const RECT& b)
+{
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+// Appends the parts of r outside cut: at most a band above, one below, and
+// the pieces left and right within the cut's rows.
+void AppendDifference(const RECT& r, const RECT& cut, std::vector<RECT>& out)
+{
+    const RECT in = Intersection(r, cut);
+    if (Empty(in)) {
+        out.push_back(r);
+        return;
+    }
+    if (r.top < in.top)
+        out.push_back(RECT{r.left, r.top, r.right, in.top});
+    if (in.bottom < r.bottom)
+        out.push_back(RECT{r.left, in.bottom, r.right, r.bottom});
+    if (r.left < in.left)
+        out.push_back(RECT{r.left, in.top, in.left, in.bottom});
+    if (in.right < r.right)
+        out.push_back(RECT{in.right, in.top, r.right, in.bottom});
+}
+
+} // namespace
+
+ClipRegion::ClipRegion(const RECT& rc)
+{
+    SetRect(rc);
+}
+
+void ClipRegion::SetRect(const RECT& rc)
+{
+    rects_.clear();
+    if (!Empty(rc))
+        rects_.push_back(rc);
+}
+
+RECT ClipRegion::Bounds() const
+{
+    if (rects_.empty())
+        return RECT{};
+    RECT b = rects_.front();
+    for (const RECT& r : rects_) {
+        b.left = std::min(b.left, r.left);
+        b.top = std::min(b.top, r.top);
+        b.right = std::max(b.right, r.right);
+        b.bottom = std::max(b.bottom, r.bottom);
+    }
+    return b;
+}
+
+bool ClipRegion::Contains(int x, int y) const
+{
+    return std::any_of(rects_.begin(), rects_.end(), [&](const RECT& r) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    });
+}
+
+bool ClipRegion::Overlaps(const RECT& rc) const
+{
+    return std::any_of(rects_.begin(), rects_.end(),
+                       [&](const RECT& r) { return !Empty(Intersection(r, rc)); });
+}
+
+int ClipRegion::Kind() const
+{
+    if (rects_.empty())
+        return 1; // NULLREGION
+    return rects_.size() == 1 ? 2 : 3;
+}
+
+void ClipRegion::Offset(int dx, int dy)
+{
+    for (RECT& r : rects_) {
+        r.left += dx;
+        r.right += dx;
+        r.top += dy;
+        r.bottom += dy;
+    }
+}
+
+void ClipRegion::Intersect(const RECT& rc)
+{
+    std::vector<RECT> out;
+    for (const RECT& r : rects_) {
+        const RECT in = Intersection(r, rc);
+        if (!Empty(in))
+            out.push_back(in);
+    }
+    rects_ = std::move(out);
+}
+
+void ClipRegion::Intersect(const ClipRegion& other)
+{
+    std::vector<RECT> out;
+    for (const RECT& a : rects_) {
+        for (const RECT& b : other.rects_) {
+            const RECT in = Intersection(a, b);
+            if (!Empty(in))
+                out.push_back(in);
+        }
+    }
+    rects_ = std::move(out);
+}
+
+void ClipRegion::Subtract(const RECT& rc)
+{
+    if (Empty(rc))
+        return;
+    std::vector<RECT> out;
+    for (const RECT& r : rects_)
+        AppendDifference(r, rc, out);
+    rects_ = std::move(out);
+}
+
+void ClipRegion::Subtract(const ClipRegion& other)
+{
+    for (const RECT& r : other.rects_)
+        Subtract(r);
+}
+
+void ClipRegion::Unite(const RECT& rc)
+{
+    if (Empty(rc))
+        return;
+    ClipRegion piece(rc);
+    for (const RECT& r : rects_)
+        piece.Subtract(r);
+    rects_.insert(rects_.end(), piece.rects_.begin(), piece.rects_.end());
+}
+
+void ClipRegion::Unite(const ClipRegion& other)
+{
+    for (const RECT& r : other.rects_)
+        Unite(r);
+}
+
+void ClipRegion::Xor(const ClipRegion& other)
+{
+    ClipRegion onlyOther = other;
+    onlyOther.Subtract(*this);
+    Subtract(other);
+    rects_.insert(rects_.end(), onlyOther.rects_.begin(), onlyOther.rects_.end());
+}
+
+bool ClipRegion::SameArea(const ClipRegion& other) const
+{
+    ClipRegion a = *this;
+    a.Subtract(other);
+    ClipRegion b = other;
+    b.Subtract(*this);
+    return a.IsEmpty() && b.IsEmpty();
+}
+
+std::vector<RECT> ClipRegion::Sorted() const
+{
+    std::vector<RECT> out = rects_;
+    std::sort(out.begin(), out.end(), [](const RECT& a, const RECT& b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/gdi/GdiPlusColor.h"
+#include "platform/gdi/GdiPlusSolidBrush.h"
+
+namespace Gdiplus {
+
+// Draws on a device context, blending by the colours' alpha and keeping to
+// the device context's clip.
+class Graphics
+{
+public:
+    explicit Graphics(HDC dc);
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    Status FillRectangle(const SolidBrush* brush, int x, int y, int width, int height);
+    Status Clear(const Color& color);
+    Status GetLastStatus() const { return lastStatus_; }
+
+private:
+    HDC dc_;
+    Status lastStatus_ = Ok;
+};
+
+} // namespace Gdiplus

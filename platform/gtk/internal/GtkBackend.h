@@ -1,0 +1,114 @@
+#pragma once
+
+// The real display: every top-level is an undecorated GtkWindow on X11, the
+// multi-line edit a GtkTextView and the preview a WebKitWebView.
+
+#include "platform/winsys/Backend.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+typedef struct _GdkCursor GdkCursor;
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkWindow GtkWindow;
+
+namespace platform {
+
+class GtkTopLevel;
+class GtkNativeChild;
+
+class GtkBackend : public Backend
+{
+public:
+    GtkBackend();
+    ~GtkBackend() override;
+
+    void SetSink(BackendSink* sink) override { sink_ = sink; }
+
+    int ScreenWidth() const override;
+    int ScreenHeight() const override;
+
+    NativeId CreateTopLevel(const TopLevelParams& params) override;
+    void DestroyTopLevel(NativeId id) override;
+    void MoveTopLevel(NativeId id, const BackendRect& screenRect) override;
+    void ShowTopLevel(NativeId id, bool show) override;
+    void MinimiseTopLevel(NativeId id) override;
+    void RaiseTopLevel(NativeId id) override;
+    void FocusTopLevel(NativeId id) override;
+    void SetTopLevelIcon(NativeId id, const std::vector<IconImage>& images) override;
+    void SetTopLevelTitle(NativeId id, const std::string& title) override;
+    void BeginMoveDrag(NativeId id, int screenX, int screenY) override;
+    void Present(NativeId id, const SurfaceView& surface, const BackendRect& dirty) override;
+
+    void GrabPointer(NativeId id) override;
+    void UngrabPointer() override;
+    void SetCursor(SystemCursor cursor) override;
+    void SetCursorImage(const CursorImage& image) override;
+    void PointerPosition(int& screenX, int& screenY) const override;
+
+    void WaitForEvents(int timeoutMs) override;
+    void Wake() override;
+
+    NativeId CreateEdit(NativeId topLevel, const BackendRect& rect) override;
+    void DestroyChild(NativeId child) override;
+    void MoveChild(NativeId child, const BackendRect& rect) override;
+    void ShowChild(NativeId child, bool show) override;
+    void FocusChild(NativeId child) override;
+    std::string GetEditText(NativeId edit) const override;
+    void SetEditText(NativeId edit, const std::string& utf8) override;
+    void SetEditSelection(NativeId edit, int start, int end) override;
+    void SetEditFont(NativeId edit, const std::string& family, int pixelHeight) override;
+    void ScrollEditCaret(NativeId edit) override;
+
+    NativeId CreateBrowser(NativeId topLevel, const BackendRect& rect) override;
+    void NavigateBrowser(NativeId browser, const std::string& pathOrUrl) override;
+
+    std::optional<std::vector<std::string>> RunFileDialog(const FileDialogRequest& req) override;
+    std::optional<std::uint32_t> RunColourDialog(NativeId owner,
+                                                 std::uint32_t initialColorref) override;
+    int RunMessageBox(NativeId owner, const std::string& text, const std::string& caption,
+                      MessageBoxKind kind, MessageBoxButtons buttons) override;
+
+    bool OpenUrl(const std::string& url) override;
+
+    // Called by the top-levels and native children.
+    BackendSink* Sink() const { return sink_; }
+    GdkCursor* CurrentCursor() const { return cursor_; }
+    bool PointerGrabbed() const { return grabbed_ != 0; }
+    // Windows-style double click: a second press of the same button soon
+    // enough and near enough to the first.
+    bool IsDoubleClick(int button, int screenX, int screenY, std::uint32_t time);
+    void NoteFocusChange(NativeId topLevel, bool focused);
+    void NoteEventTime(std::uint32_t time) { lastEventTime_ = time; }
+    bool HasTopLevel(NativeId id) const { return topLevels_.count(id) != 0; }
+    bool HasChild(NativeId id) const { return children_.count(id) != 0; }
+
+private:
+    GtkTopLevel* TopLevel(NativeId id) const;
+    template <class T> T* Child(NativeId id) const;
+    GtkWindow* OwnerWindow(NativeId owner) const;
+    void ApplyCursor(GdkCursor* cursor);
+    void CheckAppActive();
+    void ReleaseForDialog();
+
+    struct CursorCache;
+    std::unique_ptr<CursorCache> cursors_;
+    BackendSink* sink_ = nullptr;
+    NativeId nextId_ = 1;
+    std::map<NativeId, std::unique_ptr<GtkTopLevel>> topLevels_;
+    std::map<NativeId, std::unique_ptr<GtkNativeChild>> children_;
+    GdkCursor* cursor_ = nullptr;
+    NativeId grabbed_ = 0;
+    std::uint32_t lastEventTime_ = 0;
+    std::atomic<bool> wakeRequested_{false};
+    bool appActive_ = false;
+    unsigned activeCheckSource_ = 0;
+    // last press, for double clicks
+    int lastButton_ = -1;
+    int lastX_ = 0, lastY_ = 0;
+    std::uint32_t lastPressTime_ = 0;
+    bool lastWasDouble_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+// A native control laid over a top-level's surface at a rectangle of its
+// client area.
+
+#include "platform/winsys/Backend.h"
+
+#include <gtk/gtk.h>
+
+namespace platform {
+
+class GtkBackend;
+
+class GtkNativeChild
+{
+public:
+    virtual ~GtkNativeChild();
+    GtkNativeChild(const GtkNativeChild&) = delete;
+    GtkNativeChild& operator=(const GtkNativeChild&) = delete;
+
+    NativeId Id() const { return id_; }
+    GtkWidget* Parent() const { return fixed_; }
+    void Move(const BackendRect& rect);
+    void Show(bool show);
+    void Focus();
+
+protected:
+    GtkNativeChild(GtkBackend& backend, NativeId id);
+    // Puts `outer` into `fixed` at `rect`; `focusable` reports focus changes.
+    void Attach(GtkWidget* fixed, GtkWidget* outer, GtkWidget* focusable, const BackendRect& rect);
+
+    GtkBackend& backend_;
+    NativeId id_;
+    GtkWidget* fixed_ = nullptr;
+    GtkWidget* outer_ = nullptr;
+    GtkWidget* focusable_ = nullptr;
+
+private:
+    static gboolean OnFocus(GtkWidget*, GdkEventFocus* ev, gpointer self);
+};
+
+} // namespace platform

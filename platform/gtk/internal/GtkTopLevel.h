@@ -1,0 +1,60 @@
+#pragma once
+
+// One native top-level: an undecorated GtkWindow whose client is a drawing
+// area showing the window system's surface, with native children laid over
+// it in a GtkFixed.
+
+#include "platform/winsys/Backend.h"
+
+#include <gtk/gtk.h>
+
+namespace platform {
+
+class GtkBackend;
+
+class GtkTopLevel
+{
+public:
+    GtkTopLevel(GtkBackend& backend, NativeId id, const TopLevelParams& params, GtkWindow* owner);
+    ~GtkTopLevel();
+    GtkTopLevel(const GtkTopLevel&) = delete;
+    GtkTopLevel& operator=(const GtkTopLevel&) = delete;
+
+    GtkWindow* Window() const { return GTK_WINDOW(window_); }
+    GtkWidget* Fixed() const { return fixed_; }
+    GtkWidget* Canvas() const { return canvas_; }
+
+    void Move(const BackendRect& screenRect);
+    void Show(bool show);
+    void Present(const SurfaceView& surface, const BackendRect& dirty);
+    void SetCursor(GdkCursor* cursor);
+    // The native child that holds the keyboard focus is fed keys by GTK.
+    bool ChildHasFocus() const;
+
+private:
+    static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
+    static gboolean OnMotion(GtkWidget*, GdkEventMotion* ev, gpointer self);
+    static gboolean OnButton(GtkWidget*, GdkEventButton* ev, gpointer self);
+    static gboolean OnScroll(GtkWidget*, GdkEventScroll* ev, gpointer self);
+    static gboolean OnEnter(GtkWidget*, GdkEventCrossing* ev, gpointer self);
+    static gboolean OnLeave(GtkWidget*, GdkEventCrossing* ev, gpointer self);
+    static gboolean OnKey(GtkWidget*, GdkEventKey* ev, gpointer self);
+    static void OnCommit(GtkIMContext*, const char* text, gpointer self);
+    static gboolean OnFocus(GtkWidget*, GdkEventFocus* ev, gpointer self);
+    static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
+    static void OnRealize(GtkWidget*, gpointer self);
+    static void OnMap(GtkWidget*, gpointer self);
+
+    GtkBackend& backend_;
+    NativeId id_;
+    GtkWidget* window_ = nullptr;
+    GtkWidget* fixed_ = nullptr;
+    GtkWidget* canvas_ = nullptr;
+    GtkIMContext* im_ = nullptr;
+    cairo_surface_t* image_ = nullptr;
+    BackendRect rect_;
+    GdkCursor* cursor_ = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,188 @@
+// The push button class: pressed while the left button is held over it,
+// BN_CLICKED to the parent on release; owner-drawn through WM_DRAWITEM.
+
+#include "platform/winsys/internal/WindowSystem.h"
+
+namespace platform {
+
+namespace {
+
+struct ButtonState : ControlState
+{
+    bool pushed = false;
+    bool tracking = false;
+    bool focused = false;
+};
+
+ButtonState& State(HWND h)
+{
+    if (!h->control)
+        h->control = std::make_unique<ButtonState>();
+    return static_cast<ButtonState&>(*h->control);
+}
+
+bool OwnerDraw(HWND h)
+{
+    return (h->style & BS_TYPEMASK) == BS_OWNERDRAW;
+}
+
+void Draw(HWND h, HDC dc)
+{
+    ButtonState& st = State(h);
+    RECT rc;
+    GetClientRect(h, &rc);
+    if (OwnerDraw(h)) {
+        DRAWITEMSTRUCT dis;
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = static_cast<UINT>(h->id);
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = (st.pushed ? ODS_SELECTED : 0) | (st.focused ? ODS_FOCUS : 0) |
+                        ((h->style & WS_DISABLED) ? ODS_DISABLED : 0);
+        dis.hwndItem = h;
+        dis.hDC = dc;
+        dis.rcItem = rc;
+        if (h->parent)
+            SendMessage(h->parent, WM_DRAWITEM, h->id, reinterpret_cast<LPARAM>(&dis));
+        return;
+    }
+    FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+    RECT edge = rc;
+    DrawEdge(dc, &edge, st.pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    HFONT font = h->font ? h->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(font));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor((h->style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    RECT text = rc;
+    if (st.pushed)
+        OffsetRect(&text, 1, 1);
+    DrawText(dc, h->text, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (st.focused) {
+        RECT f = rc;
+        InflateRect(&f, -3, -3);
+        DrawFocusRect(dc, &f);
+    }
+    SelectObject(dc, old);
+}
+
+void Redraw(HWND h)
+{
+    InvalidateRect(h, nullptr, FALSE);
+    UpdateWindow(h);
+}
+
+} // namespace
+
+LRESULT ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_CREATE:
+        State(h);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        Draw(h, dc);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1; // the face covers the whole client area
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        ButtonState& st = State(h);
+        SetFocus(h);
+        if (!WindowSystem::Get().IsLive(h))
+            return 0;
+        SetCapture(h);
+        st.tracking = true;
+        st.pushed = true;
+        Redraw(h);
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        ButtonState& st = State(h);
+        if (!st.tracking)
+            return 0;
+        RECT rc;
+        GetClientRect(h, &rc);
+        bool inside = PtInRect(&rc, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}) != FALSE;
+        if (inside != st.pushed) {
+            st.pushed = inside;
+            Redraw(h);
+        }
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        ButtonState& st = State(h);
+        if (!st.tracking)
+            return 0;
+        bool click = st.pushed;
+        st.tracking = false;
+        st.pushed = false;
+        if (GetCapture() == h)
+            ReleaseCapture();
+        Redraw(h);
+        if (click && WindowSystem::Get().IsLive(h))
+            NotifyParent(h, BN_CLICKED);
+        return 0;
+    }
+    case WM_CAPTURECHANGED: {
+        ButtonState& st = State(h);
+        if (st.tracking) {
+            st.tracking = false;
+            st.pushed = false;
+            Redraw(h);
+        }
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wp == VK_SPACE) {
+            State(h).pushed = true;
+            Redraw(h);
+            return 0;
+        }
+        return DefWindowProc(h, msg, wp, lp);
+    case WM_KEYUP:
+        if (wp == VK_SPACE && State(h).pushed) {
+            State(h).pushed = false;
+            Redraw(h);
+            NotifyParent(h, BN_CLICKED);
+            return 0;
+        }
+        return DefWindowProc(h, msg, wp, lp);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        State(h).focused = msg == WM_SETFOCUS;
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    case WM_ENABLE:
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_BUTTON | ((h->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON
+                                                                           : DLGC_UNDEFPUSHBUTTON);
+    case BM_GETSTATE:
+        return (State(h).pushed ? BST_PUSHED : 0) | (State(h).focused ? BST_FOCUS : 0);
+    case BM_SETSTATE:
+        State(h).pushed = wp != 0;
+        Redraw(h);
+        return 0;
+    case BM_SETSTYLE:
+        h->style = (h->style & ~BS_TYPEMASK) | (static_cast<DWORD>(wp) & BS_TYPEMASK);
+        if (lp)
+            InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case BM_CLICK:
+        NotifyParent(h, BN_CLICKED);
+        return 0;
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProc(h, msg, wp, lp);
+        InvalidateRect(h, nullptr, FALSE);
+        return r;
+    }
+    default:
+        return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+} // namespace platform

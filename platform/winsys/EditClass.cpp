@@ -1,0 +1,87 @@
+// The edit class: a native multi-line text box laid over its window.
+
+#include "platform/winsys/internal/WindowSystem.h"
+
+#include <cstring>
+
+namespace platform {
+
+LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    WindowSystem& ws = WindowSystem::Get();
+    Backend& be = ws.GetBackend();
+    switch (msg) {
+    case WM_CREATE: {
+        HWND top = ws.TopLevelOf(h);
+        RECT r = ws.WindowRectOnScreen(h);
+        BackendRect br{r.left - top->rect.left, r.top - top->rect.top, r.right - top->rect.left,
+                       r.bottom - top->rect.top};
+        h->nativeChild = top->top ? be.CreateEdit(top->top->native, br) : 0;
+        if (h->nativeChild) {
+            be.ShowChild(h->nativeChild, false);
+            be.SetEditText(h->nativeChild, h->text);
+        }
+        return 0;
+    }
+    case WM_SETTEXT: {
+        h->text = lp ? reinterpret_cast<const char*>(lp) : "";
+        if (h->nativeChild)
+            be.SetEditText(h->nativeChild, h->text);
+        return TRUE;
+    }
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: {
+        std::string text = h->nativeChild ? be.GetEditText(h->nativeChild) : h->text;
+        if (msg == WM_GETTEXTLENGTH)
+            return static_cast<LRESULT>(text.size());
+        if (wp == 0 || lp == 0)
+            return 0;
+        size_t n = std::min(text.size(), static_cast<size_t>(wp) - 1);
+        std::memcpy(reinterpret_cast<char*>(lp), text.data(), n);
+        reinterpret_cast<char*>(lp)[n] = '\0';
+        return static_cast<LRESULT>(n);
+    }
+    case EM_SETSEL:
+        if (h->nativeChild)
+            be.SetEditSelection(h->nativeChild, static_cast<int>(static_cast<INT_PTR>(wp)),
+                                static_cast<int>(lp));
+        return 0;
+    case EM_SCROLLCARET:
+        if (h->nativeChild)
+            be.ScrollEditCaret(h->nativeChild);
+        return TRUE;
+    case WM_SETFONT: {
+        DefWindowProc(h, msg, wp, lp);
+        LOGFONT lf;
+        HFONT font = reinterpret_cast<HFONT>(wp);
+        if (font == nullptr)
+            font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        if (h->nativeChild && GetObject(static_cast<HGDIOBJ>(font), sizeof(lf), &lf)) {
+            int px = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+            be.SetEditFont(h->nativeChild, lf.lfFaceName, px);
+        }
+        return 0;
+    }
+    case WM_SETFOCUS:
+        NotifyParent(h, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        NotifyParent(h, EN_KILLFOCUS);
+        return 0;
+    case WM_LBUTTONDOWN:
+        SetFocus(h);
+        return 0;
+    case WM_GETDLGCODE: {
+        UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        if ((h->style & ES_MULTILINE) && (h->style & ES_WANTRETURN) && wp == VK_RETURN)
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    case WM_ERASEBKGND:
+        return 1; // the native view covers it
+    default:
+        return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+} // namespace platform

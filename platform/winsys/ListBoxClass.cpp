@@ -1,0 +1,444 @@
+// The list box class: items with texts or data, one selection, a top index,
+// fixed-height rows drawn by the list or by its parent (owner draw).
+
+#include "platform/winsys/internal/WindowSystem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+namespace platform {
+
+namespace {
+
+struct Item
+{
+    std::string text;
+    ULONG_PTR data = 0;
+};
+
+struct ListState : ControlState
+{
+    std::vector<Item> items;
+    int top = 0;
+    int sel = -1;
+    int itemHeight = 13;
+    bool tracking = false;
+    bool focused = false;
+};
+
+ListState& State(HWND h)
+{
+    if (!h->control)
+        h->control = std::make_unique<ListState>();
+    return static_cast<ListState&>(*h->control);
+}
+
+bool OwnerDraw(HWND h)
+{
+    return (h->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+bool HasStrings(HWND h)
+{
+    return !OwnerDraw(h) || (h->style & LBS_HASSTRINGS);
+}
+
+int Count(HWND h)
+{
+    return static_cast<int>(State(h).items.size());
+}
+
+int VisibleRows(HWND h)
+{
+    RECT rc;
+    GetClientRect(h, &rc);
+    int ih = std::max(State(h).itemHeight, 1);
+    return rc.bottom / ih;
+}
+
+int MaxTop(HWND h)
+{
+    return std::max(0, Count(h) - std::max(VisibleRows(h), 1));
+}
+
+int FontHeight(HFONT font)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(
+        dc,
+        static_cast<HGDIOBJ>(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return tm.tmHeight > 0 ? static_cast<int>(tm.tmHeight) : 13;
+}
+
+void Redraw(HWND h)
+{
+    InvalidateRect(h, nullptr, TRUE);
+}
+
+void Notify(HWND h, UINT code)
+{
+    if (h->style & LBS_NOTIFY)
+        NotifyParent(h, code);
+}
+
+void EnsureVisible(HWND h, int index)
+{
+    ListState& st = State(h);
+    int rows = std::max(VisibleRows(h), 1);
+    if (index < st.top)
+        st.top = index;
+    else if (index >= st.top + rows)
+        st.top = index - rows + 1;
+    st.top = std::clamp(st.top, 0, MaxTop(h));
+}
+
+void DeleteItemNotify(HWND h, int index)
+{
+    if (!OwnerDraw(h) || !h->parent)
+        return;
+    DELETEITEMSTRUCT dis;
+    dis.CtlType = ODT_LISTBOX;
+    dis.CtlID = static_cast<UINT>(h->id);
+    dis.itemID = static_cast<UINT>(index);
+    dis.hwndItem = h;
+    dis.itemData = State(h).items[static_cast<size_t>(index)].data;
+    SendMessage(h->parent, WM_DELETEITEM, h->id, reinterpret_cast<LPARAM>(&dis));
+}
+
+int Insert(HWND h, int index, LPARAM lp)
+{
+    ListState& st = State(h);
+    Item item;
+    if (HasStrings(h))
+        item.text = lp ? reinterpret_cast<const char*>(lp) : "";
+    else
+        item.data = static_cast<ULONG_PTR>(lp);
+    if (index < 0 || index > Count(h)) {
+        if ((h->style & LBS_SORT) && HasStrings(h)) {
+            auto it = std::upper_bound(st.items.begin(), st.items.end(), item,
+                                       [](const Item& a, const Item& b) {
+                                           return strcasecmp(a.text.c_str(), b.text.c_str()) < 0;
+                                       });
+            index = static_cast<int>(it - st.items.begin());
+        } else {
+            index = Count(h);
+        }
+    }
+    st.items.insert(st.items.begin() + index, item);
+    if (st.sel >= index)
+        ++st.sel;
+    Redraw(h);
+    return index;
+}
+
+int IndexAt(HWND h, int y)
+{
+    ListState& st = State(h);
+    if (y < 0)
+        return -1;
+    int index = st.top + y / std::max(st.itemHeight, 1);
+    return index < Count(h) ? index : -1;
+}
+
+void Select(HWND h, int index, bool notify)
+{
+    ListState& st = State(h);
+    if (index == st.sel)
+        return;
+    st.sel = index;
+    if (index >= 0)
+        EnsureVisible(h, index);
+    Redraw(h);
+    if (notify)
+        Notify(h, LBN_SELCHANGE);
+}
+
+void Paint(HWND h)
+{
+    ListState& st = State(h);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT rc;
+    GetClientRect(h, &rc);
+    HFONT font = h->font ? h->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ oldFont = SelectObject(dc, static_cast<HGDIOBJ>(font));
+    for (int i = st.top; i < Count(h); ++i) {
+        int y = (i - st.top) * st.itemHeight;
+        if (y >= rc.bottom)
+            break;
+        RECT item{0, y, rc.right, y + st.itemHeight};
+        bool selected = i == st.sel;
+        if (OwnerDraw(h)) {
+            DRAWITEMSTRUCT dis;
+            dis.CtlType = ODT_LISTBOX;
+            dis.CtlID = static_cast<UINT>(h->id);
+            dis.itemID = static_cast<UINT>(i);
+            dis.itemAction = ODA_DRAWENTIRE;
+            dis.itemState = (selected ? ODS_SELECTED : 0) |
+                            (selected && st.focused ? ODS_FOCUS : 0) |
+                            ((h->style & WS_DISABLED) ? ODS_DISABLED : 0);
+            dis.hwndItem = h;
+            dis.hDC = dc;
+            dis.rcItem = item;
+            dis.itemData = st.items[static_cast<size_t>(i)].data;
+            if (h->parent)
+                SendMessage(h->parent, WM_DRAWITEM, h->id, reinterpret_cast<LPARAM>(&dis));
+            if (!WindowSystem::Get().IsLive(h))
+                return;
+            continue;
+        }
+        FillRect(dc, &item, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        RECT text = item;
+        text.left += 2;
+        DrawText(dc, st.items[static_cast<size_t>(i)].text, &text,
+                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    SelectObject(dc, oldFont);
+    EndPaint(h, &ps);
+}
+
+bool SameText(HWND h, const Item& item, LPARAM lp)
+{
+    if (!HasStrings(h))
+        return item.data == static_cast<ULONG_PTR>(lp);
+    const char* s = lp ? reinterpret_cast<const char*>(lp) : "";
+    return strcasecmp(item.text.c_str(), s) == 0;
+}
+
+} // namespace
+
+LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    ListState& st = State(h);
+    int count = Count(h);
+    int index = static_cast<int>(static_cast<INT_PTR>(wp));
+    bool inRange = index >= 0 && index < count;
+    switch (msg) {
+    case WM_CREATE: {
+        st.itemHeight = FontHeight(h->font);
+        if (OwnerDraw(h) && h->parent) {
+            RECT rc;
+            GetClientRect(h, &rc);
+            MEASUREITEMSTRUCT mis;
+            mis.CtlType = ODT_LISTBOX;
+            mis.CtlID = static_cast<UINT>(h->id);
+            mis.itemWidth = static_cast<UINT>(rc.right);
+            mis.itemHeight = static_cast<UINT>(st.itemHeight);
+            SendMessage(h->parent, WM_MEASUREITEM, h->id, reinterpret_cast<LPARAM>(&mis));
+            if (mis.itemHeight > 0)
+                State(h).itemHeight = static_cast<int>(mis.itemHeight);
+        }
+        return 0;
+    }
+    case WM_SETFONT:
+        DefWindowProc(h, msg, wp, lp);
+        if (!OwnerDraw(h))
+            st.itemHeight = FontHeight(h->font);
+        Redraw(h);
+        return 0;
+    case LB_ADDSTRING:
+        return Insert(h, -1, lp);
+    case LB_INSERTSTRING:
+        return Insert(h, index < 0 ? count : std::min(index, count), lp);
+    case LB_DELETESTRING:
+        if (!inRange)
+            return LB_ERR;
+        DeleteItemNotify(h, index);
+        st.items.erase(st.items.begin() + index);
+        if (st.sel == index)
+            st.sel = -1;
+        else if (st.sel > index)
+            --st.sel;
+        st.top = std::clamp(st.top, 0, MaxTop(h));
+        Redraw(h);
+        return Count(h);
+    case LB_RESETCONTENT:
+        for (int i = 0; i < count; ++i)
+            DeleteItemNotify(h, i);
+        st.items.clear();
+        st.sel = -1;
+        st.top = 0;
+        Redraw(h);
+        return 0;
+    case LB_SETCURSEL:
+        if (index == -1) {
+            Select(h, -1, false);
+            return LB_ERR;
+        }
+        if (!inRange)
+            return LB_ERR;
+        Select(h, index, false);
+        return index;
+    case LB_GETCURSEL:
+        return st.sel;
+    case LB_GETSEL:
+        return inRange ? (index == st.sel ? 1 : 0) : LB_ERR;
+    case LB_GETTEXT: {
+        if (!inRange || lp == 0)
+            return LB_ERR;
+        const Item& item = st.items[static_cast<size_t>(index)];
+        if (!HasStrings(h)) {
+            std::memcpy(reinterpret_cast<void*>(lp), &item.data, sizeof(item.data));
+            return sizeof(item.data);
+        }
+        std::memcpy(reinterpret_cast<char*>(lp), item.text.c_str(), item.text.size() + 1);
+        return static_cast<LRESULT>(item.text.size());
+    }
+    case LB_GETTEXTLEN:
+        if (!inRange)
+            return LB_ERR;
+        return HasStrings(h)
+                   ? static_cast<LRESULT>(st.items[static_cast<size_t>(index)].text.size())
+                   : static_cast<LRESULT>(sizeof(ULONG_PTR));
+    case LB_GETCOUNT:
+        return count;
+    case LB_GETTOPINDEX:
+        return st.top;
+    case LB_SETTOPINDEX:
+        if (!inRange && !(count == 0 && index == 0))
+            return LB_ERR;
+        st.top = std::clamp(index, 0, MaxTop(h));
+        Redraw(h);
+        return LB_OKAY;
+    case LB_GETITEMRECT: {
+        if (!inRange || lp == 0)
+            return LB_ERR;
+        RECT rc;
+        GetClientRect(h, &rc);
+        int y = (index - st.top) * st.itemHeight;
+        *reinterpret_cast<RECT*>(lp) = RECT{0, y, rc.right, y + st.itemHeight};
+        return LB_OKAY;
+    }
+    case LB_GETITEMDATA:
+        return inRange ? static_cast<LRESULT>(st.items[static_cast<size_t>(index)].data) : LB_ERR;
+    case LB_SETITEMDATA:
+        if (!inRange)
+            return LB_ERR;
+        st.items[static_cast<size_t>(index)].data = static_cast<ULONG_PTR>(lp);
+        return LB_OKAY;
+    case LB_SETITEMHEIGHT: {
+        int hgt = LOWORD(static_cast<std::uintptr_t>(lp));
+        if (hgt <= 0 || hgt > 255)
+            return LB_ERR;
+        st.itemHeight = hgt;
+        st.top = std::clamp(st.top, 0, MaxTop(h));
+        Redraw(h);
+        return LB_OKAY;
+    }
+    case LB_GETITEMHEIGHT:
+        return st.itemHeight;
+    case LB_FINDSTRINGEXACT: {
+        if (count == 0)
+            return LB_ERR;
+        int start = index < 0 || index >= count ? -1 : index;
+        for (int k = 1; k <= count; ++k) {
+            int i = (start + k) % count;
+            if (SameText(h, st.items[static_cast<size_t>(i)], lp))
+                return i;
+        }
+        return LB_ERR;
+    }
+    case LB_ITEMFROMPOINT: {
+        int y = GET_Y_LPARAM(lp);
+        int i = st.top + std::max(y, 0) / std::max(st.itemHeight, 1);
+        bool outside = y < 0 || i >= count;
+        i = std::clamp(i, 0, std::max(count - 1, 0));
+        return MAKELPARAM(static_cast<WORD>(i), outside ? 1 : 0);
+    }
+    case WM_PAINT:
+        Paint(h);
+        return 0;
+    case WM_LBUTTONDOWN: {
+        SetFocus(h);
+        int i = IndexAt(h, GET_Y_LPARAM(lp));
+        if (i >= 0)
+            Select(h, i, true);
+        SetCapture(h);
+        State(h).tracking = true;
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (st.tracking && (wp & MK_LBUTTON)) {
+            int i = IndexAt(h, GET_Y_LPARAM(lp));
+            if (i >= 0)
+                Select(h, i, true);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (st.tracking) {
+            st.tracking = false;
+            if (GetCapture() == h)
+                ReleaseCapture();
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        st.tracking = false;
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        Notify(h, LBN_DBLCLK);
+        return 0;
+    case WM_KEYDOWN: {
+        int rows = std::max(VisibleRows(h), 1);
+        int next = st.sel;
+        switch (wp) {
+        case VK_UP:
+            next = st.sel > 0 ? st.sel - 1 : 0;
+            break;
+        case VK_DOWN:
+            next = st.sel + 1;
+            break;
+        case VK_HOME:
+            next = 0;
+            break;
+        case VK_END:
+            next = count - 1;
+            break;
+        case VK_PRIOR:
+            next = st.sel - rows;
+            break;
+        case VK_NEXT:
+            next = st.sel + rows;
+            break;
+        default:
+            return DefWindowProc(h, msg, wp, lp);
+        }
+        if (count > 0)
+            Select(h, std::clamp(next, 0, count - 1), true);
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        int delta = static_cast<short>(HIWORD(wp));
+        st.top = std::clamp(st.top - 3 * delta / WHEEL_DELTA, 0, MaxTop(h));
+        Redraw(h);
+        return 0;
+    }
+    case WM_SIZE:
+        st.top = std::clamp(st.top, 0, MaxTop(h));
+        Redraw(h);
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        st.focused = msg == WM_SETFOCUS;
+        Notify(h, msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
+        Redraw(h);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_DESTROY:
+        for (int i = 0; i < count; ++i)
+            DeleteItemNotify(h, i);
+        st.items.clear();
+        return 0;
+    default:
+        return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+} // namespace platform

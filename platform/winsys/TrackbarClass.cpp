@@ -1,0 +1,210 @@
+// The trackbar (slider) class: keeps a range and a position, draws a plain
+// channel and thumb, and reports moves to its parent with WM_HSCROLL.
+
+#include "platform/winsys/internal/WindowSystem.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+struct TrackState : ControlState
+{
+    int min = 0;
+    int max = 100;
+    int pos = 0;
+    int line = 1;
+    int page = 20;
+    bool dragging = false;
+};
+
+TrackState& State(HWND h)
+{
+    if (!h->control)
+        h->control = std::make_unique<TrackState>();
+    return static_cast<TrackState&>(*h->control);
+}
+
+constexpr int kThumbWidth = 10;
+
+RECT ThumbRect(HWND h)
+{
+    TrackState& st = State(h);
+    RECT rc;
+    GetClientRect(h, &rc);
+    int travel = std::max<int>(rc.right - kThumbWidth, 0);
+    int span = st.max - st.min;
+    int x =
+        span > 0 ? static_cast<int>(static_cast<long long>(st.pos - st.min) * travel / span) : 0;
+    return RECT{x, 0, x + kThumbWidth, rc.bottom};
+}
+
+int PosFromX(HWND h, int x)
+{
+    TrackState& st = State(h);
+    RECT rc;
+    GetClientRect(h, &rc);
+    int travel = std::max<int>(rc.right - kThumbWidth, 1);
+    int span = st.max - st.min;
+    int p = st.min + static_cast<int>(static_cast<long long>(x - kThumbWidth / 2) * span / travel);
+    return std::clamp(p, st.min, st.max);
+}
+
+void Notify(HWND h, UINT code)
+{
+    if (h->parent)
+        SendMessage(h->parent, (h->style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL,
+                    MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(State(h).pos)),
+                    reinterpret_cast<LPARAM>(h));
+}
+
+void SetPos(HWND h, int pos, bool redraw)
+{
+    TrackState& st = State(h);
+    st.pos = std::clamp(pos, st.min, st.max);
+    if (redraw)
+        InvalidateRect(h, nullptr, TRUE);
+}
+
+void Paint(HWND h)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT rc;
+    GetClientRect(h, &rc);
+    FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+    RECT channel{kThumbWidth / 2, rc.bottom / 2 - 2, rc.right - kThumbWidth / 2, rc.bottom / 2 + 2};
+    DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
+    RECT thumb = ThumbRect(h);
+    FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
+    EndPaint(h, &ps);
+}
+
+} // namespace
+
+LRESULT TrackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    TrackState& st = State(h);
+    switch (msg) {
+    case TBM_GETPOS:
+        return st.pos;
+    case TBM_GETRANGEMIN:
+        return st.min;
+    case TBM_GETRANGEMAX:
+        return st.max;
+    case TBM_SETPOS:
+        SetPos(h, static_cast<int>(lp), wp != 0);
+        return 0;
+    case TBM_SETRANGE:
+        st.min = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lp)));
+        st.max = static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lp)));
+        SetPos(h, st.pos, wp != 0);
+        return 0;
+    case TBM_SETRANGEMIN:
+        st.min = static_cast<int>(lp);
+        SetPos(h, st.pos, wp != 0);
+        return 0;
+    case TBM_SETRANGEMAX:
+        st.max = static_cast<int>(lp);
+        SetPos(h, st.pos, wp != 0);
+        return 0;
+    case TBM_SETPAGESIZE: {
+        int old = st.page;
+        st.page = static_cast<int>(lp);
+        return old;
+    }
+    case TBM_GETPAGESIZE:
+        return st.page;
+    case TBM_SETLINESIZE: {
+        int old = st.line;
+        st.line = static_cast<int>(lp);
+        return old;
+    }
+    case TBM_GETLINESIZE:
+        return st.line;
+    case WM_PAINT:
+        Paint(h);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN: {
+        SetFocus(h);
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        RECT thumb = ThumbRect(h);
+        if (PtInRect(&thumb, p)) {
+            State(h).dragging = true;
+            SetCapture(h);
+            return 0;
+        }
+        bool up = p.x < thumb.left;
+        SetPos(h, st.pos + (up ? -st.page : st.page), true);
+        Notify(h, up ? TB_PAGEUP : TB_PAGEDOWN);
+        Notify(h, TB_ENDTRACK);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (st.dragging) {
+            SetPos(h, PosFromX(h, GET_X_LPARAM(lp)), true);
+            Notify(h, TB_THUMBTRACK);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (st.dragging) {
+            st.dragging = false;
+            if (GetCapture() == h)
+                ReleaseCapture();
+            Notify(h, TB_THUMBPOSITION);
+            Notify(h, TB_ENDTRACK);
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        st.dragging = false;
+        return 0;
+    case WM_KEYDOWN: {
+        int p = st.pos;
+        UINT code;
+        switch (wp) {
+        case VK_LEFT:
+        case VK_UP:
+            p -= st.line;
+            code = TB_LINEUP;
+            break;
+        case VK_RIGHT:
+        case VK_DOWN:
+            p += st.line;
+            code = TB_LINEDOWN;
+            break;
+        case VK_PRIOR:
+            p -= st.page;
+            code = TB_PAGEUP;
+            break;
+        case VK_NEXT:
+            p += st.page;
+            code = TB_PAGEDOWN;
+            break;
+        case VK_HOME:
+            p = st.min;
+            code = TB_TOP;
+            break;
+        case VK_END:
+            p = st.max;
+            code = TB_BOTTOM;
+            break;
+        default:
+            return DefWindowProc(h, msg, wp, lp);
+        }
+        SetPos(h, p, true);
+        Notify(h, code);
+        Notify(h, TB_ENDTRACK);
+        return 0;
+    }
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    default:
+        return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,181 @@
+#pragma once
+
+// The window system's calls, with the platform's names and meanings:
+// windows, messages, the loop, capture, focus, timers, painting, cursors and
+// system metrics. Strings are UTF-8.
+
+#include "platform/gdi/Gdi.h"
+#include "platform/base/Win32.h"
+
+#include <string>
+
+using HINSTANCE = void*;
+using HMENU = void*;
+using ATOM = WORD;
+using SHORT = std::int16_t;
+
+// Class names of the built-in controls.
+constexpr const char* WC_BUTTON = "Button";
+constexpr const char* WC_EDIT = "Edit";
+constexpr const char* WC_LISTBOX = "ListBox";
+constexpr const char* TRACKBAR_CLASS = "msctls_trackbar32";
+constexpr const char* TOOLTIPS_CLASS = "tooltips_class32";
+constexpr const char* WC_DIALOG = "#32770";
+
+// Window classes. The class name is the key; lpfnWndProc null means
+// DefWindowProc.
+ATOM RegisterClass(const WNDCLASS* wc);
+BOOL UnregisterClass(const char* name, HINSTANCE instance);
+BOOL GetClassInfo(HINSTANCE instance, const char* name, WNDCLASS* wc);
+HINSTANCE AfxGetInstanceHandle();
+
+// Creation and destruction. A child's id travels in `id`. A parent of null
+// or the desktop makes a top-level window; a pop-up with a parent is owned
+// by that parent's top-level window.
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                    int x, int y, int width, int height, HWND parent, UINT_PTR id,
+                    HINSTANCE instance, void* param);
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+
+// The tree
+constexpr UINT GA_PARENT = 1;
+constexpr UINT GA_ROOT = 2;
+constexpr UINT GA_ROOTOWNER = 3;
+HWND GetDesktopWindow();
+HWND GetParent(HWND hwnd); // the parent of a child, the owner of a top-level
+HWND GetAncestor(HWND hwnd, UINT flags);
+HWND GetWindow(HWND hwnd, UINT cmd);
+BOOL IsChild(HWND parent, HWND hwnd);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND hwnd);
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
+inline LONG GetWindowLong(HWND hwnd, int index)
+{
+    return static_cast<LONG>(GetWindowLongPtr(hwnd, index));
+}
+inline LONG SetWindowLong(HWND hwnd, int index, LONG value)
+{
+    return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
+}
+int GetWindowText(HWND hwnd, char* buffer, int size);
+int GetWindowTextLength(HWND hwnd);
+BOOL SetWindowText(HWND hwnd, const char* text);
+std::string GetWindowTextString(HWND hwnd);
+
+// Geometry. Window rectangles are in screen coordinates; client rectangles
+// start at (0, 0).
+BOOL GetWindowRect(HWND hwnd, RECT* rc);
+BOOL GetClientRect(HWND hwnd, RECT* rc);
+BOOL ClientToScreen(HWND hwnd, POINT* pt);
+BOOL ScreenToClient(HWND hwnd, POINT* pt);
+// From one window's client coordinates to another's (null: the screen).
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+// Grows a client rectangle to the window rectangle of that style.
+BOOL AdjustWindowRectEx(RECT* rc, DWORD style, BOOL menu, DWORD exStyle);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL ShowWindow(HWND hwnd, int cmd);
+BOOL IsWindowVisible(HWND hwnd);
+BOOL IsIconic(HWND hwnd);
+BOOL EnableWindow(HWND hwnd, BOOL enable); // returns whether it was disabled
+BOOL IsWindowEnabled(HWND hwnd);
+BOOL BringWindowToTop(HWND hwnd);
+HWND WindowFromPoint(POINT screenPoint);
+HWND ChildWindowFromPoint(HWND parent, POINT clientPoint);
+
+// Messages
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The loop. GetMessage waits (returns FALSE on WM_QUIT); PeekMessage never
+// waits. Both hand out posted messages before input, input before paint and
+// paint before timers.
+constexpr UINT PM_NOREMOVE = 0;
+constexpr UINT PM_REMOVE = 1;
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last);
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessage(const MSG* msg);
+// Screen position (x low, y high) and time of the message last retrieved.
+DWORD GetMessagePos();
+LONG GetMessageTime();
+// Milliseconds of the window system's clock (virtual in tests).
+DWORD GetTickCount();
+
+// Dialog helpers (the dialog manager)
+BOOL IsDialogMessage(HWND dialog, MSG* msg);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+// Capture, focus, activation
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+HWND GetForegroundWindow();
+BOOL SetForegroundWindow(HWND hwnd);
+SHORT GetKeyState(int vk);
+SHORT GetAsyncKeyState(int vk);
+
+// Timers
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
+BOOL KillTimer(HWND hwnd, UINT_PTR id);
+
+// Pointer tracking and cursors
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
+inline BOOL _TrackMouseEvent(TRACKMOUSEEVENT* tme)
+{
+    return TrackMouseEvent(tme);
+}
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+BOOL GetCursorPos(POINT* pt);
+// A system cursor (instance null, IDC_ id) or a cursor resource by id.
+HCURSOR LoadCursor(HINSTANCE instance, const char* name);
+HICON LoadIcon(HINSTANCE instance, const char* name);
+HBITMAP LoadBitmap(HINSTANCE instance, const char* name);
+
+// Painting
+BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT* rc);
+BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN rgn, UINT flags);
+BOOL UpdateWindow(HWND hwnd);
+BOOL GetUpdateRect(HWND hwnd, RECT* rc, BOOL erase);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+HDC GetDC(HWND hwnd); // null: the screen
+HDC GetWindowDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
+
+// System
+int GetSystemMetrics(int index);
+struct NONCLIENTMETRICS
+{
+    UINT cbSize = sizeof(NONCLIENTMETRICS);
+    int iBorderWidth = 1;
+    int iScrollWidth = 17;
+    int iScrollHeight = 17;
+    int iCaptionWidth = 19;
+    int iCaptionHeight = 19;
+    LOGFONT lfCaptionFont;
+    int iSmCaptionWidth = 12;
+    int iSmCaptionHeight = 15;
+    LOGFONT lfSmCaptionFont;
+    int iMenuWidth = 19;
+    int iMenuHeight = 19;
+    LOGFONT lfMenuFont;
+    LOGFONT lfStatusFont;
+    LOGFONT lfMessageFont;
+};
+constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
+// Only SPI_GETNONCLIENTMETRICS is known: the system fonts.
+BOOL SystemParametersInfo(UINT action, UINT param, void* data, UINT winIni);
+int MulDiv(int number, int numerator, int denominator);

@@ -1,0 +1,7 @@
+// The conversion core needs only the base values.
+
+#include "core/CxImage.h"
+
+#ifdef VARNOLITE_REACH_PAST
+#include "platform/gdi/Gdi.h"
+#endif
