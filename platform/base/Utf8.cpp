@@ -1,0 +1,126 @@
+#include "platform/base/Utf8.h"
+
+namespace utf8 {
+
+Decoded DecodeAt(std::string_view text, std::size_t pos)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = byte(pos);
+    std::size_t len = 0;
+    char32_t cp = 0;
+    if (c < 0x80) {
+        return Decoded{c, 1, true};
+    } else if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        return Decoded{};
+    }
+    if (pos + len > text.size())
+        return Decoded{};
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((byte(pos + k) & 0xC0) != 0x80)
+            return Decoded{};
+        cp = (cp << 6) | (byte(pos + k) & 0x3F);
+    }
+    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        return Decoded{};
+    return Decoded{cp, len, true};
+}
+
+bool IsValid(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const Decoded d = DecodeAt(text, i);
+        if (!d.valid)
+            return false;
+        i += d.length;
+    }
+    return true;
+}
+
+std::u32string Decode(std::string_view text)
+{
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const Decoded d = DecodeAt(text, i);
+        out.push_back(d.codePoint);
+        i += d.length;
+    }
+    return out;
+}
+
+void Append(std::string& out, char32_t cp)
+{
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        cp = kReplacement;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string Encode(char32_t cp)
+{
+    std::string out;
+    Append(out, cp);
+    return out;
+}
+
+std::string MakeValid(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::string_view c : SplitCharacters(text))
+        out += c;
+    return out;
+}
+
+std::vector<std::string_view> SplitCharacters(std::string_view text)
+{
+    std::vector<std::string_view> chars;
+    chars.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const Decoded d = DecodeAt(text, i);
+        chars.push_back(d.valid ? text.substr(i, d.length) : kReplacementBytes);
+        i += d.length;
+    }
+    return chars;
+}
+
+std::size_t CharacterCount(std::string_view text)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++n)
+        i += DecodeAt(text, i).length;
+    return n;
+}
+
+std::size_t ByteOffset(std::string_view text, std::size_t index)
+{
+    std::size_t i = 0;
+    for (std::size_t n = 0; n < index && i < text.size(); ++n)
+        i += DecodeAt(text, i).length;
+    return i;
+}
+
+} // namespace utf8

@@ -1,0 +1,43 @@
+#pragma once
+
+// UTF-8, walked by one rule everywhere: overlong forms, surrogates, values
+// past U+10FFFF, stray continuation bytes and cut-off sequences are
+// invalid. Each invalid byte counts as one character, which callers that
+// want replacement see as U+FFFD.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace utf8 {
+
+constexpr char32_t kReplacement = U'\uFFFD';
+constexpr std::string_view kReplacementBytes = "\xEF\xBF\xBD";
+
+// The character starting at `pos`: its code point and byte length. An
+// invalid byte decodes as U+FFFD of length 1, with `valid` false.
+struct Decoded
+{
+    char32_t codePoint = kReplacement;
+    std::size_t length = 1;
+    bool valid = false;
+};
+Decoded DecodeAt(std::string_view text, std::size_t pos);
+
+bool IsValid(std::string_view text);
+// Code points, invalid bytes as U+FFFD.
+std::u32string Decode(std::string_view text);
+void Append(std::string& out, char32_t codePoint);
+std::string Encode(char32_t codePoint);
+// The text with each invalid byte replaced by U+FFFD.
+std::string MakeValid(std::string_view text);
+// The characters as views into `text`; each invalid byte becomes a view of
+// kReplacementBytes.
+std::vector<std::string_view> SplitCharacters(std::string_view text);
+// Number of characters, an invalid byte counting as one.
+std::size_t CharacterCount(std::string_view text);
+// Byte offset of character `index` (clamped to the end).
+std::size_t ByteOffset(std::string_view text, std::size_t index);
+
+} // namespace utf8
