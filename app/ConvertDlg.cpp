@@ -84,11 +84,6 @@ constexpr std::array<char, 22> kLinkCharacters{'a', 'v', 't', '/', 'r', 'r', '/'
 constexpr std::array<int, 22> kLinkPositions{10, 9,  3,  22, 11, 20, 8,  19, 7,  17, 15,
                                              6,  16, 21, 1,  12, 18, 14, 2,  13, 5,  4};
 
-bool Contains(const RECT& rc, POINT p)
-{
-    return p.x >= rc.left && p.x < rc.right && p.y >= rc.top && p.y < rc.bottom;
-}
-
 void RegisterMainDialogTemplate()
 {
     DialogTemplate tpl;
@@ -353,14 +348,14 @@ void CConvertDlg::OnLButtonDown(UINT flags, CPoint point)
         PostMessage(WM_NCLBUTTONDOWN, HTCAPTION,
                     MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
     const std::string link = BuildFooterLink();
-    if (Contains(kLinkArea, point))
+    if (rects::Contains(kLinkArea, point))
         ShellExecute(nullptr, "open", link.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     CDialog::OnLButtonDown(flags, point);
 }
 
 void CConvertDlg::OnMouseMove(UINT flags, CPoint point)
 {
-    if (Contains(kLinkArea, point))
+    if (rects::Contains(kLinkArea, point))
         ::SetCursor(::LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(kHandCursor)));
     CDialog::OnMouseMove(flags, point);
 }

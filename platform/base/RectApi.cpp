@@ -2,12 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-bool Empty(const RECT& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-} // namespace
+using rects::IsEmpty;
 
 BOOL SetRect(RECT* rc, int left, int top, int right, int bottom)
 {
@@ -17,7 +12,7 @@ BOOL SetRect(RECT* rc, int left, int top, int right, int bottom)
     return TRUE;
 }
 
-BOOL SetRectEmpty(RECT* rc)
+BOOL SetRectIsEmpty(RECT* rc)
 {
     return SetRect(rc, 0, 0, 0, 0);
 }
@@ -30,9 +25,9 @@ BOOL CopyRect(RECT* dst, const RECT* src)
     return TRUE;
 }
 
-BOOL IsRectEmpty(const RECT* rc)
+BOOL IsRectIsEmpty(const RECT* rc)
 {
-    return rc == nullptr || Empty(*rc);
+    return rc == nullptr || IsEmpty(*rc);
 }
 
 BOOL PtInRect(const RECT* rc, POINT pt)
@@ -67,28 +62,16 @@ BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b)
 {
     if (dst == nullptr || a == nullptr || b == nullptr)
         return FALSE;
-    const RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
-                 std::min(a->bottom, b->bottom)};
-    if (Empty(r)) {
-        *dst = RECT{};
-        return FALSE;
-    }
-    *dst = r;
-    return TRUE;
+    *dst = rects::Intersect(*a, *b);
+    return !IsEmpty(*dst);
 }
 
 BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b)
 {
     if (dst == nullptr || a == nullptr || b == nullptr)
         return FALSE;
-    if (Empty(*a))
-        *dst = Empty(*b) ? RECT{} : *b;
-    else if (Empty(*b))
-        *dst = *a;
-    else
-        *dst = RECT{std::min(a->left, b->left), std::min(a->top, b->top),
-                    std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
-    return !Empty(*dst);
+    *dst = rects::Union(*a, *b);
+    return !IsEmpty(*dst);
 }
 
 BOOL SubtractRect(RECT* dst, const RECT* a, const RECT* b)
@@ -111,8 +94,8 @@ BOOL SubtractRect(RECT* dst, const RECT* a, const RECT* b)
                 r.bottom = in.top;
         }
     }
-    *dst = Empty(r) ? RECT{} : r;
-    return !Empty(*dst);
+    *dst = IsEmpty(r) ? RECT{} : r;
+    return !IsEmpty(*dst);
 }
 
 BOOL EqualRect(const RECT* a, const RECT* b)

@@ -1,27 +1,18 @@
 #include "platform/gdi/ClipRegion.h"
 
+#include "platform/base/RectApi.h"
+
 #include <algorithm>
 
 namespace platform {
 namespace {
 
-bool Empty(const RECT& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-RECT Intersection(const RECT& a, const RECT& b)
-{
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
-
 // Appends the parts of r outside cut: at most a band above, one below, and
 // the pieces left and right within the cut's rows.
 void AppendDifference(const RECT& r, const RECT& cut, std::vector<RECT>& out)
 {
-    const RECT in = Intersection(r, cut);
-    if (Empty(in)) {
+    const RECT in = rects::Intersect(r, cut);
+    if (rects::IsEmpty(in)) {
         out.push_back(r);
         return;
     }
@@ -45,7 +36,7 @@ ClipRegion::ClipRegion(const RECT& rc)
 void ClipRegion::SetRect(const RECT& rc)
 {
     rects_.clear();
-    if (!Empty(rc))
+    if (!rects::IsEmpty(rc))
         rects_.push_back(rc);
 }
 
@@ -73,7 +64,7 @@ bool ClipRegion::Contains(int x, int y) const
 bool ClipRegion::Overlaps(const RECT& rc) const
 {
     return std::any_of(rects_.begin(), rects_.end(),
-                       [&](const RECT& r) { return !Empty(Intersection(r, rc)); });
+                       [&](const RECT& r) { return !rects::IsEmpty(rects::Intersect(r, rc)); });
 }
 
 int ClipRegion::Kind() const
@@ -97,8 +88,8 @@ void ClipRegion::Intersect(const RECT& rc)
 {
     std::vector<RECT> out;
     for (const RECT& r : rects_) {
-        const RECT in = Intersection(r, rc);
-        if (!Empty(in))
+        const RECT in = rects::Intersect(r, rc);
+        if (!rects::IsEmpty(in))
             out.push_back(in);
     }
     rects_ = std::move(out);
@@ -109,8 +100,8 @@ void ClipRegion::Intersect(const ClipRegion& other)
     std::vector<RECT> out;
     for (const RECT& a : rects_) {
         for (const RECT& b : other.rects_) {
-            const RECT in = Intersection(a, b);
-            if (!Empty(in))
+            const RECT in = rects::Intersect(a, b);
+            if (!rects::IsEmpty(in))
                 out.push_back(in);
         }
     }
@@ -119,7 +110,7 @@ void ClipRegion::Intersect(const ClipRegion& other)
 
 void ClipRegion::Subtract(const RECT& rc)
 {
-    if (Empty(rc))
+    if (rects::IsEmpty(rc))
         return;
     std::vector<RECT> out;
     for (const RECT& r : rects_)
@@ -135,7 +126,7 @@ void ClipRegion::Subtract(const ClipRegion& other)
 
 void ClipRegion::Unite(const RECT& rc)
 {
-    if (Empty(rc))
+    if (rects::IsEmpty(rc))
         return;
     ClipRegion piece(rc);
     for (const RECT& r : rects_)

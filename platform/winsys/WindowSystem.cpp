@@ -28,43 +28,10 @@ std::string ClassKey(const std::string& name)
     return key;
 }
 
-bool Contains(const RECT& r, POINT p)
-{
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
-RECT Intersect(const RECT& a, const RECT& b)
-{
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (r.right <= r.left || r.bottom <= r.top)
-        return RECT{};
-    return r;
-}
-
-bool Empty(const RECT& r)
-{
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-RECT Offset(RECT r, int dx, int dy)
-{
-    r.left += dx;
-    r.right += dx;
-    r.top += dy;
-    r.bottom += dy;
-    return r;
-}
-
-RECT Union(const RECT& a, const RECT& b)
-{
-    if (Empty(a))
-        return b;
-    if (Empty(b))
-        return a;
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
+using rects::Contains;
+using rects::Intersect;
+using rects::Offset;
+using rects::Union;
 
 // `area` less the visible children of h, their rectangles moved by (dx, dy).
 std::vector<RECT> LessVisibleChildren(HWND h, const RECT& area, int dx, int dy)
@@ -1574,14 +1541,14 @@ void WindowSystem::Invalidate(HWND h, const RECT* rc, bool erase, bool children)
         if (ins.left || ins.top || ins.right || ins.bottom)
             h->needsNcPaint = true;
     }
-    if (!Empty(r)) {
+    if (!rects::IsEmpty(r)) {
         h->update = h->needsPaint ? Union(h->update, r) : r;
         h->needsPaint = true;
         if (erase)
             h->needsErase = true;
         m_backend->Wake();
     }
-    if (!children || Empty(r))
+    if (!children || rects::IsEmpty(r))
         return;
     for (HWND c : h->children) {
         if (!(c->style & WS_VISIBLE))
@@ -1589,7 +1556,7 @@ void WindowSystem::Invalidate(HWND h, const RECT* rc, bool erase, bool children)
         RECT ins = NonClientInsets(c);
         RECT inChild = Offset(r, -(c->rect.left + ins.left), -(c->rect.top + ins.top));
         RECT rr = Intersect(inChild, ClientRect(c));
-        if (!Empty(rr))
+        if (!rects::IsEmpty(rr))
             Invalidate(c, &rr, erase, true);
     }
 }
@@ -1677,7 +1644,7 @@ HDC WindowSystem::WindowDC(HWND h, bool client)
     if (!IsVisible(h))
         area = RECT{};
     HDC dc = CreateSurfaceDC(&s, origin, area);
-    if (client && (h->style & WS_CLIPCHILDREN) && !Empty(area))
+    if (client && (h->style & WS_CLIPCHILDREN) && !rects::IsEmpty(area))
         SetSurfaceDCClip(dc, LessVisibleChildren(h, area, origin.x, origin.y));
     top->top->dirty = true;
     return dc;
@@ -1705,7 +1672,7 @@ HDC WindowSystem::BeginPaintOf(HWND h, PAINTSTRUCT& ps)
     RECT boxSurface = Offset(box, o.x - top->rect.left, o.y - top->rect.top);
     std::vector<RECT> parts;
     RECT clipped = Intersect(area, boxSurface);
-    if (!Empty(clipped)) {
+    if (!rects::IsEmpty(clipped)) {
         if (h->style & WS_CLIPCHILDREN)
             parts = LessVisibleChildren(h, clipped, o.x - top->rect.left, o.y - top->rect.top);
         else
