@@ -1,10 +1,12 @@
 # Generates the source that embeds the files named in a resource list, so the
 # executable carries its artwork, template and sample picture with it.
 #
-# List format, one resource a line:   <id> <TYPE> <file relative to the list>
-# '#' starts a comment. The bytes are pulled in with the assembler's .incbin,
+# List format, one resource a line:   <id> <name> <TYPE> <file relative to the list>
+# '#' starts a comment. Every name becomes a constant in the generated header
+# res/ResourceIds.h (under `header_dir`); a DIALOG line has no file (-) and
+# only names a template registered in code. The bytes are pulled in with the assembler's .incbin,
 # which costs nothing at configure time however large the files are.
-function(varnolite_embed_resources target list_file out_var)
+function(varnolite_embed_resources target list_file header_dir out_var)
   get_filename_component(list_dir ${list_file} DIRECTORY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
   file(STRINGS ${list_file} lines)
@@ -12,6 +14,7 @@ function(varnolite_embed_resources target list_file out_var)
   set(asm "")
   set(table "")
   set(deps "")
+  set(ids "")
   set(n 0)
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "#.*$" "" line "${line}")
@@ -21,12 +24,17 @@ function(varnolite_embed_resources target list_file out_var)
     endif()
     separate_arguments(parts UNIX_COMMAND "${line}")
     list(LENGTH parts len)
-    if(NOT len EQUAL 3)
+    if(NOT len EQUAL 4)
       message(FATAL_ERROR "${list_file}: bad resource line '${line}'")
     endif()
     list(GET parts 0 id)
-    list(GET parts 1 type)
-    list(GET parts 2 file)
+    list(GET parts 1 name)
+    list(GET parts 2 type)
+    list(GET parts 3 file)
+    string(APPEND ids "inline constexpr int ${name} = ${id};\n")
+    if(type STREQUAL "DIALOG")
+      continue()
+    endif()
     set(path ${list_dir}/${file})
     if(NOT EXISTS ${path})
       message(FATAL_ERROR "${list_file}: resource ${id} names missing file ${file}")
@@ -41,6 +49,8 @@ function(varnolite_embed_resources target list_file out_var)
   endforeach()
   set(content "// Generated from ${list_file}; do not edit.\n#include \"res/EmbeddedResources.h\"\n\n${asm}\nnamespace res {\nnamespace {\nstruct Entry {\n    int id;\n    const char* type;\n    const unsigned char* begin;\n    const unsigned char* end;\n};\nconst Entry kEntries[] = {\n${table}    {0, nullptr, nullptr, nullptr},\n};\n} // namespace\n\nstd::optional<std::span<const unsigned char>> FindEmbedded(int id, std::string_view type)\n{\n    for (const Entry& e : kEntries) {\n        if (e.type != nullptr && e.id == id && type == e.type)\n            return std::span<const unsigned char>(e.begin, static_cast<size_t>(e.end - e.begin));\n    }\n    return std::nullopt;\n}\n} // namespace res\n")
   file(CONFIGURE OUTPUT ${out} CONTENT "${content}" @ONLY)
+  file(CONFIGURE OUTPUT ${header_dir}/res/ResourceIds.h
+       CONTENT "// Generated from ${list_file}; do not edit.\n#pragma once\n\n${ids}" @ONLY)
   set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS "${deps}")
   set(${out_var} ${out} PARENT_SCOPE)
 endfunction()

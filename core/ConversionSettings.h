@@ -4,15 +4,36 @@
 
 #include <string>
 
+// A numeric setting's slider: positions first ... last, starting at start;
+// the setting's value is the position plus offset.
+struct SettingRange
+{
+    int first;
+    int last;
+    int start;
+    int offset;
+
+    constexpr int FirstValue() const { return first + offset; }
+    constexpr int LastValue() const { return last + offset; }
+    constexpr int StartValue() const { return start + offset; }
+};
+
+inline constexpr SettingRange kFontSizeRange{0, 10, 2, 6};        // 6 ... 16 pixels
+inline constexpr SettingRange kCharsPerLineRange{0, 120, 44, 60}; // 60 ... 180 characters
+inline constexpr SettingRange kAspectRange{0, 100, 50, 0};        // "Adjust Aspect Ratio"
+inline constexpr const char kStartText[] = "TYPE YOUR TEXT HERE ";
+inline constexpr const char kStartFontFace[] = "Arial";
+inline constexpr COLORREF kStartBackground = RGB(0, 0, 0);
+
 // The settings of one conversion, gathered afresh from the controls each time.
 struct ConversionSettings
 {
-    std::string text = "TYPE YOUR TEXT HERE "; // UTF-8; empty means no conversion
-    std::string fontFace = "Arial";
-    int fontSizePx = 8;     // 6 ... 16: font-size slider position + 6
-    int charsPerLine = 104; // 60 ... 180: characters-per-line slider position + 60
-    double aspectFactor = AspectFactor(50);
-    COLORREF backgroundColour = RGB(0, 0, 0); // only red, green and blue are used
+    std::string text = kStartText; // UTF-8; empty means no conversion
+    std::string fontFace = kStartFontFace;
+    int fontSizePx = kFontSizeRange.StartValue();
+    int charsPerLine = kCharsPerLineRange.StartValue();
+    double aspectFactor = AspectFactor(kAspectRange.start);
+    COLORREF backgroundColour = kStartBackground; // only red, green and blue are used
 
     // The aspect factor for an "Adjust Aspect Ratio" slider position (0 ... 100).
     // The step is the single-precision 0.005, so the factors are those
@@ -29,8 +50,8 @@ struct ConversionSettings
         ConversionSettings s;
         s.text = std::move(text);
         s.fontFace = std::move(fontFace);
-        s.fontSizePx = fontSizePosition + 6;
-        s.charsPerLine = charsPerLinePosition + 60;
+        s.fontSizePx = fontSizePosition + kFontSizeRange.offset;
+        s.charsPerLine = charsPerLinePosition + kCharsPerLineRange.offset;
         s.aspectFactor = AspectFactor(aspectPosition);
         s.backgroundColour = background;
         return s;
