@@ -516,8 +516,8 @@ std::optional<std::vector<std::string>> GtkBackend::RunFileDialog(const FileDial
     return GtkFileDialog(req, OwnerWindow(req.owner)).Run();
 }
 
-std::optional<std::uint32_t> GtkBackend::RunColourDialog(NativeId owner,
-                                                         std::uint32_t initialColorref)
+std::optional<std::uint32_t>
+GtkBackend::RunColourDialog(NativeId owner, std::uint32_t initialColorref, bool showEditor)
 {
     ReleaseForDialog();
     GtkWidget* dialog = gtk_color_chooser_dialog_new("Color", OwnerWindow(owner));
@@ -526,6 +526,8 @@ std::optional<std::uint32_t> GtkBackend::RunColourDialog(NativeId owner,
     const GdkRGBA initial{(initialColorref & 0xFF) / 255.0, ((initialColorref >> 8) & 0xFF) / 255.0,
                           ((initialColorref >> 16) & 0xFF) / 255.0, 1.0};
     gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &initial);
+    if (showEditor)
+        g_object_set(dialog, "show-editor", TRUE, nullptr);
     std::optional<std::uint32_t> result;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
         GdkRGBA c;

@@ -65,8 +65,8 @@ public:
     void NavigateBrowser(NativeId browser, const std::string& pathOrUrl) override;
 
     std::optional<std::vector<std::string>> RunFileDialog(const FileDialogRequest& req) override;
-    std::optional<std::uint32_t> RunColourDialog(NativeId owner,
-                                                 std::uint32_t initialColorref) override;
+    std::optional<std::uint32_t> RunColourDialog(NativeId owner, std::uint32_t initialColorref,
+                                                 bool showEditor) override;
     int RunMessageBox(NativeId owner, const std::string& text, const std::string& caption,
                       MessageBoxKind kind, MessageBoxButtons buttons) override;
 
