@@ -425,12 +425,12 @@ TEST(ConvertDlgRefresh, TypedTextTakesEffectOnRefreshOnly)
 
     // A slider's or the colour picker's notification converts the same way.
     p.TypeText("#");
-    p.dialog.PostMessage(CConvertDlg::WM_SLIDER_CHANGED, CConvertDlg::IDC_ASPECT_SLIDER, 50);
+    p.dialog.PostMessage(WM_SLIDER_CHANGED, CConvertDlg::IDC_ASPECT_SLIDER, 50);
     p.h.Pump();
     EXPECT_EQ(Count(p.PageOnDisk(), ">#</Font>"), 38u * 105u);
     p.TypeText("%");
     EXPECT_EQ(
-        p.dialog.SendMessage(CConvertDlg::WM_COLOUR_CHANGED, 0, CConvertDlg::IDC_COLOUR_PICKER), 0);
+        p.dialog.SendMessage(WM_COLOUR_CHANGED, 0, CConvertDlg::IDC_COLOUR_PICKER), 0);
     EXPECT_EQ(Count(p.PageOnDisk(), ">%</Font>"), 38u * 105u);
 }
 
@@ -465,13 +465,18 @@ TEST(ConvertDlgLoad, ChosenPictureIsShownNamedAndConverted)
     const std::string path = pictures.Write(
         "red sky.png",
         fixtures::EncodePng(fixtures::Solid(40, 20, Rgba{200, 10, 20}), fixtures::PngKind::Rgb));
-    p.h.AnswerFileDialog({path});
+    // Several may be chosen; the first is loaded.
+    const std::string second = pictures.Write(
+        "green.png",
+        fixtures::EncodePng(fixtures::Solid(10, 10, Rgba{0, 200, 0}), fixtures::PngKind::Rgb));
+    p.h.AnswerFileDialog({path, second});
     p.Click(CConvertDlg::IDC_LOAD_IMAGE);
 
     ASSERT_EQ(p.h.FileDialogs().size(), 1u);
     const platform::FileDialogRequest& req = p.h.FileDialogs()[0];
     EXPECT_FALSE(req.save);
-    EXPECT_FALSE(req.allowMultiple) << "one picture at a time";
+    EXPECT_TRUE(req.allowMultiple);
+    EXPECT_TRUE(req.overwritePrompt);
     EXPECT_EQ(req.defaultExtension, "");
     EXPECT_EQ(req.initialName, "");
     EXPECT_EQ(req.filterIndex, 0);
