@@ -209,9 +209,14 @@ BOOL CConvertDlg::OnInitDialog()
     m_textBox.SetFont(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
                       TRUE);
 
-    // The font combo box (kFontComboRect) and the three sliders
-    // (kFontSizeSliderRect, kCharsPerLineSliderRect, kAspectSliderRect) are
-    // created here, in that order, once they exist.
+    if (m_fontCombo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, kFontComboRect, this,
+                           IDC_FONT_COMBO)) {
+        m_fontCombo.FillFontList();
+        m_fontCombo.SelectFontName(kStartFontFace);
+    }
+
+    // The three sliders (kFontSizeSliderRect, kCharsPerLineSliderRect,
+    // kAspectSliderRect) are created here, in that order, once they exist.
 
     footerLink = BuildFooterLink();
 
@@ -338,6 +343,13 @@ LRESULT CConvertDlg::OnSettingChanged(WPARAM, LPARAM)
 void CConvertDlg::OnFontCloseUp()
 {
     Convert();
+}
+
+std::string CConvertDlg::CurrentFontFace() const
+{
+    std::string face;
+    m_fontCombo.GetItemText(m_fontCombo.GetCurrentItem(), face);
+    return face;
 }
 
 // ---- pointer, keyboard --------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "app/ImagePanel.h"
 #include "app/WebBrowser2.h"
 #include "controls/BackBuffer.h"
+#include "controls/FontComboBox.h"
 #include "controls/SkinButton.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/DC.h"
@@ -89,7 +90,8 @@ protected:
 
     // Start-up values of the settings whose controls come later: each is
     // replaced by a reading of its control when that control is wired in.
-    std::string CurrentFontFace() const { return "Arial"; }
+    // The text of the font box's current item; empty with none.
+    std::string CurrentFontFace() const;
     int FontSizeSliderPosition() const { return 2; }
     int CharsPerLineSliderPosition() const { return 44; }
     int AspectSliderPosition() const { return 50; }
@@ -109,6 +111,7 @@ protected:
     std::string m_samplePath;
 
     CEdit m_textBox;
+    CFontComboBox m_fontCombo;
     CImagePanel m_panel;
     CWebBrowser2 m_browser;
 

@@ -13,6 +13,7 @@
 #include "core/PageFile.h"
 #include "core/ProductInfo.h"
 #include "platform/afx/Shell.h"
+#include "platform/gdi/GdiPlus.h"
 #include "platform/winsys/WindowApi.h"
 #include "tests/support/TestHarness.h"
 #include "res/EmbeddedResources.h"
@@ -157,6 +158,23 @@ public:
     CImagePanel& Panel() { return m_panel; }
 };
 
+// GDI+ runs for the main window's whole life, as the application starts it.
+class GdiPlusSession
+{
+public:
+    GdiPlusSession()
+    {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
+    }
+    ~GdiPlusSession() { Gdiplus::GdiplusShutdown(m_token); }
+    GdiPlusSession(const GdiPlusSession&) = delete;
+    GdiPlusSession& operator=(const GdiPlusSession&) = delete;
+
+private:
+    ULONG_PTR m_token = 0;
+};
+
 // The main window, started as the program starts it (modeless here, so the
 // test can drive it between steps; the modal runs are tested on their own).
 class Program
@@ -168,6 +186,7 @@ public:
         h.Pump();
     }
 
+    GdiPlusSession gdiplus;
     TestHarness h;
     CProgramDlg dialog;
     const std::string folder = GetExecutableDir();
