@@ -79,7 +79,8 @@ BOOL CComboDropDown::DestroyWindow()
 void CComboDropDown::Forward(CWnd& child, const CRect& area, UINT message, CPoint point)
 {
     const CPoint local(point.x - area.left, point.y - area.top);
-    child.SendMessage(message, message == WM_MOUSEMOVE ? 0 : MK_LBUTTON, MAKELPARAM(local.x, local.y));
+    child.SendMessage(message, message == WM_MOUSEMOVE ? 0 : MK_LBUTTON,
+                      MAKELPARAM(local.x, local.y));
 }
 
 void CComboDropDown::OnMouseMove(UINT flags, CPoint point)

@@ -16,6 +16,5 @@ public:
     void SelectFontName(const std::string& name);
 
 private:
-    static int AddFace(const LOGFONT* lf, const TEXTMETRIC* tm, DWORD fontType,
-                       LPARAM self);
+    static int AddFace(const LOGFONT* lf, const TEXTMETRIC* tm, DWORD fontType, LPARAM self);
 };

@@ -69,7 +69,8 @@ void CSkinScrollBar::SetRange(int range)
     }
     m_range = range;
     const int h = ClientHeight();
-    const int s = std::min(100, static_cast<int>(std::sqrt(static_cast<double>(m_lineUnit) * range)));
+    const int s =
+        std::min(100, static_cast<int>(std::sqrt(static_cast<double>(m_lineUnit) * range)));
     m_thumbLength = (h - 2 * kArrowHeight) - ((h - kMinimumThumbRoom) * s) / 100;
     Draw();
 }

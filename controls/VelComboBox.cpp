@@ -150,8 +150,8 @@ void CVelComboBox::DrawFace()
     const int w = client.Width();
     const int h = client.Height();
     CRect text = client;
-    text.right = client.right - 2 * ::GetSystemMetrics(SM_CXEDGE) -
-                 ::GetSystemMetrics(SM_CXHSCROLL) - 1;
+    text.right =
+        client.right - 2 * ::GetSystemMetrics(SM_CXEDGE) - ::GetSystemMetrics(SM_CXHSCROLL) - 1;
     text.DeflateRect(1, 1);
     text.left += 2;
 
@@ -336,6 +336,12 @@ void CVelComboBox::OnKillFocus(CWnd* newWnd)
     DrawFace();
     Notify(CBN_SELENDCANCEL);
     Notify(CBN_KILLFOCUS);
+}
+
+BOOL CVelComboBox::DestroyWindow()
+{
+    DiscardDropDown();
+    return CWnd::DestroyWindow();
 }
 
 void CVelComboBox::OnDestroy()

@@ -47,6 +47,8 @@ public:
     CComboDropDown* DropDown() const { return m_dropDown.get(); }
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    // An open list goes first, without a word to the parent.
+    BOOL DestroyWindow() override;
 
 protected:
     afx_msg void OnPaint();
