@@ -7,6 +7,7 @@
 // (or copied) there and runs just that one test.
 
 #include "app/ConvertDlg.h"
+#include "controls/ComboDropDown.h"
 
 #include "core/CxImage.h"
 #include "core/DataFolder.h"
@@ -156,6 +157,7 @@ class CProgramDlg : public CConvertDlg
 public:
     CEdit& TextBox() { return m_textBox; }
     CImagePanel& Panel() { return m_panel; }
+    CFontComboBox& FontBox() { return m_fontCombo; }
 };
 
 // GDI+ runs for the main window's whole life, as the application starts it.
@@ -451,6 +453,48 @@ TEST(ConvertDlgRefresh, TypedTextTakesEffectOnRefreshOnly)
     EXPECT_EQ(
         p.dialog.SendMessage(CConvertDlg::WM_COLOUR_CHANGED, 0, CConvertDlg::IDC_COLOUR_PICKER), 0);
     EXPECT_EQ(Count(p.PageOnDisk(), ">%</Font>"), 38u * 105u);
+}
+
+// The font box starts on Arial (listed as its stand-in on this system);
+// closing its list converts, with or without a choice; arrow keys on the
+// closed box change the face but convert nothing until the list next closes.
+TEST(ConvertDlgFont, ClosingTheListConvertsWithTheCurrentFace)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    CFontComboBox& box = p.dialog.FontBox();
+    ASSERT_EQ(box.GetDlgCtrlID(), static_cast<int>(CConvertDlg::IDC_FONT_COMBO));
+    std::string face;
+    box.GetItemText(box.GetCurrentItem(), face);
+    ASSERT_EQ(face, "Arial");
+    const int dejaVu = box.FindItemExact(-1, "DejaVu Sans");
+    ASSERT_GE(dejaVu, 0);
+
+    // Choose DejaVu Sans with the pointer: open, bring its row into view, click it.
+    p.h.Click(box, 40, 10);
+    ASSERT_TRUE(box.IsOpen());
+    CComboListBox& list = box.DropDown()->List();
+    list.SetListTop(dejaVu, true);
+    const int row = dejaVu - list.GetTopIndex();
+    const int y = row * list.GetItemHeight(0) + 2;
+    p.h.MoveTo(list, 20, y);
+    const std::string before = p.PageOnDisk();
+    p.h.Click(list, 20, y);
+    EXPECT_FALSE(box.IsOpen());
+    EXPECT_NE(p.PageOnDisk(), before);
+    EXPECT_NE(p.dialog.lastPage.find("FONT-FAMILY: DejaVu Sans }"), std::string::npos);
+
+    // Down on the closed box changes the face without converting ...
+    const std::string chosen = p.PageOnDisk();
+    p.h.Key(VK_DOWN);
+    box.GetItemText(box.GetCurrentItem(), face);
+    EXPECT_NE(face, "DejaVu Sans");
+    EXPECT_EQ(p.PageOnDisk(), chosen);
+    // ... until the list is opened and closed without a choice.
+    p.h.Key(VK_F4);
+    p.h.Key(VK_ESCAPE);
+    EXPECT_NE(p.dialog.lastPage.find("FONT-FAMILY: " + face + " }"), std::string::npos);
+    EXPECT_EQ(p.PageOnDisk(), ToCrLf(p.dialog.lastPage));
 }
 
 TEST(ConvertDlgRefresh, EmptyTextConvertsNothing)
