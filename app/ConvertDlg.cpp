@@ -209,7 +209,11 @@ BOOL CConvertDlg::OnInitDialog()
     m_textBox.SetFont(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
                       TRUE);
 
-    // The font combo box (kFontComboRect) is created here once it exists.
+    if (m_fontCombo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, kFontComboRect, this,
+                           IDC_FONT_COMBO)) {
+        m_fontCombo.FillFontList();
+        m_fontCombo.SelectFontName(kStartFontFace);
+    }
 
     struct Slider
     {
@@ -363,6 +367,13 @@ LRESULT CConvertDlg::OnSettingChanged(WPARAM, LPARAM)
 void CConvertDlg::OnFontCloseUp()
 {
     Convert();
+}
+
+std::string CConvertDlg::CurrentFontFace() const
+{
+    std::string face;
+    m_fontCombo.GetItemText(m_fontCombo.GetCurrentItem(), face);
+    return face;
 }
 
 // ---- pointer, keyboard --------------------------------------------------------------

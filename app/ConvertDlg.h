@@ -3,6 +3,7 @@
 #include "app/ImagePanel.h"
 #include "app/WebBrowser2.h"
 #include "controls/BackBuffer.h"
+#include "controls/FontComboBox.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinSlider.h"
 #include "controls/VelColourPicker.h"
@@ -85,9 +86,8 @@ protected:
     void CreateBackBuffer();
     void ComposeBackground();
 
-    // Start-up values of the settings whose controls come later: each is
-    // replaced by a reading of its control when that control is wired in.
-    std::string CurrentFontFace() const { return "Arial"; }
+    // The text of the font box's current item; empty with none.
+    std::string CurrentFontFace() const;
     // The settings as their controls hold them.
     int FontSizeSliderPosition() const { return SliderPosition(m_fontSizeSlider); }
     int CharsPerLineSliderPosition() const { return SliderPosition(m_charsPerLineSlider); }
@@ -112,6 +112,7 @@ protected:
     std::string m_samplePath;
 
     CEdit m_textBox;
+    CFontComboBox m_fontCombo;
     CSkinSlider m_fontSizeSlider;
     CSkinSlider m_charsPerLineSlider;
     CSkinSlider m_aspectSlider;

@@ -233,12 +233,9 @@ std::optional<Arguments> Parse(int argc, char** argv)
         } else if (name == "--text-file") {
             a.textFile = v;
         } else if (name == "--font") {
-            for (char c : v) {
-                if (c == '<' || c == '>' || c == '{' || c == '}' || c == ';' || c == '"' ||
-                    static_cast<unsigned char>(c) < 0x20)
-                    throw UsageError{"--font takes a font face name; \"" + v +
-                                     "\" holds characters no face name has."};
-            }
+            if (!IsPageSafeFaceName(v))
+                throw UsageError{"--font takes a font face name; \"" + v +
+                                 "\" holds characters no face name has."};
             if (!IsValidUtf8(v))
                 throw UsageError{"--font must be UTF-8 text."};
             a.font = v;

@@ -3,6 +3,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <string>
+#include <string_view>
 
 // A numeric setting's slider: positions first ... last, starting at start;
 // the setting's value is the position plus offset.
@@ -24,6 +25,18 @@ inline constexpr SettingRange kAspectRange{0, 100, 50, 0};        // "Adjust Asp
 inline constexpr const char kStartText[] = "TYPE YOUR TEXT HERE ";
 inline constexpr const char kStartFontFace[] = "Arial";
 inline constexpr COLORREF kStartBackground = RGB(0, 0, 0);
+
+// Whether a face name can go into the page's style sheet as it stands:
+// nothing in it may end the rule or the element.
+constexpr bool IsPageSafeFaceName(std::string_view face)
+{
+    for (char c : face) {
+        if (c == '<' || c == '>' || c == '{' || c == '}' || c == ';' || c == '"' ||
+            static_cast<unsigned char>(c) < 0x20)
+            return false;
+    }
+    return true;
+}
 
 // The settings of one conversion, gathered afresh from the controls each time.
 struct ConversionSettings

@@ -443,4 +443,33 @@ std::u32string DecodeUtf8(std::string_view text)
     return out;
 }
 
+std::string MetricCompatibleFamily(std::string_view name)
+{
+    FcConfig* config = Fontconfig();
+    if (config == nullptr)
+        return {};
+    const std::string wanted(name);
+    FcPattern* p = FcPatternCreate();
+    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
+    FcConfigSubstitute(config, p, FcMatchPattern);
+    // Same-metric aliases come in bound as strongly as the name itself;
+    // the generic fallbacks after them are weak.
+    std::string found;
+    FcValue value;
+    FcValueBinding binding = FcValueBindingWeak;
+    for (int k = 1; FcPatternGetWithBinding(p, FC_FAMILY, k, &value, &binding) == FcResultMatch;
+         ++k) {
+        if (binding == FcValueBindingWeak || value.type != FcTypeString)
+            continue;
+        const std::string family = reinterpret_cast<const char*>(value.u.s);
+        const FontFamilyInfo* installed = FindFontFamily(family);
+        if (installed != nullptr && installed->outline && Lower(family) != Lower(wanted)) {
+            found = installed->name;
+            break;
+        }
+    }
+    FcPatternDestroy(p);
+    return found;
+}
+
 } // namespace platform

@@ -547,7 +547,8 @@ constexpr UINT DT_EDITCONTROL = 0x00002000;
 int DrawText(HDC dc, const char* text, int length, RECT* rc, UINT format);
 int DrawText(HDC dc, std::string_view text, RECT* rc, UINT format);
 
-// Font enumeration: one call per family fontconfig knows, in its order.
+// Font enumeration: one call per family fontconfig knows, and per well-known
+// name it binds to a metric-compatible family, sorted case-insensitively.
 constexpr DWORD RASTER_FONTTYPE = 0x0001;
 constexpr DWORD DEVICE_FONTTYPE = 0x0002;
 constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;

@@ -1,7 +1,7 @@
 // The GDI+ subset: tokens, alpha-blended fills and the font test.
 
 #include "platform/gdi/GdiPlus.h"
-#include "platform/gdi/internal/FontFace.h"
+#include "platform/gdi/internal/FontCatalog.h"
 #include "platform/gdi/internal/GdiImpl.h"
 
 #include <cstring>
@@ -57,7 +57,7 @@ Status GdipCreateFontFromLogfontA(HDC dc, const LOGFONT* lf, GpFont** font)
     if (Tokens().empty())
         return GdiplusNotInitialized;
     const std::string name(lf->lfFaceName, strnlen(lf->lfFaceName, LF_FACESIZE));
-    const platform::FontFamilyInfo* family = platform::FindFontFamily(name);
+    const platform::FontFamilyInfo* family = platform::FindEnumeratedFontFamily(name);
     if (family == nullptr)
         return FontFamilyNotFound;
     if (!family->outline)

@@ -1,6 +1,7 @@
 // Fonts and text: creation, metrics, TextOut, ExtTextOut, DrawText and the
 // enumeration of the system's families.
 
+#include "platform/gdi/internal/FontCatalog.h"
 #include "platform/gdi/internal/FontFace.h"
 #include "platform/gdi/internal/GdiImpl.h"
 #include "platform/gdi/GdiSystem.h"
@@ -566,10 +567,10 @@ int EnumFonts(HDC hdc, const char* face, FONTENUMPROC proc, LPARAM data)
         return 0;
     int last = 1;
     if (face != nullptr && *face != '\0') {
-        const FontFamilyInfo* f = FindFontFamily(face);
+        const FontFamilyInfo* f = FindEnumeratedFontFamily(face);
         return f != nullptr ? EnumOne(*f, proc, data) : 1;
     }
-    for (const FontFamilyInfo& f : SystemFontFamilies()) {
+    for (const FontFamilyInfo& f : EnumeratedFontFamilies()) {
         last = EnumOne(f, proc, data);
         if (last == 0)
             break;

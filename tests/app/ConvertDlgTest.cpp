@@ -7,6 +7,7 @@
 // (or copied) there and runs just that one test.
 
 #include "app/ConvertDlg.h"
+#include "controls/ComboDropDown.h"
 
 #include "controls/ColourGridWnd.h"
 
@@ -15,6 +16,7 @@
 #include "core/PageFile.h"
 #include "core/ProductInfo.h"
 #include "platform/afx/Shell.h"
+#include "platform/gdi/GdiPlus.h"
 #include "platform/winsys/WindowApi.h"
 #include "res/EmbeddedResources.h"
 #include "tests/support/PictureFixtures.h"
@@ -157,6 +159,24 @@ class CProgramDlg : public CConvertDlg
 public:
     CEdit& TextBox() { return m_textBox; }
     CImagePanel& Panel() { return m_panel; }
+    CFontComboBox& FontBox() { return m_fontCombo; }
+};
+
+// GDI+ runs for the main window's whole life, as the application starts it.
+class GdiPlusSession
+{
+public:
+    GdiPlusSession()
+    {
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
+    }
+    ~GdiPlusSession() { Gdiplus::GdiplusShutdown(m_token); }
+    GdiPlusSession(const GdiPlusSession&) = delete;
+    GdiPlusSession& operator=(const GdiPlusSession&) = delete;
+
+private:
+    ULONG_PTR m_token = 0;
 };
 
 // The main window, started as the program starts it (modeless here, so the
@@ -170,6 +190,7 @@ public:
         h.Pump();
     }
 
+    GdiPlusSession gdiplus;
     TestHarness h;
     CProgramDlg dialog;
     const std::string folder = GetExecutableDir();
@@ -497,6 +518,48 @@ TEST(ConvertDlgSettings, TypedLineBreakIsTwoCells)
         p.Click(CConvertDlg::IDC_REFRESH_PAGE);
         EXPECT_EQ(CellText(p.dialog.lastPage, c.cells.size()), c.cells);
     }
+}
+
+// The font box starts on Arial (listed as its stand-in on this system);
+// closing its list converts, with or without a choice; arrow keys on the
+// closed box change the face but convert nothing until the list next closes.
+TEST(ConvertDlgFont, ClosingTheListConvertsWithTheCurrentFace)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    CFontComboBox& box = p.dialog.FontBox();
+    ASSERT_EQ(box.GetDlgCtrlID(), static_cast<int>(CConvertDlg::IDC_FONT_COMBO));
+    std::string face;
+    box.GetItemText(box.GetCurrentItem(), face);
+    ASSERT_EQ(face, "Arial");
+    const int dejaVu = box.FindItemExact(-1, "DejaVu Sans");
+    ASSERT_GE(dejaVu, 0);
+
+    // Choose DejaVu Sans with the pointer: open, bring its row into view, click it.
+    p.h.Click(box, 40, 10);
+    ASSERT_TRUE(box.IsOpen());
+    CComboListBox& list = box.DropDown()->List();
+    list.SetListTop(dejaVu, true);
+    const int row = dejaVu - list.GetTopIndex();
+    const int y = row * list.GetItemHeight(0) + 2;
+    p.h.MoveTo(list, 20, y);
+    const std::string before = p.PageOnDisk();
+    p.h.Click(list, 20, y);
+    EXPECT_FALSE(box.IsOpen());
+    EXPECT_NE(p.PageOnDisk(), before);
+    EXPECT_NE(p.dialog.lastPage.find("FONT-FAMILY: DejaVu Sans }"), std::string::npos);
+
+    // Down on the closed box changes the face without converting ...
+    const std::string chosen = p.PageOnDisk();
+    p.h.Key(VK_DOWN);
+    box.GetItemText(box.GetCurrentItem(), face);
+    EXPECT_NE(face, "DejaVu Sans");
+    EXPECT_EQ(p.PageOnDisk(), chosen);
+    // ... until the list is opened and closed without a choice.
+    p.h.Key(VK_F4);
+    p.h.Key(VK_ESCAPE);
+    EXPECT_NE(p.dialog.lastPage.find("FONT-FAMILY: " + face + " }"), std::string::npos);
+    EXPECT_EQ(p.PageOnDisk(), ToCrLf(p.dialog.lastPage));
 }
 
 TEST(ConvertDlgRefresh, EmptyTextConvertsNothing)

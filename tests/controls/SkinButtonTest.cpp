@@ -5,8 +5,8 @@
 
 #include "platform/gdi/Gdi.h"
 #include "tests/support/RecordingWnd.h"
-#include "tests/support/TestHarness.h"
 #include "tests/support/SkinBitmap.h"
+#include "tests/support/TestHarness.h"
 
 #include <gtest/gtest.h>
 

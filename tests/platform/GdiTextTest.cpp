@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -247,10 +249,13 @@ TEST_F(GdiText, EnumerationListsFamiliesOnceAndGdiPlusTestsThem)
     const auto dejavu = std::find(all.names.begin(), all.names.end(), "DejaVu Sans");
     ASSERT_NE(dejavu, all.names.end());
     EXPECT_EQ(all.types[static_cast<size_t>(dejavu - all.names.begin())], TRUETYPE_FONTTYPE);
-    // Same order as fontconfig's list.
-    const auto& families = platform::SystemFontFamilies();
-    ASSERT_EQ(families.size(), all.names.size());
-    EXPECT_EQ(families.front().name.substr(0, LF_FACESIZE - 1), all.names.front());
+    // Every family fontconfig knows, sorted as a user reads a font list.
+    for (const auto& family : platform::SystemFontFamilies())
+        EXPECT_EQ(unique.count(family.name.substr(0, LF_FACESIZE - 1)), 1u) << family.name;
+    EXPECT_TRUE(std::is_sorted(all.names.begin(), all.names.end(),
+                               [](const std::string& a, const std::string& b) {
+                                   return strcasecmp(a.c_str(), b.c_str()) < 0;
+                               }));
 
     Enumerated two;
     two.stopAfter = 2;

@@ -1,0 +1,252 @@
+#include "controls/SkinScrollBar.h"
+
+#include "controls/SelectedBitmap.h"
+#include "platform/afx/Brush.h"
+#include "platform/afx/ClientDC.h"
+#include "platform/afx/PaintDC.h"
+#include "platform/afx/WinApp.h"
+#include "res/ResourceIds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kThumbCapTop = 10;    // rows of the top cap that are drawn
+constexpr int kThumbCapBottom = 10; // height of the bottom cap
+constexpr int kMinimumThumbRoom = 52;
+
+const char* ScrollBarClass()
+{
+    // Created once; the class keeps it for the life of the process.
+    static CBrush background(RGB(200, 200, 210));
+    return AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                               ::LoadCursor(nullptr, IDC_ARROW), background);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CSkinScrollBar, CWnd)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_PAINT()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+CSkinScrollBar::~CSkinScrollBar()
+{
+    m_buffer.Release();
+}
+
+BOOL CSkinScrollBar::Create(const RECT& rect, CWnd* parent)
+{
+    m_up.LoadBitmap(IDB_SCROLL_UP);
+    m_track.LoadBitmap(IDB_SCROLL_TRACK);
+    m_down.LoadBitmap(IDB_SCROLL_DOWN);
+    m_thumbTopCap.LoadBitmap(IDB_SCROLL_THUMB_TOP);
+    m_thumbBottomCap.LoadBitmap(IDB_SCROLL_THUMB_BOTTOM);
+    m_thumbMiddle.LoadBitmap(IDB_SCROLL_THUMB_MIDDLE);
+    if (!CWnd::Create(ScrollBarClass(), "", WS_CHILD | WS_VISIBLE, rect, parent, 0))
+        return FALSE;
+    m_buffer.CreateForClient(this);
+    Draw();
+    return TRUE;
+}
+
+int CSkinScrollBar::ClientHeight() const
+{
+    CRect client;
+    GetClientRect(&client);
+    return client.Height();
+}
+
+void CSkinScrollBar::SetRange(int range)
+{
+    if (range <= 0) {
+        m_range = 0;
+        return;
+    }
+    m_range = range;
+    const int h = ClientHeight();
+    const int s =
+        std::min(100, static_cast<int>(std::sqrt(static_cast<double>(m_lineUnit) * range)));
+    m_thumbLength = (h - 2 * kArrowHeight) - ((h - kMinimumThumbRoom) * s) / 100;
+    Draw();
+}
+
+void CSkinScrollBar::GetRange(int& minimum, int& maximum) const
+{
+    minimum = 0;
+    maximum = m_range;
+}
+
+double CSkinScrollBar::PixelsPerUnit() const
+{
+    if (m_range <= 0)
+        return 0.0;
+    return static_cast<double>(ClientHeight() - m_thumbLength - 2 * kArrowHeight) / m_range;
+}
+
+void CSkinScrollBar::SetPos(int position)
+{
+    if (m_range <= 0) {
+        m_position = 0;
+        return;
+    }
+    if (position < 0 || position > m_range)
+        return;
+    m_position = position;
+    PlaceThumbAtPosition();
+    Draw();
+}
+
+void CSkinScrollBar::PlaceThumbAtPosition()
+{
+    m_thumbTop = static_cast<int>(m_position * PixelsPerUnit()) + kArrowHeight;
+    ClampThumb();
+}
+
+void CSkinScrollBar::ClampThumb()
+{
+    const int h = ClientHeight();
+    if (m_thumbTop + m_thumbLength > h - kArrowHeight)
+        m_thumbTop = h - kArrowHeight - m_thumbLength;
+    if (m_thumbTop < kArrowHeight)
+        m_thumbTop = kArrowHeight;
+}
+
+void CSkinScrollBar::Draw()
+{
+    if (!m_buffer.IsValid() || GetSafeHwnd() == nullptr)
+        return;
+    CDC& dc = m_buffer.DC();
+    CRect client;
+    GetClientRect(&client);
+    const int h = client.Height();
+    dc.FillSolidRect(0, 0, client.Width(), h, RGB(255, 255, 255));
+    if (m_range > 0) {
+        {
+            CSelectedBitmap up(dc, m_up);
+            dc.BitBlt(0, 0, kWidth, kArrowHeight, up.get(), 0, 0, SRCCOPY);
+        }
+        {
+            CSelectedBitmap track(dc, m_track);
+            dc.SetStretchBltMode(COLORONCOLOR);
+            dc.StretchBlt(0, kArrowHeight, kWidth, h - kArrowHeight, track.get(), 0, 0, kWidth, 1,
+                          SRCCOPY);
+        }
+        {
+            CSelectedBitmap down(dc, m_down);
+            dc.BitBlt(0, h - kArrowHeight, kWidth, kArrowHeight, down.get(), 0, 0, SRCCOPY);
+        }
+        {
+            CSelectedBitmap cap(dc, m_thumbTopCap);
+            dc.BitBlt(0, m_thumbTop, kWidth, kThumbCapTop, cap.get(), 0, 0, SRCCOPY);
+        }
+        {
+            CSelectedBitmap cap(dc, m_thumbBottomCap);
+            dc.BitBlt(0, m_thumbTop + m_thumbLength - kThumbCapBottom, kWidth, kThumbCapBottom,
+                      cap.get(), 0, 0, SRCCOPY);
+        }
+        CBrush middle(&m_thumbMiddle);
+        dc.SetBrushOrg(0, m_thumbTop + kThumbCapTop);
+        const CRect between(0, m_thumbTop + kThumbCapTop, kWidth,
+                            m_thumbTop + m_thumbLength - kThumbCapBottom);
+        dc.FillRect(&between, &middle);
+    }
+    CClientDC window(this);
+    m_buffer.CopyTo(window, client.Width(), h);
+}
+
+void CSkinScrollBar::Notify(UINT code, LPARAM value)
+{
+    // The parent may take the bar down in its answer.
+    HWND self = m_hWnd;
+    ::SendMessage(self, WM_SKINSCROLL, code, value);
+    if (::IsWindow(self))
+        ::SendMessage(::GetParent(self), WM_SKINSCROLL, code, value);
+}
+
+void CSkinScrollBar::OnLButtonDown(UINT flags, CPoint point)
+{
+    SetFocus();
+    const int h = ClientHeight();
+    const CRect thumb(0, m_thumbTop, kWidth, m_thumbTop + m_thumbLength);
+    const CRect up(0, 0, kWidth, kArrowHeight);
+    const CRect down(0, h - kArrowHeight, kWidth, h);
+    if (thumb.PtInRect(point)) {
+        SetCapture();
+        m_dragging = true;
+        m_dragStartY = point.y;
+        m_dragStartTop = m_thumbTop;
+    }
+    if (down.PtInRect(point))
+        Notify(SB_LINEDOWN, 0);
+    if (up.PtInRect(point))
+        Notify(SB_LINEUP, 0);
+    CWnd::OnLButtonDown(flags, point);
+}
+
+void CSkinScrollBar::OnMouseMove(UINT flags, CPoint point)
+{
+    if (m_dragging && m_range > 0) {
+        m_thumbTop = m_dragStartTop + (point.y - m_dragStartY);
+        ClampThumb();
+        const double perUnit = PixelsPerUnit();
+        // No free room in the track: the thumb stays where it is.
+        if (perUnit > 0.0) {
+            const int p = static_cast<int>((m_thumbTop - kArrowHeight) / perUnit);
+            if (p >= 0 && p <= m_range) {
+                SetPos(p);
+                Notify(SB_THUMBTRACK, p);
+                Draw();
+            }
+        }
+    }
+    CWnd::OnMouseMove(flags, point);
+}
+
+void CSkinScrollBar::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (m_range > 0) {
+        PlaceThumbAtPosition();
+        Draw();
+    }
+    const int h = ClientHeight();
+    const CRect thumb(0, m_thumbTop, kWidth, m_thumbTop + m_thumbLength);
+    const CRect up(0, 0, kWidth, kArrowHeight);
+    const CRect down(0, h - kArrowHeight, kWidth, h);
+    if (!up.PtInRect(point) && !down.PtInRect(point) && !thumb.PtInRect(point)) {
+        if (m_dragging) {
+            // A drag never pages.
+            m_dragging = false;
+            ::ReleaseCapture();
+        } else {
+            Notify(point.y > m_thumbTop ? SB_PAGEDOWN : SB_PAGEUP, 0);
+        }
+    }
+    if (m_dragging) {
+        m_dragging = false;
+        ::ReleaseCapture();
+    }
+    if (GetSafeHwnd() == nullptr)
+        return;
+    Draw();
+    CWnd::OnLButtonUp(flags, point);
+}
+
+void CSkinScrollBar::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    m_buffer.CopyTo(dc, client.Width(), client.Height());
+}
+
+void CSkinScrollBar::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    m_buffer.CreateForClient(this);
+    Draw();
+}

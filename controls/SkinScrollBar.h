@@ -1,0 +1,69 @@
+#pragma once
+
+#include "controls/BackBuffer.h"
+#include "platform/afx/Bitmap.h"
+#include "platform/afx/Wnd.h"
+
+// A 17-pixel vertical scroll bar drawn from skin bitmaps. It keeps a range
+// and a position and announces each arrow press, page step and thumb move
+// with WM_SKINSCROLL, sent to itself and then to its parent.
+class CSkinScrollBar : public CWnd
+{
+public:
+    // wParam: an SB_ code; lParam: the position for SB_THUMBTRACK.
+    static constexpr UINT WM_SKINSCROLL = WM_USER + 203;
+    // Sent by the list-bound bar to its parent after a button release, so
+    // that a drop-down can take the mouse capture back.
+    static constexpr UINT WM_DROPDOWN_RECAPTURE = WM_USER + 204;
+
+    static constexpr int kWidth = 17;
+    static constexpr int kArrowHeight = 16;
+
+    CSkinScrollBar() = default;
+    ~CSkinScrollBar() override;
+
+    BOOL Create(const RECT& rect, CWnd* parent);
+    void SetRange(int range);
+    void GetRange(int& minimum, int& maximum) const;
+    void SetPos(int position);
+    int GetPos() const { return m_position; }
+    // Pixels of one position; sizes the thumb from the next SetRange on.
+    void SetLineUnit(int pixels) { m_lineUnit = pixels; }
+
+    int ThumbTop() const { return m_thumbTop; }
+    int ThumbLength() const { return m_thumbLength; }
+
+protected:
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnPaint();
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
+
+    void Notify(UINT code, LPARAM value);
+    int ClientHeight() const;
+    // Travel pixels per position; 0 while there is nothing to scroll.
+    double PixelsPerUnit() const;
+    void PlaceThumbAtPosition();
+    void ClampThumb();
+    void Draw();
+
+    int m_range = 0;
+    int m_position = 0;
+
+private:
+    bool m_dragging = false;
+    int m_thumbTop = kArrowHeight;
+    int m_thumbLength = 0;
+    int m_lineUnit = 1;
+    int m_dragStartY = 0;
+    int m_dragStartTop = 0;
+    CBackBuffer m_buffer;
+    CBitmap m_up;
+    CBitmap m_track;
+    CBitmap m_down;
+    CBitmap m_thumbTopCap;
+    CBitmap m_thumbBottomCap;
+    CBitmap m_thumbMiddle;
+};

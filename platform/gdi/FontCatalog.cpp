@@ -1,0 +1,52 @@
+#include "platform/gdi/internal/FontCatalog.h"
+
+#include <algorithm>
+#include <strings.h>
+
+namespace platform {
+namespace {
+
+// Names that pages and documents ask for by habit; each is listed when the
+// system has a metric-compatible family standing in for it.
+constexpr const char* kWellKnownNames[] = {
+    "Arial",     "Arial Narrow", "Courier New", "Times New Roman", "Georgia",
+    "Helvetica", "Times",        "Courier",     "Calibri",         "Cambria",
+};
+
+bool LessCaseInsensitive(const FontFamilyInfo& a, const FontFamilyInfo& b)
+{
+    const int folded = strcasecmp(a.name.c_str(), b.name.c_str());
+    return folded != 0 ? folded < 0 : a.name < b.name;
+}
+
+} // namespace
+
+const std::vector<FontFamilyInfo>& EnumeratedFontFamilies()
+{
+    static const std::vector<FontFamilyInfo> families = [] {
+        std::vector<FontFamilyInfo> out = SystemFontFamilies();
+        for (const char* name : kWellKnownNames) {
+            if (FindFontFamily(name) != nullptr)
+                continue;
+            const std::string standIn = MetricCompatibleFamily(name);
+            if (const FontFamilyInfo* target = FindFontFamily(standIn))
+                out.push_back(FontFamilyInfo{name, target->outline, target->fixedPitch});
+        }
+        std::sort(out.begin(), out.end(), LessCaseInsensitive);
+        return out;
+    }();
+    return families;
+}
+
+const FontFamilyInfo* FindEnumeratedFontFamily(std::string_view name)
+{
+    const std::string wanted(name);
+    const std::vector<FontFamilyInfo>& all = EnumeratedFontFamilies();
+    auto it = std::lower_bound(all.begin(), all.end(), wanted,
+                               [](const FontFamilyInfo& f, const std::string& n) {
+                                   return strcasecmp(f.name.c_str(), n.c_str()) < 0;
+                               });
+    return it != all.end() && strcasecmp(it->name.c_str(), wanted.c_str()) == 0 ? &*it : nullptr;
+}
+
+} // namespace platform
