@@ -9,7 +9,7 @@
 
 // The modal, skinned "Crop Image" dialog: the picture in a selection view
 // locked to the proportions it is given, Crop, Cancel and a close button.
-// Crop leaves the selection, in picture pixels, in the crop fields.
+// Crop (or Enter) ends it with IDOK and the selection in picture pixels.
 class CCropDlg : public CDialog
 {
 public:

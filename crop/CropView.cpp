@@ -105,8 +105,9 @@ void CCropView::SetAspect(float aw, float ah)
         return;
     }
 
-    // A square-ish region a half again as large as the selection, centred in
-    // the picture, or the whole picture when that does not fit.
+    // The shown picture scaled to half again the selection's perimeter and
+    // centred, or the whole shown picture when that is larger. A picture
+    // shown with no area has nothing to scale.
     const int dw = m_imageRect.Width(), dh = m_imageRect.Height();
     CRect c = m_imageRect;
     if (dw + dh != 0) {
