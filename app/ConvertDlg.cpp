@@ -3,6 +3,7 @@
 #include "core/DataFolder.h"
 #include "core/PageBuilder.h"
 #include "core/PageFile.h"
+#include "crop/CropDlg.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/winsys/DialogTemplate.h"
 #include "platform/afx/FileDialog.h"
@@ -326,13 +327,21 @@ void CConvertDlg::OnCropImage()
         AfxMessageBox(kNoImageMessage, MB_OK);
         return;
     }
-    // Every crop starts from the file, so an earlier crop goes here.
+    // Every crop starts from the file, so an earlier crop goes here. A file
+    // that no longer decodes has been reported by the panel: nothing to crop.
     m_panel.LoadPicture(m_panel.imagePath);
-    if (m_panel.GetPicture() == nullptr)
+    const CxImage* picture = m_panel.GetPicture();
+    if (picture == nullptr)
         return;
-    // The crop dialog is not part of the program yet. It will run here on
-    // the panel's picture; on OK its rectangle goes to m_panel.CropPicture,
-    // followed by Convert().
+    CCropDlg dialog;
+    dialog.SetImage(picture);
+    dialog.SetAspect(static_cast<float>(picture->GetWidth()),
+                     static_cast<float>(picture->GetHeight()));
+    if (dialog.DoModal() != IDOK)
+        return;
+    const CRect crop = dialog.GetCropRect();
+    m_panel.CropPicture(crop.left, crop.top, crop.right, crop.bottom);
+    Convert();
 }
 
 void CConvertDlg::OnSaveHtml()

@@ -1,6 +1,7 @@
 #include "app/ImagePanel.h"
 
 #include "core/PictureDecoder.h"
+#include "core/PictureFit.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/PaintDC.h"
 #include "platform/afx/WinApp.h"
@@ -83,19 +84,6 @@ void CImagePanel::CropPicture(int left, int top, int right, int bottom)
         m_picture->Crop(left, top, right, bottom);
 }
 
-CSize CImagePanel::FitSize(DWORD iw, DWORD ih, int cw, int ch)
-{
-    if (iw == 0 || ih == 0 || cw <= 0 || ch <= 0)
-        return CSize(0, 0);
-    const std::int64_t w = iw, h = ih;
-    if (w <= cw && h <= ch)
-        return CSize(static_cast<int>(w), static_cast<int>(h));
-    if (static_cast<double>(w) / static_cast<double>(h) >
-        static_cast<double>(cw) / static_cast<double>(ch))
-        return CSize(cw, static_cast<int>(h * cw / w));
-    return CSize(static_cast<int>(w * ch / h), ch);
-}
-
 void CImagePanel::Render()
 {
     if (!m_buffer.IsValid() || GetSafeHwnd() == nullptr)
@@ -108,7 +96,7 @@ void CImagePanel::Render()
     buffer.FillSolidRect(&client, kBackgroundColour);
 
     if (m_picture) {
-        const CSize fitted = FitSize(m_picture->GetWidth(), m_picture->GetHeight(), cw, ch);
+        const CSize fitted = FitPictureSize(m_picture->GetWidth(), m_picture->GetHeight(), cw, ch);
         const int x0 = (cw - fitted.cx) / 2;
         const int y0 = (ch - fitted.cy) / 2;
         const CRect target(x0, y0, x0 + fitted.cx, y0 + fitted.cy);

@@ -31,10 +31,6 @@ public:
     // The loaded picture, or null before the first load and after a failed one.
     CxImage* GetPicture() const { return m_picture.get(); }
 
-    // Size of a picture iw × ih fitted into a box cw × ch: never enlarged,
-    // scaled to the width when relatively wider, else (ties too) to the height.
-    static CSize FitSize(DWORD iw, DWORD ih, int cw, int ch);
-
     std::string imagePath;
     std::string imageName;
 

@@ -13,9 +13,11 @@
 
 #include "core/CxImage.h"
 #include "core/DataFolder.h"
+#include "core/PageBuilder.h"
 #include "core/PageFile.h"
 #include "core/ProductInfo.h"
 #include "platform/afx/Shell.h"
+#include "platform/afx/WinApp.h"
 #include "platform/gdi/GdiPlus.h"
 #include "platform/winsys/WindowApi.h"
 #include "res/EmbeddedResources.h"
@@ -675,9 +677,17 @@ TEST(ConvertDlgLoad, UndecodableFileIsReportedAndNothingIsConverted)
     EXPECT_EQ(p.h.FileDialogs()[1].initialName, "broken");
     EXPECT_EQ(fixtures::ReadFile(out.path() + "saved.html"), ToCrLf(lastPage));
 
-    // Crop Image reloads the file, which fails again, and stops there.
+    // Crop Image reloads the file, which fails again, and stops there: the
+    // reason is shown and no crop dialog opens.
+    bool cropOpened = false;
+    p.h.WhenIdle([&] {
+        cropOpened = true;
+        p.h.Key(VK_ESCAPE);
+    });
     p.Click(CConvertDlg::IDC_CROP_IMAGE);
-    EXPECT_EQ(p.h.MessageBoxes().size(), 2u);
+    EXPECT_FALSE(cropOpened);
+    ASSERT_EQ(p.h.MessageBoxes().size(), 2u);
+    EXPECT_EQ(p.h.MessageBoxes()[1].text, p.h.MessageBoxes()[0].text);
     EXPECT_EQ(p.dialog.Panel().GetPicture(), nullptr);
 }
 
@@ -754,10 +764,125 @@ TEST(ConvertDlgNoPicture, CropAndSaveAskForAPictureFirst)
     EXPECT_EQ(p.PageOnDisk(), before);
 }
 
+// The crop dialog finds the main window through the application, as it does
+// in the program.
+struct CropProgram : Program
+{
+    CropProgram() { app.m_pMainWnd = &dialog; }
+    CWinApp app{"Varnolite"};
+
+    // The crop dialog, while it is up.
+    static CWnd* CropDialog()
+    {
+        CWnd* active = CWnd::GetActiveWindow();
+        return active != nullptr && active->GetWindowText() == "Crop Image" ? active : nullptr;
+    }
+};
+
+// An 800 x 600 picture shows 421 x 316 at (16, 0) of the crop view, whose
+// first selection (26, 8, 427, 308) has its bottom-right handle at
+// (427, 308, 435, 316).
+const CPoint kCropCorner(431, 312);
+
+TEST(ConvertDlgCrop, CropConvertsTheChosenPartOfTheFile)
+{
+    RUN_IN_FRESH_FOLDER();
+    CropProgram p;
+    fixtures::TempDir pictures;
+    const std::string path = pictures.Write(
+        "pic.png", fixtures::EncodePng(fixtures::PhotoLike(800, 600), fixtures::PngKind::Rgb));
+    p.h.AnswerFileDialog({path});
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+    const size_t navigations = p.h.Navigations().size();
+
+    bool opened = false;
+    p.h.WhenIdle([&] {
+        CWnd* crop = CropProgram::CropDialog();
+        ASSERT_NE(crop, nullptr);
+        opened = true;
+        EXPECT_FALSE(p.dialog.IsWindowEnabled()) << "the main window waits";
+        CWnd* view = crop->ChildWindowFromPoint(CPoint(200, 150));
+        ASSERT_NE(view, nullptr);
+        // The bottom-right corner pulled in: (26, 8, 226, 158) in the view.
+        p.h.MoveTo(*view, kCropCorner.x, kCropCorner.y);
+        p.h.Press(*view, kCropCorner.x, kCropCorner.y);
+        p.h.MoveTo(*view, 227, 158);
+        p.h.Release(*view, 227, 158);
+        p.h.WhenIdle([&] {
+            CWnd* cropButton = CropProgram::CropDialog()->GetDlgItem(IDOK);
+            ASSERT_NE(cropButton, nullptr);
+            p.h.Click(*cropButton, 50, 12);
+        });
+    });
+    p.Click(CConvertDlg::IDC_CROP_IMAGE);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(CropProgram::CropDialog(), nullptr) << "the dialog is gone";
+
+    CxImage expected(path, CXIMAGE_FORMAT_PNG);
+    ASSERT_TRUE(expected.Crop(19, 15, 399, 300));
+    const CxImage* cropped = p.dialog.Panel().GetPicture();
+    ASSERT_NE(cropped, nullptr);
+    EXPECT_EQ(cropped->GetWidth(), 380u);
+    EXPECT_EQ(cropped->GetHeight(), 285u);
+    const std::optional<std::string> page =
+        BuildPage(expected, ConversionSettings{}, "pic", EmbeddedPageTemplate(),
+                  CConvertDlg::BuildFooterLink());
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(p.dialog.lastPage, *page);
+    EXPECT_EQ(p.PageOnDisk(), ToCrLf(*page));
+    EXPECT_EQ(p.h.Navigations().size(), navigations + 1);
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
+}
+
+TEST(ConvertDlgCrop, CancelKeepsThePageAndTheNextConversionUsesTheWholePicture)
+{
+    RUN_IN_FRESH_FOLDER();
+    CropProgram p;
+    fixtures::TempDir pictures;
+    const std::string path = pictures.Write(
+        "pic.png", fixtures::EncodePng(fixtures::PhotoLike(800, 600), fixtures::PngKind::Rgb));
+    p.h.AnswerFileDialog({path});
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+    // A first crop, accepted as it opens.
+    p.h.WhenIdle([&] { p.h.Key(VK_RETURN); });
+    p.Click(CConvertDlg::IDC_CROP_IMAGE);
+    ASSERT_EQ(p.dialog.Panel().GetPicture()->GetWidth(), 761u) << "(19, 15, 780, 584)";
+    const std::string croppedPage = p.PageOnDisk();
+    const size_t navigations = p.h.Navigations().size();
+
+    // The next one, given up in each way: the panel has the whole picture
+    // again, the preview keeps the cropped page.
+    for (const char* way : {"Escape", "Cancel", "close"}) {
+        bool opened = false;
+        p.h.WhenIdle([&] {
+            CWnd* crop = CropProgram::CropDialog();
+            ASSERT_NE(crop, nullptr);
+            opened = true;
+            const std::string w = way;
+            if (w == "Escape")
+                p.h.Key(VK_ESCAPE);
+            else
+                p.h.Click(*crop->GetDlgItem(w == "Cancel" ? IDCANCEL : CConvertDlg::IDC_CLOSE), 8,
+                          8);
+        });
+        p.Click(CConvertDlg::IDC_CROP_IMAGE);
+        EXPECT_TRUE(opened) << way;
+        EXPECT_EQ(p.dialog.Panel().GetPicture()->GetWidth(), 800u) << way;
+        EXPECT_EQ(p.PageOnDisk(), croppedPage) << way;
+        EXPECT_EQ(p.h.Navigations().size(), navigations) << way;
+    }
+    p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+    const std::optional<std::string> whole =
+        BuildPage(CxImage(path, CXIMAGE_FORMAT_PNG), ConversionSettings{}, "pic",
+                  EmbeddedPageTemplate(), CConvertDlg::BuildFooterLink());
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(p.dialog.lastPage, *whole);
+}
+
 TEST(ConvertDlgCrop, StartsAgainFromTheFileOnDisk)
 {
     RUN_IN_FRESH_FOLDER();
-    Program p;
+    CropProgram p;
     fixtures::TempDir pictures;
     const std::string path =
         pictures.Write("pic.png", fixtures::EncodePng(fixtures::Solid(30, 30, Rgba{0, 0, 255}),
@@ -769,11 +894,22 @@ TEST(ConvertDlgCrop, StartsAgainFromTheFileOnDisk)
     const std::string page = p.PageOnDisk();
     const size_t navigations = p.h.Navigations().size();
 
-    // The file changes on disk; Crop Image reloads it (the panel follows at
-    // its next redraw) and converts nothing until a crop is confirmed.
+    // The file changes on disk; the dialog shows the new picture (the panel
+    // follows at its next redraw), and Escape converts nothing.
     pictures.Write("pic.png", fixtures::EncodePng(fixtures::Solid(30, 30, Rgba{0, 255, 0}),
                                                   fixtures::PngKind::Rgb));
+    COLORREF inDialog = CLR_INVALID;
+    p.h.WhenIdle([&] {
+        CWnd* crop = CropProgram::CropDialog();
+        ASSERT_NE(crop, nullptr);
+        // The 30 x 30 picture sits at its own size in the middle of the view.
+        CWnd* view = crop->ChildWindowFromPoint(CPoint(237, 198));
+        ASSERT_NE(view, nullptr);
+        inDialog = p.h.Pixel(*view, 227, 158);
+        p.h.Key(VK_ESCAPE);
+    });
     p.Click(CConvertDlg::IDC_CROP_IMAGE);
+    EXPECT_EQ(inDialog, RGB(0, 255, 0));
     p.h.AdvanceTime(300);
     EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(0, 255, 0));
     EXPECT_TRUE(p.h.MessageBoxes().empty());

@@ -1,0 +1,190 @@
+#include "crop/CropDlg.h"
+
+#include "platform/afx/Bitmap.h"
+#include "platform/afx/ClientDC.h"
+#include "platform/afx/PaintDC.h"
+#include "platform/base/RectApi.h"
+#include "platform/winsys/DialogTemplate.h"
+
+namespace {
+
+constexpr COLORREF kFaceColour = RGB(214, 214, 214);
+constexpr COLORREF kTitleHighlight = RGB(255, 255, 255);
+constexpr COLORREF kTitleColour = RGB(0, 0, 0);
+// The dialog's size in dialog units of its font.
+constexpr int kWidthUnits = 316;
+constexpr int kHeightUnits = 256;
+// Pressing here drags the dialog.
+constexpr int kDragBandHeight = 25;
+
+// The view's margins inside the client area.
+constexpr int kViewLeft = 10, kViewTop = 40, kViewRight = 10, kViewBottom = 60;
+
+// The skin bitmap's three bands: the title strip, the body (stretched to
+// the height between the other two) and the bottom strip.
+constexpr int kSkinWidth = 720;
+constexpr int kSkinTitleRows = 40;
+constexpr int kSkinBodyTop = 40, kSkinBodyRows = 60;
+constexpr int kSkinBottomTop = 227, kSkinBottomRows = 40;
+
+void RegisterCropDialogTemplate()
+{
+    DialogTemplate tpl;
+    tpl.style = WS_POPUP | WS_VISIBLE | DS_SETFONT;
+    tpl.cx = kWidthUnits;
+    tpl.cy = kHeightUnits;
+    tpl.fontFace = "Microsoft Sans Serif";
+    tpl.pointSize = 8;
+    RegisterDialogTemplate(CCropDlg::IDD, tpl);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CCropDlg, CDialog)
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_BN_CLICKED(IDC_CLOSE, OnCloseButton)
+END_MESSAGE_MAP()
+
+CCropDlg::CCropDlg() : CDialog(IDD)
+{
+    RegisterCropDialogTemplate();
+}
+
+CCropDlg::~CCropDlg()
+{
+    m_buffer.Release();
+}
+
+BOOL CCropDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ModifyStyle(WS_CAPTION, WS_MINIMIZEBOX, SWP_FRAMECHANGED);
+    CenterWindow();
+    SetWindowText(kTitle);
+
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width(), h = client.Height();
+
+    const CRect viewRect(kViewLeft, kViewTop, w - kViewRight, h - kViewBottom);
+    m_view.SetImage(m_image, m_image->GetWidth(), m_image->GetHeight());
+    m_view.Create(viewRect, this, 0);
+    m_view.FitImage();
+    m_view.SetAspect(m_aspectWidth, m_aspectHeight);
+    m_view.Render();
+
+    struct TextButton
+    {
+        CSkinButton& button;
+        UINT id;
+        CRect rect;
+        const char* text;
+    };
+    const TextButton textButtons[] = {
+        {m_cancelButton, IDCANCEL, CRect(w - 184, h - 54, w - 80, h - 30), "Cancel"},
+        {m_cropButton, IDOK, CRect(w - 394, h - 54, w - 290, h - 30), "Crop"},
+    };
+    for (const TextButton& b : textButtons) {
+        b.button.Create(b.rect, this, b.id);
+        b.button.threeSlice = false;
+        b.button.SetBitmaps(IDB_BAR_BUTTON_NORMAL, IDB_BAR_BUTTON_HOVER, IDB_BAR_BUTTON_NORMAL,
+                            IDB_BAR_BUTTON_NORMAL);
+        b.button.SetText(b.text);
+    }
+    // Darker under the pointer and lighter when pressed: the other way round
+    // from the main window's close button.
+    m_closeButton.Create(CRect(0, 0, 0, 0), this, IDC_CLOSE);
+    m_closeButton.threeSlice = false;
+    m_closeButton.SetBitmaps(IDB_CLOSE_NORMAL, IDB_CLOSE_DARKER, IDB_CLOSE_LIGHTER,
+                             IDB_CLOSE_NORMAL);
+    const CRect closeRect(w - 30, 6, w - 14, 22);
+    m_closeButton.MoveWindow(&closeRect);
+
+    m_buffer.CreateForClient(this);
+    PaintSkin();
+    return TRUE;
+}
+
+void CCropDlg::PaintSkin()
+{
+    if (!m_buffer.IsValid())
+        return;
+    CDC& buffer = m_buffer.DC();
+    CRect window;
+    GetWindowRect(&window);
+    ScreenToClient(&window);
+    buffer.FillSolidRect(&window, kFaceColour);
+
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width(), h = client.Height();
+    {
+        CBitmap skin;
+        skin.LoadBitmap(IDB_CROP_FACE);
+        CDC skinDC;
+        skinDC.CreateCompatibleDC(&buffer);
+        CBitmap* old = skinDC.SelectObject(&skin);
+        buffer.SetStretchBltMode(HALFTONE);
+        buffer.StretchBlt(0, 0, w, kSkinTitleRows, &skinDC, 0, 0, kSkinWidth, kSkinTitleRows,
+                          SRCCOPY);
+        buffer.StretchBlt(0, kSkinTitleRows, w, h - 2 * kSkinTitleRows, &skinDC, 0, kSkinBodyTop,
+                          kSkinWidth, kSkinBodyRows, SRCCOPY);
+        buffer.StretchBlt(0, h - kSkinBottomRows, w, kSkinBottomRows, &skinDC, 0, kSkinBottomTop,
+                          kSkinWidth, kSkinBottomRows, SRCCOPY);
+        skinDC.SelectObject(old);
+    }
+
+    // The title twice: a white copy a pixel right and down shows as a
+    // highlight under the black one.
+    HGDIOBJ oldFont = buffer.SelectObject(::GetStockObject(DEFAULT_GUI_FONT));
+    buffer.SetBkMode(TRANSPARENT);
+    const std::string title = GetWindowText();
+    CRect highlightRect(19, 6, w + 1, 26);
+    buffer.SetTextColor(kTitleHighlight);
+    buffer.DrawText(title, &highlightRect, DT_LEFT | DT_TOP);
+    CRect titleRect(18, 5, w, 25);
+    buffer.SetTextColor(kTitleColour);
+    buffer.DrawText(title, &titleRect, DT_LEFT | DT_TOP);
+    buffer.SelectObject(oldFont);
+
+    CClientDC dc(this);
+    m_buffer.CopyTo(dc, w, h);
+}
+
+void CCropDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    m_buffer.CopyTo(dc, client.Width(), client.Height());
+}
+
+void CCropDlg::OnLButtonDown(UINT flags, CPoint point)
+{
+    CRect client;
+    GetClientRect(&client);
+    if (rects::Contains(CRect(0, 0, client.Width(), kDragBandHeight), point))
+        PostMessage(WM_NCLBUTTONDOWN, HTCAPTION,
+                    MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    CDialog::OnLButtonDown(flags, point);
+}
+
+void CCropDlg::OnOK()
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    m_view.GetImageRect(left, top, right, bottom);
+    m_crop.SetRect(left, top, right, bottom);
+    EndDialog(IDOK);
+}
+
+void CCropDlg::OnCloseButton()
+{
+    EndDialog(IDCANCEL);
+}
+
+BOOL CCropDlg::DestroyWindow()
+{
+    m_buffer.Release();
+    return CDialog::DestroyWindow();
+}
