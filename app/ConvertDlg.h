@@ -4,10 +4,12 @@
 #include "app/WebBrowser2.h"
 #include "controls/BackBuffer.h"
 #include "controls/SkinButton.h"
+#include "core/ConversionSettings.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Edit.h"
+#include "res/ResourceIds.h"
 
 #include <string>
 
@@ -18,7 +20,7 @@
 class CConvertDlg : public CDialog
 {
 public:
-    static constexpr UINT IDD = 102;
+    static constexpr UINT IDD = IDD_CONVERT;
 
     // Control ids.
     static constexpr UINT IDC_CLOSE = 10010;
@@ -38,8 +40,6 @@ public:
     static constexpr UINT WM_SLIDER_CHANGED = WM_USER + 201;
     static constexpr UINT WM_COLOUR_CHANGED = WM_USER + 205;
 
-    static constexpr const char kTitle[] = "Varnolite V1.2.4";
-    static constexpr const char kInitialText[] = "TYPE YOUR TEXT HERE ";
     static constexpr const char kNoImageMessage[] = "Please load an image.";
 
     // Fixed places on the face, in client coordinates.
@@ -83,17 +83,28 @@ protected:
     afx_msg void OnFontCloseUp();
     DECLARE_MESSAGE_MAP()
 
+    // The start-up steps, in the order OnInitDialog takes them.
+    void SetUpFrame();
+    void CreateCaptionButtons();
+    void CreateTextButtons();
+    void WritePageTemplate();
+    void CreateTextBox();
+    void LoadPageTemplate();
+    void WriteSamplePicture();
+    void ShowSamplePicture();
+    void FocusTextBox();
+
     // The face, composed into a screen-sized back buffer and copied out.
     void CreateBackBuffer();
     void ComposeBackground();
 
     // Start-up values of the settings whose controls come later: each is
     // replaced by a reading of its control when that control is wired in.
-    std::string CurrentFontFace() const { return "Arial"; }
-    int FontSizeSliderPosition() const { return 2; }
-    int CharsPerLineSliderPosition() const { return 44; }
-    int AspectSliderPosition() const { return 50; }
-    COLORREF CurrentBackgroundColour() const { return RGB(0, 0, 0); }
+    std::string CurrentFontFace() const { return kStartFontFace; }
+    int FontSizeSliderPosition() const { return kFontSizeRange.start; }
+    int CharsPerLineSliderPosition() const { return kCharsPerLineRange.start; }
+    int AspectSliderPosition() const { return kAspectRange.start; }
+    COLORREF CurrentBackgroundColour() const { return kStartBackground; }
 
     CSkinButton m_closeButton;
     CSkinButton m_minimiseButton;

@@ -1,6 +1,5 @@
 #include "platform/gdi/GdiSystem.h"
 #include "tests/platform/GdiTestSupport.h"
-#include "tests/support/SelectedBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -65,11 +64,11 @@ TEST(GdiResources, TwentyFourBitBottomUpBmp)
     ASSERT_EQ(GetObject(bmp, sizeof bm, &bm), static_cast<int>(sizeof bm));
     EXPECT_EQ(bm.bmWidth, 2);
     EXPECT_EQ(bm.bmHeight, 2);
-    SelectedBitmap s(bmp);
-    EXPECT_EQ(GetPixel(s.dc, 0, 0), RGB(0, 255, 0));
-    EXPECT_EQ(GetPixel(s.dc, 1, 0), RGB(255, 255, 255));
-    EXPECT_EQ(GetPixel(s.dc, 0, 1), RGB(255, 0, 0));
-    EXPECT_EQ(GetPixel(s.dc, 1, 1), RGB(0, 0, 255));
+    platform::MemoryBitmap s(nullptr, bmp);
+    EXPECT_EQ(GetPixel(s.Dc(), 0, 0), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(s.Dc(), 1, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(s.Dc(), 0, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(s.Dc(), 1, 1), RGB(0, 0, 255));
 }
 
 TEST(GdiResources, PalettisedBmpKeepsItsColourTable)
@@ -81,11 +80,11 @@ TEST(GdiResources, PalettisedBmpKeepsItsColourTable)
     dib.insert(dib.end(), std::begin(row), std::end(row));
     HBITMAP bmp = platform::LoadBitmapFromMemory(BmpFile(dib, sizeof table));
     ASSERT_NE(bmp, nullptr);
-    SelectedBitmap s(bmp);
-    EXPECT_EQ(GetPixel(s.dc, 0, 0), RGB(50, 100, 200));
-    EXPECT_EQ(GetPixel(s.dc, 1, 0), RGB(30, 20, 10));
+    platform::MemoryBitmap s(nullptr, bmp);
+    EXPECT_EQ(GetPixel(s.Dc(), 0, 0), RGB(50, 100, 200));
+    EXPECT_EQ(GetPixel(s.Dc(), 1, 0), RGB(30, 20, 10));
     RGBQUAD colours[4];
-    ASSERT_EQ(GetDIBColorTable(s.dc, 0, 4, colours), 2u);
+    ASSERT_EQ(GetDIBColorTable(s.Dc(), 0, 4, colours), 2u);
     EXPECT_EQ(colours[1].rgbRed, 50);
     EXPECT_EQ(colours[1].rgbBlue, 200);
 }
@@ -269,9 +268,9 @@ TEST(GdiResources, TheProgramsArtworkLoadsAtItsSizes)
         GetObject(bmp, sizeof bm, &bm);
         EXPECT_EQ(bm.bmWidth, a.width) << a.id;
         EXPECT_EQ(bm.bmHeight, a.height) << a.id;
-        SelectedBitmap s(bmp);
+        platform::MemoryBitmap s(nullptr, bmp);
         RGBQUAD table[256];
-        EXPECT_EQ(GetDIBColorTable(s.dc, 0, 256, table) > 0, a.palettised) << a.id;
+        EXPECT_EQ(GetDIBColorTable(s.Dc(), 0, 256, table) > 0, a.palettised) << a.id;
     }
     std::vector<LONG> sizes;
     for (const platform::IconImage& img : platform::IconImagesOf(platform::LoadIconResource(128)))
