@@ -79,7 +79,7 @@ constexpr std::array<char, 22> kLinkCharacters{'a', 'v', 't', '/', 'r', 'r', '/'
 constexpr std::array<int, 22> kLinkPositions{10, 9,  3,  22, 11, 20, 8,  19, 7,  17, 15,
                                              6,  16, 21, 1,  12, 18, 14, 2,  13, 5,  4};
 
-// "Varnolite V1.2.4"
+// The product's name and "V" followed by its version.
 std::string WindowTitle()
 {
     return std::string(kProductName) + " V" + kProductVersion;
@@ -150,7 +150,7 @@ BOOL CConvertDlg::OnInitDialog()
     CreateTextButtons();
     MoveWindow(0, 0, kWindowWidth, kWindowHeight, TRUE);
     m_panel.Create(kPanelRect, this);
-    WritePageTemplate();
+    PrepareDataFolder();
     m_browser.Create(nullptr, nullptr, kBrowserStyle, kBrowserRect, this, 0);
     CreateTextBox();
 
@@ -235,7 +235,8 @@ void CConvertDlg::CreateTextButtons()
     }
 }
 
-void CConvertDlg::WritePageTemplate()
+// The page template, and the folder the sample picture goes into later.
+void CConvertDlg::PrepareDataFolder()
 {
     m_templatePath = GetDataFolder() + "sample.txt";
     WriteEmbeddedFile(IDR_PAGE_TEMPLATE, kEmbeddedFileType, m_templatePath);

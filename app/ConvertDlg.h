@@ -87,7 +87,7 @@ protected:
     void SetUpFrame();
     void CreateCaptionButtons();
     void CreateTextButtons();
-    void WritePageTemplate();
+    void PrepareDataFolder();
     void CreateTextBox();
     void LoadPageTemplate();
     void WriteSamplePicture();
