@@ -225,24 +225,24 @@ const Option* FindOption(const std::string& name)
     return nullptr;
 }
 
+const char kAbout[] =
+    "Turns a JPEG, PNG or GIF picture into a web page painted with coloured text:\n"
+    "one character of TEXT per sample of the picture, in that pixel's colour.\n"
+    "Without PICTURE the built-in sample picture is converted.\n";
+
 std::string Usage()
 {
+    const std::string start = std::string("Usage: ") + kProgram + " ";
+    const std::string more(start.size(), ' ');
+    std::string s = start + "[PICTURE] [-o PAGE] [--text TEXT | --text-file FILE]\n";
+    s += more + "[--font FACE] [--font-size " + Span(kFontSizeRange) + "] [--chars " +
+         Span(kCharsPerLineRange) + "]\n";
+    s += more + "[--aspect " + Span(kAspectRange) + "] [--background '#RRGGBB'] [--crop L,T,R,B]\n";
+    s += std::string("\n") + kAbout + "\n";
+
+    // Each option's help starts in this column.
     constexpr size_t kHelpColumn = 24;
     const std::string indent(kHelpColumn, ' ');
-    std::string s = std::string("Usage: ") + kProgram +
-                    " [PICTURE] [-o PAGE] [--text TEXT | --text-file FILE]\n"
-                    "                         [--font FACE] [--font-size " +
-                    Span(kFontSizeRange) + "] [--chars " + Span(kCharsPerLineRange) +
-                    "]\n"
-                    "                         [--aspect " +
-                    Span(kAspectRange) +
-                    "] [--background '#RRGGBB'] [--crop L,T,R,B]\n"
-                    "\n"
-                    "Turns a JPEG, PNG or GIF picture into a web page painted with coloured "
-                    "text:\n"
-                    "one character of TEXT per sample of the picture, in that pixel's colour.\n"
-                    "Without PICTURE the built-in sample picture is converted.\n"
-                    "\n";
     for (const Option& o : Options()) {
         std::string line = "  ";
         line += o.shortName != nullptr ? std::string(o.shortName) + ", " : "    ";
