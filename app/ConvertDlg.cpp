@@ -3,26 +3,20 @@
 #include "core/DataFolder.h"
 #include "core/PageBuilder.h"
 #include "core/PageFile.h"
+#include "core/ProductInfo.h"
 #include "crop/CropDlg.h"
 #include "platform/afx/ClientDC.h"
-#include "platform/winsys/DialogTemplate.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/PaintDC.h"
+#include "platform/afx/SelectedBitmap.h"
 #include "platform/afx/Shell.h"
 #include "platform/afx/WinApp.h"
+#include "platform/winsys/DialogTemplate.h"
+#include "res/ResourceIds.h"
 
 #include <array>
 
 namespace {
-
-constexpr UINT kIconId = 128;
-constexpr UINT kFaceBitmap = 130;
-constexpr UINT kHandCursor = 145;
-
-constexpr WORD kCloseNormal = 129, kCloseHover = 142, kClosePressed = 141;
-constexpr WORD kMinimiseNormal = 138, kMinimiseHover = 137, kMinimisePressed = 136;
-constexpr WORD kMaximiseInactive = 135;
-constexpr WORD kBarNormal = 132, kBarHover = 131;
 
 constexpr RECT kCloseRect{694, 5, 710, 21};
 constexpr int kCaptionButtonSpacing = 20;
@@ -33,8 +27,9 @@ constexpr RECT kRefreshRect{590, 234, 694, 258};
 
 constexpr int kWindowWidth = 720;
 constexpr int kWindowHeight = 540;
-constexpr DWORD kTextBoxStyle = 0x500011C4;
-constexpr DWORD kBrowserStyle = 0x52000000;
+constexpr DWORD kTextBoxStyle = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL |
+                                ES_AUTOHSCROLL | ES_NOHIDESEL | ES_WANTRETURN;
+constexpr DWORD kBrowserStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
 
 // The right-hand column: each control's rectangle is the one above it moved down.
 constexpr RECT Below(const RECT& above, int down, int height)
@@ -85,12 +80,18 @@ constexpr std::array<char, 22> kLinkCharacters{'a', 'v', 't', '/', 'r', 'r', '/'
 constexpr std::array<int, 22> kLinkPositions{10, 9,  3,  22, 11, 20, 8,  19, 7,  17, 15,
                                              6,  16, 21, 1,  12, 18, 14, 2,  13, 5,  4};
 
+// The product's name and "V" followed by its version.
+std::string WindowTitle()
+{
+    return std::string(kProductName) + " V" + kProductVersion;
+}
+
 void RegisterMainDialogTemplate()
 {
     DialogTemplate tpl;
     tpl.style = WS_POPUP | WS_VISIBLE | DS_SETFONT;
     tpl.exStyle = WS_EX_APPWINDOW;
-    tpl.title = CConvertDlg::kTitle;
+    tpl.title = WindowTitle();
     tpl.fontFace = "Microsoft Sans Serif";
     tpl.pointSize = 8;
     RegisterDialogTemplate(CConvertDlg::IDD, tpl);
@@ -119,7 +120,7 @@ END_MESSAGE_MAP()
 CConvertDlg::CConvertDlg() : CDialog(IDD)
 {
     RegisterMainDialogTemplate();
-    m_icon = ::LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(kIconId));
+    m_icon = ::LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDI_APP));
 }
 
 CConvertDlg::~CConvertDlg()
@@ -145,14 +146,45 @@ BOOL CConvertDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
 
+    SetUpFrame();
+    CreateCaptionButtons();
+    CreateTextButtons();
+    MoveWindow(0, 0, kWindowWidth, kWindowHeight, TRUE);
+    m_panel.Create(kPanelRect, this);
+    PrepareDataFolder();
+    m_browser.Create(nullptr, nullptr, kBrowserStyle, kBrowserRect, this, 0);
+    CreateTextBox();
+
+    CreateFontBox();
+    CreateSliders();
+    footerLink = BuildFooterLink();
+    CreateColourPicker();
+
+    LoadPageTemplate();
+    WriteSamplePicture();
+    ShowSamplePicture();
+    Convert();
+    CreateBackBuffer();
+    ComposeBackground();
+    FocusTextBox();
+    return TRUE;
+}
+
+// ---- start-up steps -------------------------------------------------------------
+
+void CConvertDlg::SetUpFrame()
+{
     SetIcon(m_icon, TRUE);
     SetIcon(m_icon, FALSE);
-    SetWindowText(kTitle);
+    SetWindowText(WindowTitle());
     // No caption of the platform's, but a taskbar button that offers
     // Minimize and Close.
     ModifyStyle(WS_CAPTION, WS_SYSMENU | WS_MINIMIZEBOX);
     MoveWindow(0, 0, kWindowWidth, kWindowHeight, TRUE);
+}
 
+void CConvertDlg::CreateCaptionButtons()
+{
     struct CaptionButton
     {
         CSkinButton& button;
@@ -160,11 +192,12 @@ BOOL CConvertDlg::OnInitDialog()
         WORD normal, hover, pressed, disabled;
     };
     const CaptionButton captionButtons[] = {
-        {m_closeButton, IDC_CLOSE, kCloseNormal, kCloseHover, kClosePressed, kCloseNormal},
-        {m_minimise2Button, IDC_MINIMISE2, kMaximiseInactive, kMaximiseInactive, kMaximiseInactive,
-         kMaximiseInactive},
-        {m_minimiseButton, IDC_MINIMISE, kMinimiseNormal, kMinimiseHover, kMinimisePressed,
-         kMinimiseNormal},
+        {m_closeButton, IDC_CLOSE, IDB_CLOSE_NORMAL, IDB_CLOSE_LIGHTER, IDB_CLOSE_DARKER,
+         IDB_CLOSE_NORMAL},
+        {m_minimise2Button, IDC_MINIMISE2, IDB_MAXIMISE_INACTIVE, IDB_MAXIMISE_INACTIVE,
+         IDB_MAXIMISE_INACTIVE, IDB_MAXIMISE_INACTIVE},
+        {m_minimiseButton, IDC_MINIMISE, IDB_MINIMISE_NORMAL, IDB_MINIMISE_HOVER,
+         IDB_MINIMISE_PRESSED, IDB_MINIMISE_NORMAL},
     };
     CRect captionRect(kCloseRect);
     for (const CaptionButton& b : captionButtons) {
@@ -174,7 +207,10 @@ BOOL CConvertDlg::OnInitDialog()
         b.button.MoveWindow(&captionRect);
         captionRect.OffsetRect(-kCaptionButtonSpacing, 0);
     }
+}
 
+void CConvertDlg::CreateTextButtons()
+{
     struct TextButton
     {
         CSkinButton& button;
@@ -191,31 +227,39 @@ BOOL CConvertDlg::OnInitDialog()
     for (const TextButton& b : textButtons) {
         b.button.Create(b.rect, this, b.id);
         b.button.threeSlice = false;
-        b.button.SetBitmaps(kBarNormal, kBarHover, kBarNormal, kBarNormal);
+        b.button.SetBitmaps(IDB_BAR_BUTTON_NORMAL, IDB_BAR_BUTTON_HOVER, IDB_BAR_BUTTON_NORMAL,
+                            IDB_BAR_BUTTON_NORMAL);
         b.button.SetText(b.caption);
     }
+}
 
-    MoveWindow(0, 0, kWindowWidth, kWindowHeight, TRUE);
-
-    m_panel.Create(kPanelRect, this);
-
+// The page template, and the folder the sample picture goes into later.
+void CConvertDlg::PrepareDataFolder()
+{
     m_templatePath = GetDataFolder() + "sample.txt";
-    WriteEmbeddedFile(kPageTemplateResource, kEmbeddedFileType, m_templatePath);
+    WriteEmbeddedFile(IDR_PAGE_TEMPLATE, kEmbeddedFileType, m_templatePath);
     EnsureFolder(GetDataFolder() + "images/");
+}
 
-    m_browser.Create(nullptr, nullptr, kBrowserStyle, kBrowserRect, this, 0);
-
+void CConvertDlg::CreateTextBox()
+{
     m_textBox.Create(kTextBoxStyle, kTextBoxRect, this, 0);
-    m_textBox.SetWindowText(kInitialText);
+    m_textBox.SetWindowText(kStartText);
     m_textBox.SetFont(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
                       TRUE);
+}
 
+void CConvertDlg::CreateFontBox()
+{
     if (m_fontCombo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, kFontComboRect, this,
                            IDC_FONT_COMBO)) {
         m_fontCombo.FillFontList();
         m_fontCombo.SelectFontName(kStartFontFace);
     }
+}
 
+void CConvertDlg::CreateSliders()
+{
     struct Slider
     {
         CSkinSlider& slider;
@@ -234,9 +278,10 @@ BOOL CConvertDlg::OnInitDialog()
         s.slider.SetRange(s.range.first, s.range.last, FALSE);
         s.slider.SetPosition(s.range.start);
     }
+}
 
-    footerLink = BuildFooterLink();
-
+void CConvertDlg::CreateColourPicker()
+{
     if (m_colourPicker.Create("Border Color", WS_CHILD | WS_VISIBLE, kColourPickerRect, this,
                               IDC_COLOUR_PICKER)) {
         m_colourPicker.SetAutoEntryText("Color");
@@ -245,26 +290,33 @@ BOOL CConvertDlg::OnInitDialog()
             CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), TRUE);
         m_colourPicker.SetCurrentColour(kStartBackground);
     }
+}
 
+void CConvertDlg::LoadPageTemplate()
+{
     // A template that cannot be read back (no writable data folder at all)
     // must not leave pages without their frame: use the built-in one.
     if (!ReadPageTemplate(m_templatePath, m_template) || m_template.empty())
         m_template = EmbeddedPageTemplate();
-    m_samplePath = GetDataFolder() + "images/sample.png";
-    WriteEmbeddedFile(kSamplePictureResource, kEmbeddedFileType, m_samplePath);
+}
 
+void CConvertDlg::WriteSamplePicture()
+{
+    m_samplePath = GetDataFolder() + "images/sample.png";
+    WriteEmbeddedFile(IDR_SAMPLE_PICTURE, kEmbeddedFileType, m_samplePath);
+}
+
+void CConvertDlg::ShowSamplePicture()
+{
     m_panel.LoadPicture(m_samplePath);
     m_panel.SetImageName("sample");
     m_panel.Render();
+}
 
-    Convert();
-
-    CreateBackBuffer();
-    ComposeBackground();
-
+void CConvertDlg::FocusTextBox()
+{
     m_textBox.SetFocus();
     m_textBox.SetSel(0, -1);
-    return TRUE;
 }
 
 void CConvertDlg::Convert()
@@ -401,7 +453,7 @@ void CConvertDlg::OnLButtonDown(UINT flags, CPoint point)
 void CConvertDlg::OnMouseMove(UINT flags, CPoint point)
 {
     if (rects::Contains(kLinkArea, point))
-        ::SetCursor(::LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(kHandCursor)));
+        ::SetCursor(::LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDC_LINK_HAND)));
     CDialog::OnMouseMove(flags, point);
 }
 
@@ -444,13 +496,10 @@ void CConvertDlg::ComposeBackground()
 
     {
         CBitmap face;
-        face.LoadBitmap(kFaceBitmap);
-        CDC faceDC;
-        faceDC.CreateCompatibleDC(&buffer);
-        CBitmap* old = faceDC.SelectObject(&face);
+        face.LoadBitmap(IDB_MAIN_FACE);
+        CSelectedBitmap faceDC(&buffer, face);
         buffer.SetStretchBltMode(HALFTONE);
-        buffer.BitBlt(0, 0, width, height, &faceDC, 0, 0, SRCCOPY);
-        faceDC.SelectObject(old);
+        buffer.BitBlt(0, 0, width, height, faceDC.DC(), 0, 0, SRCCOPY);
     }
 
     CFont* oldFont = buffer.SelectObject(

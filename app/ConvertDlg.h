@@ -7,10 +7,12 @@
 #include "controls/SkinButton.h"
 #include "controls/SkinSlider.h"
 #include "controls/VelColourPicker.h"
+#include "core/ConversionSettings.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Edit.h"
+#include "res/ResourceIds.h"
 
 #include <string>
 
@@ -21,7 +23,7 @@
 class CConvertDlg : public CDialog
 {
 public:
-    static constexpr UINT IDD = 102;
+    static constexpr UINT IDD = IDD_CONVERT;
 
     // Control ids.
     static constexpr UINT IDC_CLOSE = 10010;
@@ -37,8 +39,6 @@ public:
     static constexpr UINT IDC_CHARS_PER_LINE_SLIDER = 10205;
     static constexpr UINT IDC_ASPECT_SLIDER = 10206;
 
-    static constexpr const char kTitle[] = "Varnolite V1.2.4";
-    static constexpr const char kInitialText[] = "TYPE YOUR TEXT HERE ";
     static constexpr const char kNoImageMessage[] = "Please load an image.";
 
     // Fixed places on the face, in client coordinates.
@@ -81,6 +81,20 @@ protected:
     afx_msg LRESULT OnSettingChanged(WPARAM wParam, LPARAM lParam);
     afx_msg void OnFontCloseUp();
     DECLARE_MESSAGE_MAP()
+
+    // The start-up steps, in the order OnInitDialog takes them.
+    void SetUpFrame();
+    void CreateCaptionButtons();
+    void CreateTextButtons();
+    void PrepareDataFolder();
+    void CreateTextBox();
+    void CreateFontBox();
+    void CreateSliders();
+    void CreateColourPicker();
+    void LoadPageTemplate();
+    void WriteSamplePicture();
+    void ShowSamplePicture();
+    void FocusTextBox();
 
     // The face, composed into a screen-sized back buffer and copied out.
     void CreateBackBuffer();

@@ -8,8 +8,11 @@
 #include "core/PageFile.h"
 #include "core/ProductInfo.h"
 #include "core/StreamingRowSource.h"
+#include "platform/base/Utf8.h"
 #include "res/EmbeddedResources.h"
+#include "res/ResourceIds.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -24,41 +27,19 @@ namespace {
 
 const char kProgram[] = "varnolite-convert";
 
-const char kUsage[] =
-    "Usage: varnolite-convert [PICTURE] [-o PAGE] [--text TEXT | --text-file FILE]\n"
-    "                         [--font FACE] [--font-size 6..16] [--chars 60..180]\n"
-    "                         [--aspect 0..100] [--background '#RRGGBB'] [--crop L,T,R,B]\n"
-    "\n"
-    "Turns a JPEG, PNG or GIF picture into a web page painted with coloured text:\n"
-    "one character of TEXT per sample of the picture, in that pixel's colour.\n"
-    "Without PICTURE the built-in sample picture is converted.\n"
-    "\n"
-    "  -o, --output PAGE     write the page to PAGE (default: standard output)\n"
-    "      --text TEXT       the text that paints the picture (default \"TYPE YOUR TEXT HERE \")\n"
-    "      --text-file FILE  take the text from a UTF-8 file, line breaks included\n"
-    "      --font FACE       font face of the page (default Arial)\n"
-    "      --font-size PX    font size in pixels, 6 to 16 (default 8)\n"
-    "      --chars N         characters per line, 60 to 180 (default 104)\n"
-    "      --aspect POS      aspect-ratio adjustment, 0 to 100 (default 50); higher\n"
-    "                        values give more rows\n"
-    "      --background RGB  page background colour as '#RRGGBB' (default #000000)\n"
-    "      --crop L,T,R,B    convert only this rectangle of the picture, in pixels\n"
-    "                        from its top-left corner\n"
-    "  -h, --help            show this help and exit\n"
-    "      --version         show the version and exit\n";
-
 struct Arguments
 {
     std::optional<std::string> picture;
     std::optional<std::string> output;
     std::optional<std::string> text;
     std::optional<std::string> textFile;
-    std::string font = "Arial";
-    int fontSize = 8;
-    int chars = 104;
-    int aspect = 50;
-    COLORREF background = RGB(0, 0, 0);
+    std::string font = kStartFontFace;
+    int fontSize = kFontSizeRange.StartValue();
+    int chars = kCharsPerLineRange.StartValue();
+    int aspect = kAspectRange.StartValue();
+    COLORREF background = kStartBackground;
     std::optional<std::vector<long>> crop;
+    bool finished = false; // --help or --version answered; nothing to convert
 };
 
 // Thrown for anything the user must correct; the message is one sentence.
@@ -76,8 +57,10 @@ std::optional<long> ParseLong(std::string_view s)
     return v;
 }
 
-int ParseRange(const std::string& option, std::string_view value, int lo, int hi)
+int ParseRange(const std::string& option, std::string_view value, const SettingRange& range)
 {
+    const int lo = range.FirstValue();
+    const int hi = range.LastValue();
     auto v = ParseLong(value);
     if (!v || *v < lo || *v > hi)
         throw UsageError{option + " takes a whole number from " + std::to_string(lo) + " to " +
@@ -131,31 +114,14 @@ std::vector<long> ParseCrop(std::string_view value)
     return parts;
 }
 
-bool IsValidUtf8(std::string_view s)
+std::string ParseFontFace(const std::string& value)
 {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80                   ? 1
-                     : (c >= 0xC2 && c <= 0xDF) ? 2
-                     : (c >= 0xE0 && c <= 0xEF) ? 3
-                     : (c >= 0xF0 && c <= 0xF4) ? 4
-                                                : 0;
-        if (len == 0 || i + len > s.size())
-            return false;
-        char32_t cp = len == 1 ? c : c & (0xFF >> (len + 1));
-        for (size_t k = 1; k < len; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += len;
-    }
-    return true;
+    if (!IsPageSafeFaceName(value))
+        throw UsageError{"--font takes a font face name; \"" + value +
+                         "\" holds characters no face name has."};
+    if (!utf8::IsValid(value))
+        throw UsageError{"--font must be UTF-8 text."};
+    return value;
 }
 
 std::string ReadTextFile(const std::string& path)
@@ -166,9 +132,141 @@ std::string ReadTextFile(const std::string& path)
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         throw UsageError{"The text file \"" + path + "\" cannot be read."};
-    if (!IsValidUtf8(text))
+    if (!utf8::IsValid(text))
         throw UsageError{"The text file \"" + path + "\" is not UTF-8 text."};
     return text;
+}
+
+// "6..16"
+std::string Span(const SettingRange& range)
+{
+    return std::to_string(range.FirstValue()) + ".." + std::to_string(range.LastValue());
+}
+
+// "6 to 16 (default 8)"
+std::string RangeHelp(const SettingRange& range)
+{
+    return std::to_string(range.FirstValue()) + " to " + std::to_string(range.LastValue()) +
+           " (default " + std::to_string(range.StartValue()) + ")";
+}
+
+std::string ColourText(COLORREF c)
+{
+    return "#" + ByteToHex(GetRValue(c)) + ByteToHex(GetGValue(c)) + ByteToHex(GetBValue(c));
+}
+
+// One command-line option: how it is written, what it is for, and what its
+// value does to the arguments.
+struct Option
+{
+    const char* shortName; // "-o", or null
+    const char* longName;  // "--output"
+    const char* argument;  // the value it takes, as --help names it; null when it takes none
+    std::string help;      // '\n' starts a further line, indented under the first
+    void (*parse)(Arguments& a, const std::string& name, const std::string& value);
+};
+
+void PrintUsage(Arguments& a, const std::string&, const std::string&);
+void PrintVersion(Arguments& a, const std::string&, const std::string&);
+
+const std::vector<Option>& Options()
+{
+    static const std::vector<Option> options = {
+        {"-o", "--output", "PAGE", "write the page to PAGE (default: standard output)",
+         [](Arguments& a, const std::string& name, const std::string& v) {
+             if (v.empty())
+                 throw UsageError{"The option " + name + " needs a file name."};
+             a.output = v;
+         }},
+        {nullptr, "--text", "TEXT",
+         "the text that paints the picture (default \"" + std::string(kStartText) + "\")",
+         [](Arguments& a, const std::string&, const std::string& v) { a.text = v; }},
+        {nullptr, "--text-file", "FILE", "take the text from a UTF-8 file, line breaks included",
+         [](Arguments& a, const std::string&, const std::string& v) { a.textFile = v; }},
+        {nullptr, "--font", "FACE",
+         "font face of the page (default " + std::string(kStartFontFace) + ")",
+         [](Arguments& a, const std::string&, const std::string& v) { a.font = ParseFontFace(v); }},
+        {nullptr, "--font-size", "PX", "font size in pixels, " + RangeHelp(kFontSizeRange),
+         [](Arguments& a, const std::string& name, const std::string& v) {
+             a.fontSize = ParseRange(name, v, kFontSizeRange);
+         }},
+        {nullptr, "--chars", "N", "characters per line, " + RangeHelp(kCharsPerLineRange),
+         [](Arguments& a, const std::string& name, const std::string& v) {
+             a.chars = ParseRange(name, v, kCharsPerLineRange);
+         }},
+        {nullptr, "--aspect", "POS",
+         "aspect-ratio adjustment, " + RangeHelp(kAspectRange) + "; higher\nvalues give more rows",
+         [](Arguments& a, const std::string& name, const std::string& v) {
+             a.aspect = ParseRange(name, v, kAspectRange);
+         }},
+        {nullptr, "--background", "RGB",
+         "page background colour as '#RRGGBB' (default " + ColourText(kStartBackground) + ")",
+         [](Arguments& a, const std::string&, const std::string& v) {
+             a.background = ParseColour(v);
+         }},
+        {nullptr, "--crop", "L,T,R,B",
+         "convert only this rectangle of the picture, in pixels\nfrom its top-left corner",
+         [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); }},
+        {"-h", "--help", nullptr, "show this help and exit", PrintUsage},
+        {nullptr, "--version", nullptr, "show the version and exit", PrintVersion},
+    };
+    return options;
+}
+
+const Option* FindOption(const std::string& name)
+{
+    for (const Option& o : Options()) {
+        if (name == o.longName || (o.shortName != nullptr && name == o.shortName))
+            return &o;
+    }
+    return nullptr;
+}
+
+const char kAbout[] =
+    "Turns a JPEG, PNG or GIF picture into a web page painted with coloured text:\n"
+    "one character of TEXT per sample of the picture, in that pixel's colour.\n"
+    "Without PICTURE the built-in sample picture is converted.\n";
+
+std::string Usage()
+{
+    const std::string start = std::string("Usage: ") + kProgram + " ";
+    const std::string more(start.size(), ' ');
+    std::string s = start + "[PICTURE] [-o PAGE] [--text TEXT | --text-file FILE]\n";
+    s += more + "[--font FACE] [--font-size " + Span(kFontSizeRange) + "] [--chars " +
+         Span(kCharsPerLineRange) + "]\n";
+    s += more + "[--aspect " + Span(kAspectRange) + "] [--background '#RRGGBB'] [--crop L,T,R,B]\n";
+    s += std::string("\n") + kAbout + "\n";
+
+    // Each option's help starts in this column.
+    constexpr size_t kHelpColumn = 24;
+    const std::string indent(kHelpColumn, ' ');
+    for (const Option& o : Options()) {
+        std::string line = "  ";
+        line += o.shortName != nullptr ? std::string(o.shortName) + ", " : "    ";
+        line += o.longName;
+        if (o.argument != nullptr)
+            line += std::string(" ") + o.argument;
+        line.resize(std::max(line.size() + 2, kHelpColumn), ' ');
+        for (char c : o.help) {
+            line += c;
+            if (c == '\n')
+                line += indent;
+        }
+        s += line + '\n';
+    }
+    return s;
+}
+
+void PrintUsage(Arguments& a, const std::string&, const std::string&)
+{
+    std::fputs(Usage().c_str(), stdout);
+    a.finished = true;
+}
+
+void PrintVersion(Arguments& a, const std::string&, const std::string&)
+{
+    std::printf("%s %s\n", kProgram, kProductVersion);
+    a.finished = true;
 }
 
 // Returns std::nullopt after --help or --version.
@@ -189,14 +287,6 @@ std::optional<Arguments> Parse(int argc, char** argv)
             optionsEnded = true;
             continue;
         }
-        if (arg == "-h" || arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return std::nullopt;
-        }
-        if (arg == "--version") {
-            std::printf("%s %s\n", kProgram, kProductVersion);
-            return std::nullopt;
-        }
         // "--name=value", "--name value", "-o value" or "-ovalue".
         std::string name = arg;
         std::optional<std::string> value;
@@ -210,46 +300,18 @@ std::optional<Arguments> Parse(int argc, char** argv)
             name = arg.substr(0, 2);
             value = arg.substr(2);
         }
-        static const char* const kKnown[] = {
-            "-o",          "--output", "--text",   "--text-file",  "--font",
-            "--font-size", "--chars",  "--aspect", "--background", "--crop"};
-        bool known = false;
-        for (const char* k : kKnown)
-            known = known || name == k;
-        if (!known)
+        const Option* option = FindOption(name);
+        // An option that takes no value is known only when written alone.
+        if (option == nullptr || (option->argument == nullptr && value))
             throw UsageError{"Unknown option \"" + arg + "\"; see --help."};
-        if (!value) {
+        if (option->argument != nullptr && !value) {
             if (i + 1 >= argc)
                 throw UsageError{"The option " + name + " needs a value; see --help."};
             value = argv[++i];
         }
-        const std::string& v = *value;
-        if (name == "-o" || name == "--output") {
-            if (v.empty())
-                throw UsageError{"The option " + name + " needs a file name."};
-            a.output = v;
-        } else if (name == "--text") {
-            a.text = v;
-        } else if (name == "--text-file") {
-            a.textFile = v;
-        } else if (name == "--font") {
-            if (!IsPageSafeFaceName(v))
-                throw UsageError{"--font takes a font face name; \"" + v +
-                                 "\" holds characters no face name has."};
-            if (!IsValidUtf8(v))
-                throw UsageError{"--font must be UTF-8 text."};
-            a.font = v;
-        } else if (name == "--font-size") {
-            a.fontSize = ParseRange(name, v, 6, 16);
-        } else if (name == "--chars") {
-            a.chars = ParseRange(name, v, 60, 180);
-        } else if (name == "--aspect") {
-            a.aspect = ParseRange(name, v, 0, 100);
-        } else if (name == "--background") {
-            a.background = ParseColour(v);
-        } else if (name == "--crop") {
-            a.crop = ParseCrop(v);
-        }
+        option->parse(a, name, value.value_or(std::string()));
+        if (a.finished)
+            return std::nullopt;
     }
     if (a.text && a.textFile)
         throw UsageError{"Give the text either with --text or with --text-file, not both."};
@@ -270,12 +332,12 @@ int Run(int argc, char** argv)
         settings.text = ReadTextFile(*a.textFile);
     if (settings.text.empty())
         throw UsageError{"The text is empty; there is nothing to paint the picture with."};
-    if (!IsValidUtf8(settings.text))
+    if (!utf8::IsValid(settings.text))
         throw UsageError{"The text must be UTF-8."};
     settings.fontFace = a.font;
     settings.fontSizePx = a.fontSize;
     settings.charsPerLine = a.chars;
-    settings.aspectFactor = ConversionSettings::AspectFactor(a.aspect);
+    settings.aspectFactor = ConversionSettings::AspectFactor(a.aspect - kAspectRange.offset);
     settings.backgroundColour = a.background;
 
     std::optional<CStreamingRowSource> source;
@@ -284,7 +346,7 @@ int Run(int argc, char** argv)
         source.emplace(*a.picture);
         title = std::filesystem::path(*a.picture).stem().string();
     } else {
-        auto sample = res::FindEmbedded(kSamplePictureResource, kEmbeddedFileType);
+        auto sample = res::FindEmbedded(IDR_SAMPLE_PICTURE, kEmbeddedFileType);
         if (!sample)
             throw UsageError{"The built-in sample picture is missing from this program."};
         source.emplace(*sample);

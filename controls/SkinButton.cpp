@@ -1,9 +1,10 @@
 #include "controls/SkinButton.h"
 
-#include "controls/SelectedBitmap.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/PaintDC.h"
+#include "platform/afx/SelectedBitmap.h"
 #include "platform/winsys/WindowApi.h"
+#include "res/ResourceIds.h"
 
 namespace {
 
@@ -12,11 +13,6 @@ constexpr COLORREF kDisabledTextColour = RGB(120, 120, 120);
 // The default skin's rounded ends, and where the right end starts in it.
 constexpr int kEndWidth = 12;
 constexpr int kRightEndColumn = 106;
-
-constexpr WORD kDefaultNormal = 206;
-constexpr WORD kDefaultHover = 205;
-constexpr WORD kDefaultPressed = 204;
-constexpr WORD kDefaultDisabled = 206;
 
 } // namespace
 
@@ -42,7 +38,7 @@ BOOL CSkinButton::Create(const RECT& rect, CWnd* parent, UINT id)
     if (!CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id))
         return FALSE;
     m_buffer.CreateForClient(this);
-    SetBitmaps(kDefaultNormal, kDefaultHover, kDefaultPressed, kDefaultDisabled);
+    SetBitmaps(IDB_PILL_NORMAL, IDB_PILL_HOVER, IDB_PILL_PRESSED, IDB_PILL_NORMAL);
     return TRUE;
 }
 
@@ -100,14 +96,13 @@ void CSkinButton::DrawButton()
 
     CBitmap& skin = BitmapForState();
     if (skin.GetSafeHandle() != nullptr) {
-        CSelectedBitmap source(buffer, skin);
+        CSelectedBitmap source(&buffer, skin);
         if (threeSlice) {
-            buffer.BitBlt(0, 0, kEndWidth, h, source.get(), 0, 0, SRCCOPY);
-            buffer.BitBlt(kEndWidth, 0, w - 2 * kEndWidth, h, source.get(), kEndWidth, 0, SRCCOPY);
-            buffer.BitBlt(w - kEndWidth, 0, kEndWidth, h, source.get(), kRightEndColumn, 0,
-                          SRCCOPY);
+            buffer.BitBlt(0, 0, kEndWidth, h, source.DC(), 0, 0, SRCCOPY);
+            buffer.BitBlt(kEndWidth, 0, w - 2 * kEndWidth, h, source.DC(), kEndWidth, 0, SRCCOPY);
+            buffer.BitBlt(w - kEndWidth, 0, kEndWidth, h, source.DC(), kRightEndColumn, 0, SRCCOPY);
         } else {
-            buffer.BitBlt(0, 0, w, h, source.get(), 0, 0, SRCCOPY);
+            buffer.BitBlt(0, 0, w, h, source.DC(), 0, 0, SRCCOPY);
         }
     }
 

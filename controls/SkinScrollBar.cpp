@@ -1,6 +1,6 @@
 #include "controls/SkinScrollBar.h"
 
-#include "controls/SelectedBitmap.h"
+#include "platform/afx/SelectedBitmap.h"
 #include "platform/afx/Brush.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/PaintDC.h"
@@ -127,27 +127,27 @@ void CSkinScrollBar::Draw()
     dc.FillSolidRect(0, 0, client.Width(), h, RGB(255, 255, 255));
     if (m_range > 0) {
         {
-            CSelectedBitmap up(dc, m_up);
-            dc.BitBlt(0, 0, kWidth, kArrowHeight, up.get(), 0, 0, SRCCOPY);
+            CSelectedBitmap up(&dc, m_up);
+            dc.BitBlt(0, 0, kWidth, kArrowHeight, up.DC(), 0, 0, SRCCOPY);
         }
         {
-            CSelectedBitmap track(dc, m_track);
+            CSelectedBitmap track(&dc, m_track);
             dc.SetStretchBltMode(COLORONCOLOR);
-            dc.StretchBlt(0, kArrowHeight, kWidth, h - kArrowHeight, track.get(), 0, 0, kWidth, 1,
+            dc.StretchBlt(0, kArrowHeight, kWidth, h - kArrowHeight, track.DC(), 0, 0, kWidth, 1,
                           SRCCOPY);
         }
         {
-            CSelectedBitmap down(dc, m_down);
-            dc.BitBlt(0, h - kArrowHeight, kWidth, kArrowHeight, down.get(), 0, 0, SRCCOPY);
+            CSelectedBitmap down(&dc, m_down);
+            dc.BitBlt(0, h - kArrowHeight, kWidth, kArrowHeight, down.DC(), 0, 0, SRCCOPY);
         }
         {
-            CSelectedBitmap cap(dc, m_thumbTopCap);
-            dc.BitBlt(0, m_thumbTop, kWidth, kThumbCapTop, cap.get(), 0, 0, SRCCOPY);
+            CSelectedBitmap cap(&dc, m_thumbTopCap);
+            dc.BitBlt(0, m_thumbTop, kWidth, kThumbCapTop, cap.DC(), 0, 0, SRCCOPY);
         }
         {
-            CSelectedBitmap cap(dc, m_thumbBottomCap);
+            CSelectedBitmap cap(&dc, m_thumbBottomCap);
             dc.BitBlt(0, m_thumbTop + m_thumbLength - kThumbCapBottom, kWidth, kThumbCapBottom,
-                      cap.get(), 0, 0, SRCCOPY);
+                      cap.DC(), 0, 0, SRCCOPY);
         }
         CBrush middle(&m_thumbMiddle);
         dc.SetBrushOrg(0, m_thumbTop + kThumbCapTop);

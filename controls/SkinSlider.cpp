@@ -1,6 +1,6 @@
 #include "controls/SkinSlider.h"
 
-#include "controls/SelectedBitmap.h"
+#include "platform/afx/SelectedBitmap.h"
 #include "platform/afx/Brush.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/PaintDC.h"
@@ -103,12 +103,12 @@ void CSkinSlider::Render()
     {
         CBitmap channel;
         channel.LoadBitmap(m_channelId);
-        CSelectedBitmap source(buffer, channel);
+        CSelectedBitmap source(&buffer, channel);
         buffer.SetStretchBltMode(COLORONCOLOR);
-        buffer.BitBlt(0, kBandTop, kCapWidth, kBandHeight, source.get(), 0, 0, SRCCOPY);
-        buffer.StretchBlt(kCapWidth, kBandTop, width - 2 * kCapWidth, kBandHeight, source.get(),
+        buffer.BitBlt(0, kBandTop, kCapWidth, kBandHeight, source.DC(), 0, 0, SRCCOPY);
+        buffer.StretchBlt(kCapWidth, kBandTop, width - 2 * kCapWidth, kBandHeight, source.DC(),
                           kMiddleSource, 0, kMiddleSourceWidth, kBandHeight, SRCCOPY);
-        buffer.BitBlt(width - kCapWidth, kBandTop, kCapWidth, kBandHeight, source.get(),
+        buffer.BitBlt(width - kCapWidth, kBandTop, kCapWidth, kBandHeight, source.DC(),
                       kRightCapSource, 0, SRCCOPY);
     }
 

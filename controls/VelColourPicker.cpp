@@ -1,7 +1,7 @@
 #include "controls/VelColourPicker.h"
 
 #include "controls/ColourGridWnd.h"
-#include "controls/SelectedBitmap.h"
+#include "platform/afx/SelectedBitmap.h"
 #include "platform/afx/Bitmap.h"
 #include "res/ResourceIds.h"
 
@@ -81,12 +81,12 @@ void CVelColourPicker::DrawItem(LPDRAWITEMSTRUCT dis)
     {
         CBitmap face;
         face.LoadBitmap(IDB_COMBO_FACE);
-        CSelectedBitmap source(*dc, face);
+        CSelectedBitmap source(dc, face);
         dc->SetStretchBltMode(HALFTONE);
-        dc->BitBlt(0, 0, kLeftWidth, height, source.get(), 0, 0, SRCCOPY);
-        dc->StretchBlt(kLeftWidth, 0, width - 30, height, source.get(), kMiddleSource, 0,
+        dc->BitBlt(0, 0, kLeftWidth, height, source.DC(), 0, 0, SRCCOPY);
+        dc->StretchBlt(kLeftWidth, 0, width - 30, height, source.DC(), kMiddleSource, 0,
                        kMiddleSourceWidth, kFaceHeight, SRCCOPY);
-        dc->BitBlt(width - kRightWidth, 0, kRightWidth, height, source.get(), kRightSource, 0,
+        dc->BitBlt(width - kRightWidth, 0, kRightWidth, height, source.DC(), kRightSource, 0,
                    SRCCOPY);
     }
     // The top entry's value is no plain colour; the fill uses its low 24 bits.

@@ -1,6 +1,6 @@
 #include "controls/VelComboBox.h"
 
-#include "controls/SelectedBitmap.h"
+#include "platform/afx/SelectedBitmap.h"
 #include "controls/ComboDropDown.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/PaintDC.h"
@@ -159,13 +159,13 @@ void CVelComboBox::DrawFace()
     CDC& dc = m_buffer.DC();
     dc.FillSolidRect(&client, ::GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
     if (m_skin.GetSafeHandle() != nullptr) {
-        CSelectedBitmap skin(dc, m_skin);
+        CSelectedBitmap skin(&dc, m_skin);
         dc.SetStretchBltMode(COLORONCOLOR);
-        dc.StretchBlt(0, 0, kLeftEdgeWidth, h, skin.get(), 0, 0, kLeftEdgeWidth, kSkinHeight,
+        dc.StretchBlt(0, 0, kLeftEdgeWidth, h, skin.DC(), 0, 0, kLeftEdgeWidth, kSkinHeight,
                       SRCCOPY);
-        dc.StretchBlt(kLeftEdgeWidth, 0, w - 30, h, skin.get(), kMiddleColumn, 0, kMiddleWidth,
+        dc.StretchBlt(kLeftEdgeWidth, 0, w - 30, h, skin.DC(), kMiddleColumn, 0, kMiddleWidth,
                       kSkinHeight, SRCCOPY);
-        dc.BitBlt(w - kArrowSize, 0, kArrowSize, kArrowSize, skin.get(), kArrowColumn, 0, SRCCOPY);
+        dc.BitBlt(w - kArrowSize, 0, kArrowSize, kArrowSize, skin.DC(), kArrowColumn, 0, SRCCOPY);
     }
     HGDIOBJ oldFont = dc.SelectObject(::GetStockObject(DEFAULT_GUI_FONT));
     dc.SetBkMode(TRANSPARENT);

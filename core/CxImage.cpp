@@ -37,33 +37,33 @@ class CxImage::Sink : public CPictureSink
 public:
     bool Begin(DWORD width, DWORD height, bool hasAlpha, bool rowsRevisited, std::string&) override
     {
-        width_ = width;
-        height_ = height;
-        effWidth_ = EffWidth(width);
-        const size_t size = static_cast<size_t>(effWidth_) * height;
+        m_width = width;
+        m_height = height;
+        m_effWidth = EffWidth(width);
+        const size_t size = static_cast<size_t>(m_effWidth) * height;
         // Padding must be defined for drawing, and revisited rows are read back.
-        bits_ = Allocate(size, rowsRevisited || effWidth_ != width * 3);
+        m_bits = Allocate(size, rowsRevisited || m_effWidth != width * 3);
         if (hasAlpha)
-            alpha_ = Allocate(static_cast<size_t>(width) * height, rowsRevisited);
+            m_alpha = Allocate(static_cast<size_t>(width) * height, rowsRevisited);
         return true;
     }
     bool WantsRow(DWORD) const override { return true; }
     RowBuffers Row(DWORD top) override
     {
-        const size_t bottomUp = height_ - 1 - top;
+        const size_t bottomUp = m_height - 1 - top;
         RowBuffers row;
-        row.bgr = bits_.get() + bottomUp * effWidth_;
-        if (alpha_)
-            row.alpha = alpha_.get() + bottomUp * width_;
+        row.bgr = m_bits.get() + bottomUp * m_effWidth;
+        if (m_alpha)
+            row.alpha = m_alpha.get() + bottomUp * m_width;
         return row;
     }
     void RowDone(DWORD) override {}
 
-    DWORD width_ = 0;
-    DWORD height_ = 0;
-    DWORD effWidth_ = 0;
-    std::unique_ptr<BYTE[]> bits_;
-    std::unique_ptr<BYTE[]> alpha_;
+    DWORD m_width = 0;
+    DWORD m_height = 0;
+    DWORD m_effWidth = 0;
+    std::unique_ptr<BYTE[]> m_bits;
+    std::unique_ptr<BYTE[]> m_alpha;
 };
 
 CxImage::CxImage(const std::string& path, DWORD imageType)
@@ -77,18 +77,18 @@ CxImage::CxImage(std::span<const unsigned char> bytes, DWORD imageType)
 }
 
 CxImage::CxImage(const CxImage& other)
-    : width_(other.width_), height_(other.height_), effWidth_(other.effWidth_), type_(other.type_),
-      error_(other.error_)
+    : m_width(other.m_width), m_height(other.m_height), m_effWidth(other.m_effWidth),
+      m_type(other.m_type), m_error(other.m_error)
 {
-    if (other.bits_) {
-        const size_t size = static_cast<size_t>(effWidth_) * height_;
-        bits_ = Allocate(size, false);
-        std::memcpy(bits_.get(), other.bits_.get(), size);
+    if (other.m_bits) {
+        const size_t size = static_cast<size_t>(m_effWidth) * m_height;
+        m_bits = Allocate(size, false);
+        std::memcpy(m_bits.get(), other.m_bits.get(), size);
     }
-    if (other.alpha_) {
-        const size_t size = static_cast<size_t>(width_) * height_;
-        alpha_ = Allocate(size, false);
-        std::memcpy(alpha_.get(), other.alpha_.get(), size);
+    if (other.m_alpha) {
+        const size_t size = static_cast<size_t>(m_width) * m_height;
+        m_alpha = Allocate(size, false);
+        std::memcpy(m_alpha.get(), other.m_alpha.get(), size);
     }
 }
 
@@ -101,11 +101,11 @@ CxImage& CxImage::operator=(const CxImage& other)
 
 void CxImage::Clear()
 {
-    width_ = height_ = effWidth_ = 0;
-    type_ = CXIMAGE_FORMAT_UNKNOWN;
-    bits_.reset();
-    alpha_.reset();
-    error_.clear();
+    m_width = m_height = m_effWidth = 0;
+    m_type = CXIMAGE_FORMAT_UNKNOWN;
+    m_bits.reset();
+    m_alpha.reset();
+    m_error.clear();
 }
 
 bool CxImage::Load(const std::string& path, DWORD)
@@ -124,31 +124,31 @@ bool CxImage::Decode(std::span<const unsigned char> bytes, DWORD)
 
 bool CxImage::TakeResult(CPictureDecoder::Result result, Sink& sink)
 {
-    type_ = result.format;
-    error_ = std::move(result.error);
+    m_type = result.format;
+    m_error = std::move(result.error);
     if (!result.ok)
         return false;
-    width_ = sink.width_;
-    height_ = sink.height_;
-    effWidth_ = sink.effWidth_;
-    bits_ = std::move(sink.bits_);
-    alpha_ = std::move(sink.alpha_);
+    m_width = sink.m_width;
+    m_height = sink.m_height;
+    m_effWidth = sink.m_effWidth;
+    m_bits = std::move(sink.m_bits);
+    m_alpha = std::move(sink.m_alpha);
     return true;
 }
 
 RGBQUAD CxImage::GetPixelColor(long x, long y, bool getAlpha) const
 {
     RGBQUAD q;
-    if (!IsValid() || x < 0 || y < 0 || x >= static_cast<long>(width_) ||
-        y >= static_cast<long>(height_))
+    if (!IsValid() || x < 0 || y < 0 || x >= static_cast<long>(m_width) ||
+        y >= static_cast<long>(m_height))
         return q;
-    const BYTE* p = bits_.get() + static_cast<size_t>(y) * effWidth_ + static_cast<size_t>(x) * 3;
+    const BYTE* p = m_bits.get() + static_cast<size_t>(y) * m_effWidth + static_cast<size_t>(x) * 3;
     q.rgbBlue = p[0];
     q.rgbGreen = p[1];
     q.rgbRed = p[2];
     if (getAlpha)
         q.rgbReserved =
-            alpha_ ? alpha_[static_cast<size_t>(y) * width_ + static_cast<size_t>(x)] : 0xFF;
+            m_alpha ? m_alpha[static_cast<size_t>(y) * m_width + static_cast<size_t>(x)] : 0xFF;
     return q;
 }
 
@@ -157,28 +157,28 @@ bool CxImage::Crop(long left, long top, long right, long bottom, CxImage* dest)
     if (!IsValid())
         return false;
     auto clamp = [](long v, DWORD hi) { return std::clamp<long>(v, 0, static_cast<long>(hi)); };
-    long l = clamp(std::min(left, right), width_), r = clamp(std::max(left, right), width_);
-    long t = clamp(std::min(top, bottom), height_), b = clamp(std::max(top, bottom), height_);
+    long l = clamp(std::min(left, right), m_width), r = clamp(std::max(left, right), m_width);
+    long t = clamp(std::min(top, bottom), m_height), b = clamp(std::max(top, bottom), m_height);
     if (r <= l || b <= t)
         return false;
 
     CxImage out;
-    out.width_ = static_cast<DWORD>(r - l);
-    out.height_ = static_cast<DWORD>(b - t);
-    out.effWidth_ = EffWidth(out.width_);
-    out.type_ = type_;
-    out.bits_ = Allocate(static_cast<size_t>(out.effWidth_) * out.height_, true);
-    if (alpha_)
-        out.alpha_ = Allocate(static_cast<size_t>(out.width_) * out.height_, false);
+    out.m_width = static_cast<DWORD>(r - l);
+    out.m_height = static_cast<DWORD>(b - t);
+    out.m_effWidth = EffWidth(out.m_width);
+    out.m_type = m_type;
+    out.m_bits = Allocate(static_cast<size_t>(out.m_effWidth) * out.m_height, true);
+    if (m_alpha)
+        out.m_alpha = Allocate(static_cast<size_t>(out.m_width) * out.m_height, false);
     // Output row j (bottom-up) is source row counted from the top as b - 1 - j.
-    for (DWORD j = 0; j < out.height_; ++j) {
-        const size_t srcRow = height_ - static_cast<size_t>(b) + j;
-        std::memcpy(out.bits_.get() + static_cast<size_t>(j) * out.effWidth_,
-                    bits_.get() + srcRow * effWidth_ + static_cast<size_t>(l) * 3,
-                    static_cast<size_t>(out.width_) * 3);
-        if (alpha_)
-            std::memcpy(out.alpha_.get() + static_cast<size_t>(j) * out.width_,
-                        alpha_.get() + srcRow * width_ + static_cast<size_t>(l), out.width_);
+    for (DWORD j = 0; j < out.m_height; ++j) {
+        const size_t srcRow = m_height - static_cast<size_t>(b) + j;
+        std::memcpy(out.m_bits.get() + static_cast<size_t>(j) * out.m_effWidth,
+                    m_bits.get() + srcRow * m_effWidth + static_cast<size_t>(l) * 3,
+                    static_cast<size_t>(out.m_width) * 3);
+        if (m_alpha)
+            std::memcpy(out.m_alpha.get() + static_cast<size_t>(j) * out.m_width,
+                        m_alpha.get() + srcRow * m_width + static_cast<size_t>(l), out.m_width);
     }
     if (dest != nullptr)
         *dest = std::move(out);

@@ -29,13 +29,13 @@ public:
     bool Load(const std::string& path, DWORD imageType);
     bool Decode(std::span<const unsigned char> bytes, DWORD imageType);
 
-    bool IsValid() const { return bits_ != nullptr; }
+    bool IsValid() const { return m_bits != nullptr; }
     // Why the last decoding failed, as a sentence for the user; empty when it succeeded.
-    const std::string& GetLastError() const { return error_; }
-    DWORD GetType() const { return type_; }
+    const std::string& GetLastError() const { return m_error; }
+    DWORD GetType() const { return m_type; }
 
-    DWORD GetWidth() const { return width_; }
-    DWORD GetHeight() const { return height_; }
+    DWORD GetWidth() const { return m_width; }
+    DWORD GetHeight() const { return m_height; }
 
     // Row y counts from the bottom. Outside the picture: all zero.
     // rgbReserved is the alpha (255 without an alpha plane) when `getAlpha`, else 0.
@@ -51,11 +51,11 @@ public:
     bool Draw(HDC hdc, const RECT& rect, const RECT* clip = nullptr, bool smooth = false) const;
 
     // Raw pixels for drawing: GetHeight() rows of GetEffWidth() bytes, bottom row first.
-    const BYTE* GetBits() const { return bits_.get(); }
-    DWORD GetEffWidth() const { return effWidth_; }
-    bool AlphaIsValid() const { return alpha_ != nullptr; }
+    const BYTE* GetBits() const { return m_bits.get(); }
+    DWORD GetEffWidth() const { return m_effWidth; }
+    bool AlphaIsValid() const { return m_alpha != nullptr; }
     // GetHeight() rows of GetWidth() bytes, bottom row first; null without alpha.
-    const BYTE* GetAlphaBits() const { return alpha_.get(); }
+    const BYTE* GetAlphaBits() const { return m_alpha.get(); }
 
 private:
     class Sink;
@@ -63,11 +63,11 @@ private:
     void Clear();
     bool TakeResult(CPictureDecoder::Result result, Sink& sink);
 
-    DWORD width_ = 0;
-    DWORD height_ = 0;
-    DWORD effWidth_ = 0;
-    DWORD type_ = CXIMAGE_FORMAT_UNKNOWN;
-    std::unique_ptr<BYTE[]> bits_;
-    std::unique_ptr<BYTE[]> alpha_;
-    std::string error_;
+    DWORD m_width = 0;
+    DWORD m_height = 0;
+    DWORD m_effWidth = 0;
+    DWORD m_type = CXIMAGE_FORMAT_UNKNOWN;
+    std::unique_ptr<BYTE[]> m_bits;
+    std::unique_ptr<BYTE[]> m_alpha;
+    std::string m_error;
 };

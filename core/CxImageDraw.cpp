@@ -4,6 +4,7 @@
 
 #include "core/CxImage.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/MemoryBitmap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,16 @@ class ScratchBitmap
 {
 public:
     ScratchBitmap(HDC compatible, int width, int height)
+        : m_bitmap(compatible, CreateTopDown(compatible, width, height, &m_pixels))
+    {
+    }
+
+    bool Ok() const { return m_bitmap.Dc() != nullptr && m_pixels != nullptr; }
+    HDC Dc() const { return m_bitmap.Dc(); }
+    std::uint32_t* Pixels() const { return m_pixels; }
+
+private:
+    static HBITMAP CreateTopDown(HDC compatible, int width, int height, std::uint32_t** pixels)
     {
         BITMAPINFO info{};
         info.bmiHeader.biWidth = width;
@@ -24,52 +35,32 @@ public:
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        bitmap_ = CreateDIBSection(compatible, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        pixels_ = static_cast<std::uint32_t*>(bits);
-        if (bitmap_ != nullptr)
-            dc_ = CreateCompatibleDC(compatible);
-        if (dc_ != nullptr)
-            old_ = SelectObject(dc_, bitmap_);
+        HBITMAP bitmap = CreateDIBSection(compatible, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        *pixels = static_cast<std::uint32_t*>(bits);
+        return bitmap;
     }
-    ~ScratchBitmap()
-    {
-        if (dc_ != nullptr) {
-            SelectObject(dc_, old_);
-            DeleteDC(dc_);
-        }
-        if (bitmap_ != nullptr)
-            DeleteObject(bitmap_);
-    }
-    ScratchBitmap(const ScratchBitmap&) = delete;
-    ScratchBitmap& operator=(const ScratchBitmap&) = delete;
 
-    bool Ok() const { return dc_ != nullptr && pixels_ != nullptr; }
-    HDC Dc() const { return dc_; }
-    std::uint32_t* Pixels() const { return pixels_; }
-
-private:
-    HBITMAP bitmap_ = nullptr;
-    HDC dc_ = nullptr;
-    HBITMAP old_ = nullptr;
-    std::uint32_t* pixels_ = nullptr;
+    // Declared first: making the bitmap fills it in.
+    std::uint32_t* m_pixels = nullptr;
+    platform::MemoryBitmap m_bitmap;
 };
 
 // Restores the device context's clip and stretch mode when drawing ends.
 class SavedState
 {
 public:
-    explicit SavedState(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
+    explicit SavedState(HDC dc) : m_dc(dc), m_saved(SaveDC(dc)) {}
     ~SavedState()
     {
-        if (saved_ != 0)
-            RestoreDC(dc_, saved_);
+        if (m_saved != 0)
+            RestoreDC(m_dc, m_saved);
     }
     SavedState(const SavedState&) = delete;
     SavedState& operator=(const SavedState&) = delete;
 
 private:
-    HDC dc_;
-    int saved_;
+    HDC m_dc;
+    int m_saved;
 };
 
 // 0xAARRGGBB of picture pixel (x, yFromBottom); premultiplied with alpha.

@@ -2,6 +2,7 @@
 
 #include "core/PageFile.h"
 #include "res/EmbeddedResources.h"
+#include "res/ResourceIds.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -125,7 +126,7 @@ bool ReadPageTemplate(const std::string& path, std::string& pageTemplate)
 
 std::string EmbeddedPageTemplate()
 {
-    auto bytes = res::FindEmbedded(kPageTemplateResource, kEmbeddedFileType);
+    auto bytes = res::FindEmbedded(IDR_PAGE_TEMPLATE, kEmbeddedFileType);
     if (!bytes)
         return {};
     return PageTemplateFromText(

@@ -9,9 +9,8 @@
 #include <string>
 #include <string_view>
 
-// Resource ids of the embedded files (type "VAZAZA_HTM").
-inline constexpr int kSamplePictureResource = 177;
-inline constexpr int kPageTemplateResource = 180;
+// The resource type of the embedded files (IDR_SAMPLE_PICTURE and
+// IDR_PAGE_TEMPLATE in "res/ResourceIds.h").
 inline constexpr const char kEmbeddedFileType[] = "VAZAZA_HTM";
 
 // The data folder for this executable, created when missing. Called at

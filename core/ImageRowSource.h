@@ -7,13 +7,13 @@
 class CImageRowSource : public CRowSource
 {
 public:
-    explicit CImageRowSource(const CxImage& image) : image_(image) {}
+    explicit CImageRowSource(const CxImage& image) : m_image(image) {}
 
-    DWORD GetWidth() const override { return image_.GetWidth(); }
-    DWORD GetHeight() const override { return image_.GetHeight(); }
+    DWORD GetWidth() const override { return m_image.GetWidth(); }
+    DWORD GetHeight() const override { return m_image.GetHeight(); }
     bool Sample(std::span<const DWORD> rows, std::span<const DWORD> columns, std::vector<BYTE>& bgr,
                 std::string& error) override;
 
 private:
-    const CxImage& image_;
+    const CxImage& m_image;
 };

@@ -16,62 +16,64 @@ public:
     // `wanted` pairs a file row (from the top) with the output row it fills, sorted by file row.
     SamplingSink(std::vector<std::pair<DWORD, size_t>> wanted, std::vector<DWORD> columns,
                  std::vector<BYTE>& out)
-        : wanted_(std::move(wanted)), columns_(std::move(columns)), out_(out)
+        : m_wanted(std::move(wanted)), m_columns(std::move(columns)), m_out(out)
     {
     }
 
     bool Begin(DWORD width, DWORD, bool, bool rowsRevisited, std::string&) override
     {
-        width_ = width;
-        revisited_ = rowsRevisited;
-        scratch_.resize(static_cast<size_t>(width) * 3);
+        m_width = width;
+        m_revisited = rowsRevisited;
+        m_scratch.resize(static_cast<size_t>(width) * 3);
         return true;
     }
 
     bool WantsRow(DWORD top) const override
     {
-        auto it = std::lower_bound(wanted_.begin(), wanted_.end(), std::make_pair(top, size_t{0}));
-        return it != wanted_.end() && it->first == top;
+        auto it =
+            std::lower_bound(m_wanted.begin(), m_wanted.end(), std::make_pair(top, size_t{0}));
+        return it != m_wanted.end() && it->first == top;
     }
 
     RowBuffers Row(DWORD top) override
     {
         RowBuffers row;
-        if (!revisited_) {
-            row.bgr = scratch_.data();
+        if (!m_revisited) {
+            row.bgr = m_scratch.data();
             return row;
         }
         // Interlaced rows are built up over several passes.
-        std::vector<BYTE>& kept = kept_[top];
+        std::vector<BYTE>& kept = m_kept[top];
         if (kept.empty())
-            kept.assign(static_cast<size_t>(width_) * 3, 0);
+            kept.assign(static_cast<size_t>(m_width) * 3, 0);
         row.bgr = kept.data();
         return row;
     }
 
     void RowDone(DWORD top) override
     {
-        const BYTE* line = revisited_ ? kept_[top].data() : scratch_.data();
-        auto it = std::lower_bound(wanted_.begin(), wanted_.end(), std::make_pair(top, size_t{0}));
-        for (; it != wanted_.end() && it->first == top; ++it) {
-            BYTE* dst = out_.data() + it->second * columns_.size() * 3;
-            for (DWORD x : columns_) {
+        const BYTE* line = m_revisited ? m_kept[top].data() : m_scratch.data();
+        auto it =
+            std::lower_bound(m_wanted.begin(), m_wanted.end(), std::make_pair(top, size_t{0}));
+        for (; it != m_wanted.end() && it->first == top; ++it) {
+            BYTE* dst = m_out.data() + it->second * m_columns.size() * 3;
+            for (DWORD x : m_columns) {
                 std::memcpy(dst, line + static_cast<size_t>(x) * 3, 3);
                 dst += 3;
             }
         }
-        if (revisited_)
-            kept_.erase(top);
+        if (m_revisited)
+            m_kept.erase(top);
     }
 
 private:
-    std::vector<std::pair<DWORD, size_t>> wanted_;
-    std::vector<DWORD> columns_;
-    std::vector<BYTE>& out_;
-    DWORD width_ = 0;
-    bool revisited_ = false;
-    std::vector<BYTE> scratch_;
-    std::map<DWORD, std::vector<BYTE>> kept_;
+    std::vector<std::pair<DWORD, size_t>> m_wanted;
+    std::vector<DWORD> m_columns;
+    std::vector<BYTE>& m_out;
+    DWORD m_width = 0;
+    bool m_revisited = false;
+    std::vector<BYTE> m_scratch;
+    std::map<DWORD, std::vector<BYTE>> m_kept;
 };
 
 // Stands in for the sink while only the header is read.
@@ -91,16 +93,16 @@ bool CStreamingRowSource::Open(std::string& error)
     CPictureDecoder::Options options;
     options.headerOnly = true;
     NoSink sink;
-    CPictureDecoder::Result result = inMemory_
-                                         ? CPictureDecoder::DecodeMemory(bytes_, sink, options)
-                                         : CPictureDecoder::DecodeFile(path_, sink, options);
+    CPictureDecoder::Result result = m_inMemory
+                                         ? CPictureDecoder::DecodeMemory(m_bytes, sink, options)
+                                         : CPictureDecoder::DecodeFile(m_path, sink, options);
     if (!result.ok) {
         error = result.error;
         return false;
     }
-    fullWidth_ = width_ = result.width;
-    fullHeight_ = height_ = result.height;
-    left_ = top_ = 0;
+    m_fullWidth = m_width = result.width;
+    m_fullHeight = m_height = result.height;
+    m_left = m_top = 0;
     return true;
 }
 
@@ -108,44 +110,45 @@ bool CStreamingRowSource::Crop(long left, long top, long right, long bottom)
 {
     // Crops start from the whole picture, like a reloaded CxImage.
     auto clamp = [](long v, DWORD hi) { return std::clamp<long>(v, 0, static_cast<long>(hi)); };
-    long l = clamp(std::min(left, right), fullWidth_), r = clamp(std::max(left, right), fullWidth_);
-    long t = clamp(std::min(top, bottom), fullHeight_),
-         b = clamp(std::max(top, bottom), fullHeight_);
+    long l = clamp(std::min(left, right), m_fullWidth),
+         r = clamp(std::max(left, right), m_fullWidth);
+    long t = clamp(std::min(top, bottom), m_fullHeight),
+         b = clamp(std::max(top, bottom), m_fullHeight);
     if (r <= l || b <= t)
         return false;
-    left_ = static_cast<DWORD>(l);
-    top_ = static_cast<DWORD>(t);
-    width_ = static_cast<DWORD>(r - l);
-    height_ = static_cast<DWORD>(b - t);
+    m_left = static_cast<DWORD>(l);
+    m_top = static_cast<DWORD>(t);
+    m_width = static_cast<DWORD>(r - l);
+    m_height = static_cast<DWORD>(b - t);
     return true;
 }
 
 bool CStreamingRowSource::Sample(std::span<const DWORD> rows, std::span<const DWORD> columns,
                                  std::vector<BYTE>& bgr, std::string& error)
 {
-    if (width_ == 0 || height_ == 0) {
+    if (m_width == 0 || m_height == 0) {
         error = "There is no picture to convert.";
         return false;
     }
     std::vector<std::pair<DWORD, size_t>> wanted;
     wanted.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
-        wanted.emplace_back(top_ + (height_ - 1 - rows[i]), i);
+        wanted.emplace_back(m_top + (m_height - 1 - rows[i]), i);
     std::sort(wanted.begin(), wanted.end());
     std::vector<DWORD> fileColumns;
     fileColumns.reserve(columns.size());
     for (DWORD x : columns)
-        fileColumns.push_back(left_ + x);
+        fileColumns.push_back(m_left + x);
 
     bgr.assign(rows.size() * columns.size() * 3, 0);
     SamplingSink sink(std::move(wanted), std::move(fileColumns), bgr);
-    CPictureDecoder::Result result = inMemory_ ? CPictureDecoder::DecodeMemory(bytes_, sink)
-                                               : CPictureDecoder::DecodeFile(path_, sink);
+    CPictureDecoder::Result result = m_inMemory ? CPictureDecoder::DecodeMemory(m_bytes, sink)
+                                                : CPictureDecoder::DecodeFile(m_path, sink);
     if (!result.ok) {
         error = result.error;
         return false;
     }
-    if (result.width != fullWidth_ || result.height != fullHeight_) {
+    if (result.width != m_fullWidth || result.height != m_fullHeight) {
         error = "The picture file changed while it was being read.";
         return false;
     }

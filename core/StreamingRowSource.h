@@ -12,10 +12,10 @@
 class CStreamingRowSource : public CRowSource
 {
 public:
-    explicit CStreamingRowSource(std::string path) : path_(std::move(path)) {}
+    explicit CStreamingRowSource(std::string path) : m_path(std::move(path)) {}
     // `bytes` must outlive this object.
     explicit CStreamingRowSource(std::span<const unsigned char> bytes)
-        : bytes_(bytes), inMemory_(true)
+        : m_bytes(bytes), m_inMemory(true)
     {
     }
 
@@ -27,19 +27,19 @@ public:
     // order); an empty rectangle leaves the picture whole and returns false.
     bool Crop(long left, long top, long right, long bottom);
 
-    DWORD GetWidth() const override { return width_; }
-    DWORD GetHeight() const override { return height_; }
+    DWORD GetWidth() const override { return m_width; }
+    DWORD GetHeight() const override { return m_height; }
     bool Sample(std::span<const DWORD> rows, std::span<const DWORD> columns, std::vector<BYTE>& bgr,
                 std::string& error) override;
 
 private:
-    std::string path_;
-    std::span<const unsigned char> bytes_;
-    bool inMemory_ = false;
-    DWORD fullWidth_ = 0;
-    DWORD fullHeight_ = 0;
-    DWORD left_ = 0; // crop, from the top-left corner
-    DWORD top_ = 0;
-    DWORD width_ = 0;
-    DWORD height_ = 0;
+    std::string m_path;
+    std::span<const unsigned char> m_bytes;
+    bool m_inMemory = false;
+    DWORD m_fullWidth = 0;
+    DWORD m_fullHeight = 0;
+    DWORD m_left = 0; // crop, from the top-left corner
+    DWORD m_top = 0;
+    DWORD m_width = 0;
+    DWORD m_height = 0;
 };

@@ -16,11 +16,13 @@
 #include "core/PageBuilder.h"
 #include "core/PageFile.h"
 #include "core/ProductInfo.h"
+#include "platform/afx/SelectedBitmap.h"
 #include "platform/afx/Shell.h"
 #include "platform/afx/WinApp.h"
 #include "platform/gdi/GdiPlus.h"
 #include "platform/winsys/WindowApi.h"
 #include "res/EmbeddedResources.h"
+#include "res/ResourceIds.h"
 #include "tests/support/PictureFixtures.h"
 #include "tests/support/SkinBitmap.h"
 #include "tests/support/TestHarness.h"
@@ -231,11 +233,11 @@ TEST(ConvertDlgStartUp, FreshFolderGetsTemplateSamplePictureAndFirstPage)
     {
         Program p;
         const std::string tmpl = fixtures::ReadFile(data + "sample.txt");
-        EXPECT_EQ(tmpl, Embedded(kPageTemplateResource));
+        EXPECT_EQ(tmpl, Embedded(IDR_PAGE_TEMPLATE));
         EXPECT_EQ(Count(tmpl, "\r\n"), 24u) << "25 lines in CR LF, none after the last";
         EXPECT_EQ(tmpl.substr(tmpl.size() - 7), "</html>");
         EXPECT_TRUE(fs::is_directory(data + "images"));
-        EXPECT_EQ(fixtures::ReadFile(data + "images/sample.png"), Embedded(kSamplePictureResource));
+        EXPECT_EQ(fixtures::ReadFile(data + "images/sample.png"), Embedded(IDR_SAMPLE_PICTURE));
 
         // The first page: the sample at the start-up settings, 38 rows of 105 cells.
         const std::string& page = p.dialog.lastPage;
@@ -263,7 +265,7 @@ TEST(ConvertDlgStartUp, FreshFolderGetsTemplateSamplePictureAndFirstPage)
         std::fclose(f);
     }
     Program again;
-    EXPECT_EQ(fixtures::ReadFile(data + "sample.txt"), Embedded(kPageTemplateResource));
+    EXPECT_EQ(fixtures::ReadFile(data + "sample.txt"), Embedded(IDR_PAGE_TEMPLATE));
     EXPECT_NE(again.dialog.lastPage.find("<title>sample</title>"), std::string::npos);
 }
 
@@ -338,7 +340,7 @@ TEST(ConvertDlgFace, TitleLabelsAndPanelFrameOnTheSkin)
 {
     RUN_IN_FRESH_FOLDER();
     Program p;
-    const Skin skin = LoadSkin(130);
+    const Skin skin = LoadSkin(IDB_MAIN_FACE);
     ASSERT_EQ(skin.width, 720);
     ASSERT_EQ(skin.height, 540);
 
@@ -346,10 +348,9 @@ TEST(ConvertDlgFace, TitleLabelsAndPanelFrameOnTheSkin)
     // over it one pixel right and down, as the drawing layer draws them.
     {
         CBitmap bitmap;
-        bitmap.LoadBitmap(130);
-        CDC dc;
-        dc.CreateCompatibleDC(nullptr);
-        CBitmap* old = dc.SelectObject(&bitmap);
+        bitmap.LoadBitmap(IDB_MAIN_FACE);
+        CSelectedBitmap face(nullptr, bitmap);
+        CDC& dc = *face.DC();
         CFont* oldFont = dc.SelectObject(
             CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
         dc.SetBkMode(TRANSPARENT);
@@ -369,7 +370,6 @@ TEST(ConvertDlgFace, TitleLabelsAndPanelFrameOnTheSkin)
         }
         EXPECT_GT(lit, 30) << "the light pass is on top";
         dc.SelectObject(oldFont);
-        dc.SelectObject(old);
     }
 
     // Labels: in the right-hand column the face differs from the skin only
@@ -1022,7 +1022,7 @@ TEST(ConvertDlgPointer, LinkAreaShowsTheHandAndOpensTheProductAddress)
 {
     RUN_IN_FRESH_FOLDER();
     Program p;
-    const HCURSOR hand = ::LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(145));
+    const HCURSOR hand = ::LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDC_LINK_HAND));
     ASSERT_NE(hand, nullptr);
     p.h.MoveTo(150, 524);
     EXPECT_EQ(p.h.CursorHandle(), hand);

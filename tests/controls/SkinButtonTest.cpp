@@ -4,6 +4,7 @@
 #include "controls/SkinButton.h"
 
 #include "platform/gdi/Gdi.h"
+#include "res/ResourceIds.h"
 #include "tests/support/RecordingWnd.h"
 #include "tests/support/SkinBitmap.h"
 #include "tests/support/TestHarness.h"
@@ -19,9 +20,8 @@ using platform::TestHarness;
 
 constexpr UINT kId = 10011;
 // Bitmaps with a distinct look for every state: minimise glyphs and the close glyph.
-constexpr WORD kGlyphNormal = 138, kGlyphHover = 137, kGlyphPressed = 136, kGlyphDisabled = 129;
-constexpr WORD kPillNormal = 206;
-constexpr WORD kBarNormal = 132, kBarHover = 131;
+constexpr WORD kGlyphNormal = IDB_MINIMISE_NORMAL, kGlyphHover = IDB_MINIMISE_HOVER,
+               kGlyphPressed = IDB_MINIMISE_PRESSED, kGlyphDisabled = IDB_CLOSE_NORMAL;
 constexpr COLORREF kFace = RGB(214, 214, 214);
 
 // Whether the button's client area shows `skin`, column x taken from skin
@@ -228,7 +228,7 @@ TEST_F(SkinButtonTest, DisabledButtonKeepsItsLookAndSendsNothing)
 // How each column of the button maps to a column of the 118 × 20 pill.
 TEST_F(SkinButtonTest, ThreeSliceKeepsBothEndsAndWholeModeCopiesFromTheCorner)
 {
-    const Skin pill = LoadSkin(kPillNormal);
+    const Skin pill = LoadSkin(IDB_PILL_NORMAL);
     ASSERT_EQ(pill.width, 118);
     ASSERT_EQ(pill.height, 20);
     struct Case
@@ -242,7 +242,7 @@ TEST_F(SkinButtonTest, ThreeSliceKeepsBothEndsAndWholeModeCopiesFromTheCorner)
         ASSERT_TRUE(b.Create(CRect(10, 50, 10 + c.width, 70), &parent, kId));
         if (!c.threeSlice) {
             b.threeSlice = false;
-            b.SetBitmaps(kPillNormal, kPillNormal, kPillNormal, kPillNormal);
+            b.SetBitmaps(IDB_PILL_NORMAL, IDB_PILL_NORMAL, IDB_PILL_NORMAL, IDB_PILL_NORMAL);
         }
         const int w = c.width;
         EXPECT_TRUE(Shows(h, b, pill, [&](int x) {
@@ -258,20 +258,21 @@ TEST_F(SkinButtonTest, ResizedButtonRedrawsAtItsNewSize)
 {
     ASSERT_TRUE(button.Create(CRect(0, 0, 0, 0), &parent, 10010));
     button.threeSlice = false;
-    button.SetBitmaps(129, 142, 141, 129);
+    button.SetBitmaps(IDB_CLOSE_NORMAL, IDB_CLOSE_LIGHTER, IDB_CLOSE_DARKER, IDB_CLOSE_NORMAL);
     button.MoveWindow(250, 5, 16, 16);
-    EXPECT_TRUE(ShowsWhole(h, button, 129));
+    EXPECT_TRUE(ShowsWhole(h, button, IDB_CLOSE_NORMAL));
 }
 
 TEST_F(SkinButtonTest, CaptionIsCentredInTheGuiFont)
 {
     ASSERT_TRUE(button.Create(CRect(20, 44, 124, 68), &parent, 10020));
     button.threeSlice = false;
-    button.SetBitmaps(kBarNormal, kBarHover, kBarNormal, kBarNormal);
-    EXPECT_TRUE(ShowsWhole(h, button, kBarNormal)); // no caption: only the bitmap
+    button.SetBitmaps(IDB_BAR_BUTTON_NORMAL, IDB_BAR_BUTTON_HOVER, IDB_BAR_BUTTON_NORMAL,
+                      IDB_BAR_BUTTON_NORMAL);
+    EXPECT_TRUE(ShowsWhole(h, button, IDB_BAR_BUTTON_NORMAL)); // no caption: only the bitmap
     button.SetText("Load Image");
 
-    const Skin bar = LoadSkin(kBarNormal);
+    const Skin bar = LoadSkin(IDB_BAR_BUTTON_NORMAL);
     CSize extent;
     {
         CDC measure;
@@ -327,10 +328,11 @@ TEST_F(SkinButtonTest, CaptionTallerThanTheButtonIsClippedToIt)
     const COLORREF below = h.Pixel(parent, 40, 66);
     ASSERT_TRUE(button.Create(CRect(20, 60, 124, 66), &parent, kId));
     button.threeSlice = false;
-    button.SetBitmaps(kBarNormal, kBarHover, kBarNormal, kBarNormal);
+    button.SetBitmaps(IDB_BAR_BUTTON_NORMAL, IDB_BAR_BUTTON_HOVER, IDB_BAR_BUTTON_NORMAL,
+                      IDB_BAR_BUTTON_NORMAL);
     button.SetText("Hg");
 
-    const Skin bar = LoadSkin(kBarNormal);
+    const Skin bar = LoadSkin(IDB_BAR_BUTTON_NORMAL);
     int inked = 0;
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 104; ++x)

@@ -6,6 +6,7 @@
 #include "core/PageFile.h"
 #include "core/ProductInfo.h"
 #include "res/EmbeddedResources.h"
+#include "res/ResourceIds.h"
 #include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST(ConverterCli, DefaultsConvertTheSampleToStandardOutput)
     RunResult r = Convert({});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.err.empty());
-    auto bytes = res::FindEmbedded(kSamplePictureResource, kEmbeddedFileType);
+    auto bytes = res::FindEmbedded(IDR_SAMPLE_PICTURE, kEmbeddedFileType);
     ASSERT_TRUE(bytes);
     EXPECT_TRUE(r.out ==
                 ExpectedPage(CxImage(*bytes, CXIMAGE_FORMAT_JPG), ConversionSettings(), "sample"));

@@ -2,6 +2,7 @@
 #include "core/CxImage.h"
 #include "core/PageFile.h"
 #include "res/EmbeddedResources.h"
+#include "res/ResourceIds.h"
 #include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -66,9 +67,9 @@ TEST(DataFolder, TemplateIsWrittenAsEmbeddedAndReadWithNewlines)
     TempDir dir;
     const std::string path = dir.path() + "sample.txt";
     dir.Write("sample.txt", std::string("edited by hand\n"));
-    ASSERT_TRUE(WriteEmbeddedFile(kPageTemplateResource, kEmbeddedFileType, path));
+    ASSERT_TRUE(WriteEmbeddedFile(IDR_PAGE_TEMPLATE, kEmbeddedFileType, path));
     const std::string onDisk = ReadFile(path);
-    auto embedded = res::FindEmbedded(kPageTemplateResource, kEmbeddedFileType);
+    auto embedded = res::FindEmbedded(IDR_PAGE_TEMPLATE, kEmbeddedFileType);
     ASSERT_TRUE(embedded);
     EXPECT_EQ(onDisk, std::string(embedded->begin(), embedded->end()));
 
@@ -105,7 +106,7 @@ TEST(DataFolder, SamplePictureIsOurOwnRgbaPng)
     TempDir dir;
     fs::create_directory(dir.path() + "images");
     const std::string path = dir.path() + "images/sample.png";
-    ASSERT_TRUE(WriteEmbeddedFile(kSamplePictureResource, kEmbeddedFileType, path));
+    ASSERT_TRUE(WriteEmbeddedFile(IDR_SAMPLE_PICTURE, kEmbeddedFileType, path));
     const std::string bytes = ReadFile(path);
     ASSERT_GT(bytes.size(), 33u);
     EXPECT_EQ(bytes[25], 6) << "colour type 6: RGB with alpha";
@@ -115,7 +116,7 @@ TEST(DataFolder, SamplePictureIsOurOwnRgbaPng)
     EXPECT_EQ(img.GetHeight(), 94u);
     EXPECT_TRUE(img.AlphaIsValid());
 
-    EXPECT_FALSE(WriteEmbeddedFile(kSamplePictureResource, kEmbeddedFileType,
+    EXPECT_FALSE(WriteEmbeddedFile(IDR_SAMPLE_PICTURE, kEmbeddedFileType,
                                    dir.path() + "no-such-folder/sample.png"));
     EXPECT_FALSE(WriteEmbeddedFile(12345, kEmbeddedFileType, dir.path() + "x"));
 }

@@ -4,6 +4,7 @@
 #include "core/ProductInfo.h"
 #include "core/StreamingRowSource.h"
 #include "res/EmbeddedResources.h"
+#include "res/ResourceIds.h"
 #include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 
 CxImage SamplePicture()
 {
-    auto bytes = res::FindEmbedded(kSamplePictureResource, kEmbeddedFileType);
+    auto bytes = res::FindEmbedded(IDR_SAMPLE_PICTURE, kEmbeddedFileType);
     if (!bytes)
         return CxImage();
     return CxImage(*bytes, CXIMAGE_FORMAT_JPG);

@@ -10,10 +10,11 @@
 
 #include "app/WebBrowser2.h"
 #include "controls/SkinButton.h"
+#include "platform/afx/Wnd.h"
 #include "platform/gtk/GtkDisplay.h"
 #include "platform/winsys/FrameworkSupport.h"
 #include "platform/winsys/WindowApi.h"
-#include "platform/afx/Wnd.h"
+#include "res/ResourceIds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr UINT kButtonId = 1001;
-constexpr WORD kPillPressed = 204, kPillHover = 205, kPillNormal = 206;
 constexpr COLORREF kFaceColour = RGB(40, 60, 90);
 constexpr RECT kCaptionStrip{20, 100, 280, 140};
 
@@ -47,9 +47,9 @@ public:
         m_button.threeSlice = false;
         if (!m_button.Create(CRect(20, 20, 138, 40), this, kButtonId))
             return FALSE;
-        m_button.SetBitmaps(kPillNormal, kPillHover, kPillPressed, kPillNormal);
-        const BOOL browser =
-            m_browser.Create(nullptr, "", 0x52000000, CRect(300, 20, 620, 460), this, 0);
+        m_button.SetBitmaps(IDB_PILL_NORMAL, IDB_PILL_HOVER, IDB_PILL_PRESSED, IDB_PILL_NORMAL);
+        const BOOL browser = m_browser.Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                                              CRect(300, 20, 620, 460), this, 0);
         Log(browser ? "browser created" : "browser unavailable");
         if (browser)
             m_browser.Navigate(m_page);

@@ -22,27 +22,27 @@ class HalfSink : public CPictureSink
 public:
     bool Begin(DWORD width, DWORD height, bool hasAlpha, bool, std::string&) override
     {
-        width_ = width;
-        pixels_.assign(static_cast<size_t>(width) * height * 3, 0);
+        m_width = width;
+        m_pixels.assign(static_cast<size_t>(width) * height * 3, 0);
         if (hasAlpha)
-            alpha_.assign(static_cast<size_t>(width) * height, 0);
+            m_alpha.assign(static_cast<size_t>(width) * height, 0);
         return true;
     }
     bool WantsRow(DWORD top) const override { return top % 3 != 1; }
     RowBuffers Row(DWORD top) override
     {
         RowBuffers r;
-        r.bgr = pixels_.data() + static_cast<size_t>(top) * width_ * 3;
-        if (!alpha_.empty())
-            r.alpha = alpha_.data() + static_cast<size_t>(top) * width_;
+        r.bgr = m_pixels.data() + static_cast<size_t>(top) * m_width * 3;
+        if (!m_alpha.empty())
+            r.alpha = m_alpha.data() + static_cast<size_t>(top) * m_width;
         return r;
     }
     void RowDone(DWORD) override {}
 
 private:
-    DWORD width_ = 0;
-    std::vector<BYTE> pixels_;
-    std::vector<BYTE> alpha_;
+    DWORD m_width = 0;
+    std::vector<BYTE> m_pixels;
+    std::vector<BYTE> m_alpha;
 };
 
 } // namespace

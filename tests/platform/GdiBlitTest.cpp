@@ -1,7 +1,6 @@
 #include "platform/gdi/GdiPlus.h"
 #include "platform/gdi/GdiSystem.h"
 #include "tests/platform/GdiTestSupport.h"
-#include "tests/support/SelectedBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +25,10 @@ constexpr COLORREF kB = RGB(0, 0, 255);
 
 TEST(GdiBlit, BitBltCopiesAndStaysInsideTheSource)
 {
-    SelectedBitmap src(MakeBitmap(2, 2, {kR, kB, kB, kR}));
+    platform::MemoryBitmap src(nullptr, MakeBitmap(2, 2, {kR, kB, kB, kR}));
     TestCanvas canvas(6, 6, kW);
     // Asks for 4 × 4 from a 2 × 2 source: only the source's pixels arrive.
-    ASSERT_TRUE(BitBlt(canvas.dc(), 1, 1, 4, 4, src.dc, 0, 0, SRCCOPY));
+    ASSERT_TRUE(BitBlt(canvas.dc(), 1, 1, 4, 4, src.Dc(), 0, 0, SRCCOPY));
     EXPECT_EQ(canvas.At(1, 1), kR);
     EXPECT_EQ(canvas.At(2, 1), kB);
     EXPECT_EQ(canvas.At(1, 2), kB);
@@ -40,7 +39,7 @@ TEST(GdiBlit, BitBltCopiesAndStaysInsideTheSource)
 
 TEST(GdiBlit, RasterOperationsCombineSourceAndDestination)
 {
-    SelectedBitmap src(MakeBitmap(1, 1, {RGB(0xF0, 0x0F, 0xFF)}));
+    platform::MemoryBitmap src(nullptr, MakeBitmap(1, 1, {RGB(0xF0, 0x0F, 0xFF)}));
     struct Case
     {
         DWORD rop;
@@ -53,31 +52,31 @@ TEST(GdiBlit, RasterOperationsCombineSourceAndDestination)
     };
     for (const Case& c : cases) {
         TestCanvas canvas(1, 1, RGB(0x33, 0x3C, 0x33));
-        BitBlt(canvas.dc(), 0, 0, 1, 1, src.dc, 0, 0, c.rop);
+        BitBlt(canvas.dc(), 0, 0, 1, 1, src.Dc(), 0, 0, c.rop);
         EXPECT_EQ(canvas.At(0, 0), c.expected) << std::hex << c.rop;
     }
 }
 
 TEST(GdiBlit, ColourOnColourPicksPixelsAndMirrors)
 {
-    SelectedBitmap src(MakeBitmap(3, 1, {kR, kK, kB}));
+    platform::MemoryBitmap src(nullptr, MakeBitmap(3, 1, {kR, kK, kB}));
     TestCanvas canvas(6, 1, kW);
     SetStretchBltMode(canvas.dc(), COLORONCOLOR);
-    StretchBlt(canvas.dc(), 0, 0, 6, 1, src.dc, 0, 0, 3, 1, SRCCOPY);
+    StretchBlt(canvas.dc(), 0, 0, 6, 1, src.Dc(), 0, 0, 3, 1, SRCCOPY);
     const COLORREF doubled[] = {kR, kR, kK, kK, kB, kB};
     for (int x = 0; x < 6; ++x)
         EXPECT_EQ(canvas.At(x, 0), doubled[x]) << x;
 
     // A negative destination width mirrors.
-    StretchBlt(canvas.dc(), 3, 0, -3, 1, src.dc, 0, 0, 3, 1, SRCCOPY);
+    StretchBlt(canvas.dc(), 3, 0, -3, 1, src.Dc(), 0, 0, 3, 1, SRCCOPY);
     EXPECT_EQ(canvas.At(0, 0), kB);
     EXPECT_EQ(canvas.At(2, 0), kR);
 
     // Shrinking keeps whole source pixels, no mixing.
-    SelectedBitmap wide(MakeBitmap(4, 1, {kR, kR, kB, kB}));
+    platform::MemoryBitmap wide(nullptr, MakeBitmap(4, 1, {kR, kR, kB, kB}));
     TestCanvas small(2, 1, kW);
     SetStretchBltMode(small.dc(), COLORONCOLOR);
-    StretchBlt(small.dc(), 0, 0, 2, 1, wide.dc, 0, 0, 4, 1, SRCCOPY);
+    StretchBlt(small.dc(), 0, 0, 2, 1, wide.Dc(), 0, 0, 4, 1, SRCCOPY);
     EXPECT_EQ(small.At(0, 0), kR);
     EXPECT_EQ(small.At(1, 0), kB);
 }
@@ -85,23 +84,24 @@ TEST(GdiBlit, ColourOnColourPicksPixelsAndMirrors)
 TEST(GdiBlit, HalftoneAveragesAreas)
 {
     // 2 × 2 checker to one pixel: the mean of all four.
-    SelectedBitmap checker(MakeBitmap(2, 2, {kW, kK, kK, kW}));
+    platform::MemoryBitmap checker(nullptr, MakeBitmap(2, 2, {kW, kK, kK, kW}));
     TestCanvas one(1, 1, kR);
     SetStretchBltMode(one.dc(), HALFTONE);
-    StretchBlt(one.dc(), 0, 0, 1, 1, checker.dc, 0, 0, 2, 2, SRCCOPY);
+    StretchBlt(one.dc(), 0, 0, 1, 1, checker.Dc(), 0, 0, 2, 2, SRCCOPY);
     EXPECT_EQ(one.At(0, 0), RGB(128, 128, 128));
 
     // 3 → 2: each destination pixel covers one and a half source pixels.
-    SelectedBitmap row(MakeBitmap(3, 1, {RGB(0, 0, 0), RGB(90, 90, 90), RGB(180, 180, 180)}));
+    platform::MemoryBitmap row(
+        nullptr, MakeBitmap(3, 1, {RGB(0, 0, 0), RGB(90, 90, 90), RGB(180, 180, 180)}));
     TestCanvas two(2, 1, kR);
     SetStretchBltMode(two.dc(), HALFTONE);
-    StretchBlt(two.dc(), 0, 0, 2, 1, row.dc, 0, 0, 3, 1, SRCCOPY);
+    StretchBlt(two.dc(), 0, 0, 2, 1, row.Dc(), 0, 0, 3, 1, SRCCOPY);
     EXPECT_EQ(two.At(0, 0), RGB(30, 30, 30));    // (0 + 0.5·90) / 1.5
     EXPECT_EQ(two.At(1, 0), RGB(150, 150, 150)); // (0.5·90 + 180) / 1.5
 
     // The same picture in colour-on-colour mode takes single pixels.
     SetStretchBltMode(two.dc(), COLORONCOLOR);
-    StretchBlt(two.dc(), 0, 0, 2, 1, row.dc, 0, 0, 3, 1, SRCCOPY);
+    StretchBlt(two.dc(), 0, 0, 2, 1, row.Dc(), 0, 0, 3, 1, SRCCOPY);
     EXPECT_EQ(two.At(0, 0), RGB(0, 0, 0));
     EXPECT_EQ(two.At(1, 0), RGB(180, 180, 180));
 }
@@ -110,10 +110,10 @@ TEST(GdiBlit, DefaultStretchModeKeepsDarkLinesWhenShrinking)
 {
     // Black on white: the eliminated rows are ANDed in, so a thin dark line
     // survives a 4 → 1 shrink.
-    SelectedBitmap lines(MakeBitmap(1, 4, {kW, kW, kK, kW}));
+    platform::MemoryBitmap lines(nullptr, MakeBitmap(1, 4, {kW, kW, kK, kW}));
     TestCanvas canvas(1, 1, kR);
     EXPECT_EQ(GetStretchBltMode(canvas.dc()), BLACKONWHITE);
-    StretchBlt(canvas.dc(), 0, 0, 1, 1, lines.dc, 0, 0, 1, 4, SRCCOPY);
+    StretchBlt(canvas.dc(), 0, 0, 1, 1, lines.Dc(), 0, 0, 1, 4, SRCCOPY);
     EXPECT_EQ(canvas.At(0, 0), kK);
 }
 
@@ -138,9 +138,9 @@ TEST(GdiBlit, PatternBrushFollowsTheBrushOrigin)
 
 TEST(GdiBlit, TransparentAndAlphaBlits)
 {
-    SelectedBitmap keyed(MakeBitmap(2, 1, {RGB(255, 0, 255), kB}));
+    platform::MemoryBitmap keyed(nullptr, MakeBitmap(2, 1, {RGB(255, 0, 255), kB}));
     TestCanvas canvas(2, 1, kW);
-    TransparentBlt(canvas.dc(), 0, 0, 2, 1, keyed.dc, 0, 0, 2, 1, RGB(255, 0, 255));
+    TransparentBlt(canvas.dc(), 0, 0, 2, 1, keyed.Dc(), 0, 0, 2, 1, RGB(255, 0, 255));
     EXPECT_EQ(canvas.At(0, 0), kW);
     EXPECT_EQ(canvas.At(1, 0), kB);
 
@@ -153,9 +153,9 @@ TEST(GdiBlit, TransparentAndAlphaBlits)
     HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_NE(bits, nullptr);
     *static_cast<std::uint32_t*>(bits) = 0x80000000u;
-    SelectedBitmap half(dib);
+    platform::MemoryBitmap half(nullptr, dib);
     TestCanvas target(1, 1, kW);
-    AlphaBlend(target.dc(), 0, 0, 1, 1, half.dc, 0, 0, 1, 1,
+    AlphaBlend(target.dc(), 0, 0, 1, 1, half.Dc(), 0, 0, 1, 1,
                BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
     EXPECT_EQ(target.At(0, 0), RGB(127, 127, 127));
 }

@@ -1,5 +1,7 @@
 #include "core/CxImage.h"
+#include "core/DataFolder.h"
 #include "res/EmbeddedResources.h"
+#include "res/ResourceIds.h"
 #include "tests/platform/GdiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +16,8 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 const CxImage& Sample()
 {
     static const CxImage image = [] {
-        const auto bytes = res::FindEmbedded(177, "VAZAZA_HTM");
-        return bytes ? CxImage(*bytes, 3) : CxImage();
+        const auto bytes = res::FindEmbedded(IDR_SAMPLE_PICTURE, kEmbeddedFileType);
+        return bytes ? CxImage(*bytes, CXIMAGE_FORMAT_JPG) : CxImage();
     }();
     return image;
 }

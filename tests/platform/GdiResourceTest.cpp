@@ -1,6 +1,6 @@
 #include "platform/gdi/GdiSystem.h"
+#include "res/ResourceIds.h"
 #include "tests/platform/GdiTestSupport.h"
-#include "tests/support/SelectedBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -65,11 +65,11 @@ TEST(GdiResources, TwentyFourBitBottomUpBmp)
     ASSERT_EQ(GetObject(bmp, sizeof bm, &bm), static_cast<int>(sizeof bm));
     EXPECT_EQ(bm.bmWidth, 2);
     EXPECT_EQ(bm.bmHeight, 2);
-    SelectedBitmap s(bmp);
-    EXPECT_EQ(GetPixel(s.dc, 0, 0), RGB(0, 255, 0));
-    EXPECT_EQ(GetPixel(s.dc, 1, 0), RGB(255, 255, 255));
-    EXPECT_EQ(GetPixel(s.dc, 0, 1), RGB(255, 0, 0));
-    EXPECT_EQ(GetPixel(s.dc, 1, 1), RGB(0, 0, 255));
+    platform::MemoryBitmap s(nullptr, bmp);
+    EXPECT_EQ(GetPixel(s.Dc(), 0, 0), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(s.Dc(), 1, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(s.Dc(), 0, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(s.Dc(), 1, 1), RGB(0, 0, 255));
 }
 
 TEST(GdiResources, PalettisedBmpKeepsItsColourTable)
@@ -81,11 +81,11 @@ TEST(GdiResources, PalettisedBmpKeepsItsColourTable)
     dib.insert(dib.end(), std::begin(row), std::end(row));
     HBITMAP bmp = platform::LoadBitmapFromMemory(BmpFile(dib, sizeof table));
     ASSERT_NE(bmp, nullptr);
-    SelectedBitmap s(bmp);
-    EXPECT_EQ(GetPixel(s.dc, 0, 0), RGB(50, 100, 200));
-    EXPECT_EQ(GetPixel(s.dc, 1, 0), RGB(30, 20, 10));
+    platform::MemoryBitmap s(nullptr, bmp);
+    EXPECT_EQ(GetPixel(s.Dc(), 0, 0), RGB(50, 100, 200));
+    EXPECT_EQ(GetPixel(s.Dc(), 1, 0), RGB(30, 20, 10));
     RGBQUAD colours[4];
-    ASSERT_EQ(GetDIBColorTable(s.dc, 0, 4, colours), 2u);
+    ASSERT_EQ(GetDIBColorTable(s.Dc(), 0, 4, colours), 2u);
     EXPECT_EQ(colours[1].rgbRed, 50);
     EXPECT_EQ(colours[1].rgbBlue, 200);
 }
@@ -255,12 +255,18 @@ TEST(GdiResources, TheProgramsArtworkLoadsAtItsSizes)
         int id, width, height;
         bool palettised;
     } art[] = {
-        {129, 16, 16, false},  {130, 720, 540, false}, {131, 104, 24, false}, {132, 104, 24, false},
-        {135, 16, 16, false},  {136, 16, 16, false},   {137, 16, 16, false},  {138, 16, 16, false},
-        {141, 16, 16, false},  {142, 16, 16, false},   {156, 16, 11, false},  {157, 130, 11, false},
-        {158, 17, 10, true},   {159, 17, 12, true},    {160, 17, 11, true},   {161, 17, 35, true},
-        {162, 17, 16, true},   {163, 17, 19, true},    {204, 118, 20, false}, {205, 118, 20, false},
-        {206, 118, 20, false}, {207, 720, 267, false}, {208, 114, 20, false},
+        {IDB_CLOSE_NORMAL, 16, 16, false},       {IDB_MAIN_FACE, 720, 540, false},
+        {IDB_BAR_BUTTON_HOVER, 104, 24, false},  {IDB_BAR_BUTTON_NORMAL, 104, 24, false},
+        {IDB_MAXIMISE_INACTIVE, 16, 16, false},  {IDB_MINIMISE_PRESSED, 16, 16, false},
+        {IDB_MINIMISE_HOVER, 16, 16, false},     {IDB_MINIMISE_NORMAL, 16, 16, false},
+        {IDB_CLOSE_DARKER, 16, 16, false},       {IDB_CLOSE_LIGHTER, 16, 16, false},
+        {IDB_SLIDER_THUMB, 16, 11, false},       {IDB_SLIDER_CHANNEL, 130, 11, false},
+        {IDB_SCROLL_THUMB_BOTTOM, 17, 10, true}, {IDB_SCROLL_THUMB_TOP, 17, 12, true},
+        {IDB_SCROLL_THUMB_MIDDLE, 17, 11, true}, {IDB_SCROLL_TRACK, 17, 35, true},
+        {IDB_SCROLL_DOWN, 17, 16, true},         {IDB_SCROLL_UP, 17, 19, true},
+        {IDB_PILL_PRESSED, 118, 20, false},      {IDB_PILL_HOVER, 118, 20, false},
+        {IDB_PILL_NORMAL, 118, 20, false},       {IDB_CROP_FACE, 720, 267, false},
+        {IDB_COMBO_FACE, 114, 20, false},
     };
     for (const Art& a : art) {
         HBITMAP bmp = platform::LoadBitmapResource(a.id);
@@ -269,17 +275,18 @@ TEST(GdiResources, TheProgramsArtworkLoadsAtItsSizes)
         GetObject(bmp, sizeof bm, &bm);
         EXPECT_EQ(bm.bmWidth, a.width) << a.id;
         EXPECT_EQ(bm.bmHeight, a.height) << a.id;
-        SelectedBitmap s(bmp);
+        platform::MemoryBitmap s(nullptr, bmp);
         RGBQUAD table[256];
-        EXPECT_EQ(GetDIBColorTable(s.dc, 0, 256, table) > 0, a.palettised) << a.id;
+        EXPECT_EQ(GetDIBColorTable(s.Dc(), 0, 256, table) > 0, a.palettised) << a.id;
     }
     std::vector<LONG> sizes;
-    for (const platform::IconImage& img : platform::IconImagesOf(platform::LoadIconResource(128)))
+    for (const platform::IconImage& img :
+         platform::IconImagesOf(platform::LoadIconResource(IDI_APP)))
         sizes.push_back(img.width);
     EXPECT_NE(std::find(sizes.begin(), sizes.end(), 16), sizes.end());
     EXPECT_NE(std::find(sizes.begin(), sizes.end(), 48), sizes.end());
-    EXPECT_EQ(platform::IconSize(platform::LoadIconResource(128, 16, 16)).cx, 16);
-    const auto hand = platform::CursorShapeOf(platform::LoadCursorResource(145));
+    EXPECT_EQ(platform::IconSize(platform::LoadIconResource(IDI_APP, 16, 16)).cx, 16);
+    const auto hand = platform::CursorShapeOf(platform::LoadCursorResource(IDC_LINK_HAND));
     ASSERT_TRUE(hand.has_value());
     EXPECT_EQ(hand->image.width, 32);
     EXPECT_EQ(hand->image.hotX, 5);

@@ -3,6 +3,7 @@
 // A memory device context over a 32-bit bitmap, for drawing tests.
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/MemoryBitmap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,36 +13,26 @@ class TestCanvas
 {
 public:
     TestCanvas(int width, int height, COLORREF fill = RGB(255, 255, 255))
-        : width_(width), height_(height)
+        : m_width(width), m_height(height),
+          m_canvas(nullptr, CreateCompatibleBitmap(nullptr, width, height))
     {
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateCompatibleBitmap(dc_, width, height);
-        old_ = SelectObject(dc_, bitmap_);
         Fill(fill);
     }
-    ~TestCanvas()
-    {
-        SelectObject(dc_, old_);
-        DeleteDC(dc_);
-        DeleteObject(bitmap_);
-    }
-    TestCanvas(const TestCanvas&) = delete;
-    TestCanvas& operator=(const TestCanvas&) = delete;
 
-    HDC dc() const { return dc_; }
-    HBITMAP bitmap() const { return bitmap_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
+    HDC dc() const { return m_canvas.Dc(); }
+    HBITMAP bitmap() const { return m_canvas.Bitmap(); }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
 
     void Fill(COLORREF c)
     {
         HBRUSH b = CreateSolidBrush(c);
-        RECT all{0, 0, width_, height_};
+        RECT all{0, 0, m_width, m_height};
         HRGN none = nullptr;
-        const int saved = SaveDC(dc_);
-        SelectClipRgn(dc_, none);
-        FillRect(dc_, &all, b);
-        RestoreDC(dc_, saved);
+        const int saved = SaveDC(dc());
+        SelectClipRgn(dc(), none);
+        FillRect(dc(), &all, b);
+        RestoreDC(dc(), saved);
         DeleteObject(b);
     }
 
@@ -49,11 +40,12 @@ public:
     std::vector<COLORREF> Snapshot() const
     {
         BITMAPINFO info{};
-        info.bmiHeader.biWidth = width_;
-        info.bmiHeader.biHeight = -height_; // top-down rows
+        info.bmiHeader.biWidth = m_width;
+        info.bmiHeader.biHeight = -m_height; // top-down rows
         info.bmiHeader.biBitCount = 32;
-        std::vector<std::uint32_t> rows(static_cast<size_t>(width_) * height_);
-        GetDIBits(dc_, bitmap_, 0, static_cast<UINT>(height_), rows.data(), &info, DIB_RGB_COLORS);
+        std::vector<std::uint32_t> rows(static_cast<size_t>(m_width) * m_height);
+        GetDIBits(dc(), bitmap(), 0, static_cast<UINT>(m_height), rows.data(), &info,
+                  DIB_RGB_COLORS);
         std::vector<COLORREF> out(rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
             out[i] = RGB(static_cast<BYTE>(rows[i] >> 16), static_cast<BYTE>(rows[i] >> 8),
@@ -61,7 +53,7 @@ public:
         return out;
     }
 
-    COLORREF At(int x, int y) const { return Snapshot()[static_cast<size_t>(y) * width_ + x]; }
+    COLORREF At(int x, int y) const { return Snapshot()[static_cast<size_t>(y) * m_width + x]; }
 
     // Counts pixels that differ from `background` inside rc.
     int CountNot(COLORREF background, RECT rc) const
@@ -70,7 +62,7 @@ public:
         int n = 0;
         for (int y = rc.top; y < rc.bottom; ++y)
             for (int x = rc.left; x < rc.right; ++x)
-                if (px[static_cast<size_t>(y) * width_ + x] != background)
+                if (px[static_cast<size_t>(y) * m_width + x] != background)
                     ++n;
         return n;
     }
@@ -79,10 +71,10 @@ public:
     RECT InkBox(COLORREF background) const
     {
         const std::vector<COLORREF> px = Snapshot();
-        RECT box{width_, height_, 0, 0};
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x)
-                if (px[static_cast<size_t>(y) * width_ + x] != background) {
+        RECT box{m_width, m_height, 0, 0};
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+                if (px[static_cast<size_t>(y) * m_width + x] != background) {
                     box.left = std::min<LONG>(box.left, x);
                     box.top = std::min<LONG>(box.top, y);
                     box.right = std::max<LONG>(box.right, x + 1);
@@ -94,8 +86,6 @@ public:
     }
 
 private:
-    int width_, height_;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HBITMAP old_ = nullptr;
+    int m_width, m_height;
+    platform::MemoryBitmap m_canvas;
 };

@@ -1,4 +1,5 @@
 #include "platform/afx/Afx.h"
+#include "res/ResourceIds.h"
 #include "tests/support/RecordingWnd.h"
 #include "tests/support/TestHarness.h"
 
@@ -73,9 +74,9 @@ TEST(Framework, ResourceAndSystemCursorsReachTheDisplay)
 {
     TestHarness h;
     CWinApp app;
-    HCURSOR hand = app.LoadCursor(145);
+    HCURSOR hand = app.LoadCursor(IDC_LINK_HAND);
     if (hand == nullptr)
-        GTEST_SKIP() << "cursor resource 145 is not built in";
+        GTEST_SKIP() << "the link cursor resource is not built in";
     SetCursor(hand);
     ASSERT_TRUE(h.Backend().CurrentCursorImage().has_value());
     EXPECT_EQ(h.Backend().CurrentCursorImage()->width, 32);

@@ -284,20 +284,20 @@ TempDir::TempDir()
     std::string tmpl = (std::filesystem::temp_directory_path() / "varnolite-test-XXXXXX").string();
     if (::mkdtemp(tmpl.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl + "/";
+    m_path = tmpl + "/";
 }
 
 TempDir::~TempDir()
 {
     std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(m_path, ec);
 }
 
 std::string TempDir::Write(const std::string& name, const std::vector<unsigned char>& bytes) const
 {
-    std::string p = path_ + name;
+    std::string p = m_path + name;
     std::ofstream(p, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

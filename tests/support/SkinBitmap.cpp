@@ -2,6 +2,7 @@
 
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/DC.h"
+#include "platform/afx/SelectedBitmap.h"
 
 Skin LoadSkin(UINT id)
 {
@@ -13,12 +14,9 @@ Skin LoadSkin(UINT id)
     bitmap.GetBitmap(&info);
     skin.width = info.bmWidth;
     skin.height = info.bmHeight;
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap* old = dc.SelectObject(&bitmap);
+    CSelectedBitmap source(nullptr, bitmap);
     for (int y = 0; y < skin.height; ++y)
         for (int x = 0; x < skin.width; ++x)
-            skin.pixels.push_back(dc.GetPixel(x, y));
-    dc.SelectObject(old);
+            skin.pixels.push_back(source.DC()->GetPixel(x, y));
     return skin;
 }

@@ -11,6 +11,7 @@
 // themselves (buttons on grey 214, sliders on 200/200/210), so every edge
 // pixel is blended against the colour that will lie beside it on screen.
 
+#include "core/ProductInfo.h"
 #include "tools/artwork/WinImageFiles.h"
 
 #include <cairo.h>
@@ -727,6 +728,7 @@ enum class Kind { Bmp24, Bmp8, Icon, Cursor };
 struct Resource
 {
     int id;
+    const char* name; // as the program's code spells the id (res/ResourceIds.h)
     Kind kind;
     std::string file;
     int width, height; // of the bitmap, or of the cursor
@@ -742,73 +744,85 @@ std::vector<Resource> Catalogue()
     // Caption buttons lie at y 5 in the main window: close at x 694, the
     // inactive maximise box at 674 and minimise at 654.
     std::vector<Resource> r = {
-        {128, Kind::Icon, "app.ico", 48, 48,
+        {128, "IDI_APP", Kind::Icon, "app.ico", 48, 48,
          "application icon: the nine letters of the name, "
          "coloured like a small landscape, on the slate tile (16, 24, 32, 48 px)",
          [] {
              return std::vector<Image>{DrawIconImage(16), DrawIconImage(24), DrawIconImage(32),
                                        DrawIconImage(48)};
          }},
-        {129, Kind::Bmp24, "close_normal.bmp", 16, 16,
+        {129, "IDB_CLOSE_NORMAL", Kind::Bmp24, "close_normal.bmp", 16, 16,
          "close button, normal: white cross on red tile",
          one([] { return DrawCaptionGlyph(G::Close, S::Normal, 694, 5); })},
-        {130, Kind::Bmp24, "face.bmp", kFaceW, kFaceH,
+        {130, "IDB_MAIN_FACE", Kind::Bmp24, "face.bmp", kFaceW, kFaceH,
          "main window face: title band, body, "
          "preview and settings frames, slider troughs, footer with the maker's name",
          one(DrawFace)},
-        {131, Kind::Bmp24, "button_hover.bmp", 104, 24, "text button, hover (darker, blue tint)",
+        {131, "IDB_BAR_BUTTON_HOVER", Kind::Bmp24, "button_hover.bmp", 104, 24,
+         "text button, hover (darker, blue tint)",
          one([] { return DrawBar(104, 24, 5, kFaceHover, true); })},
-        {132, Kind::Bmp24, "button_normal.bmp", 104, 24, "text button, normal (and pressed)",
+        {132, "IDB_BAR_BUTTON_NORMAL", Kind::Bmp24, "button_normal.bmp", 104, 24,
+         "text button, normal (and pressed)",
          one([] { return DrawBar(104, 24, 5, kFaceNormal, true); })},
-        {135, Kind::Bmp24, "maximise_inactive.bmp", 16, 16, "inactive maximise box: grey square",
+        {135, "IDB_MAXIMISE_INACTIVE", Kind::Bmp24, "maximise_inactive.bmp", 16, 16,
+         "inactive maximise box: grey square",
          one([] { return DrawCaptionGlyph(G::Maximise, S::Inactive, 674, 5); })},
-        {136, Kind::Bmp24, "minimise_pressed.bmp", 16, 16, "minimise, pressed (darker)",
+        {136, "IDB_MINIMISE_PRESSED", Kind::Bmp24, "minimise_pressed.bmp", 16, 16,
+         "minimise, pressed (darker)",
          one([] { return DrawCaptionGlyph(G::Minimise, S::Darker, 654, 5); })},
-        {137, Kind::Bmp24, "minimise_hover.bmp", 16, 16, "minimise, hover (lighter)",
+        {137, "IDB_MINIMISE_HOVER", Kind::Bmp24, "minimise_hover.bmp", 16, 16,
+         "minimise, hover (lighter)",
          one([] { return DrawCaptionGlyph(G::Minimise, S::Lighter, 654, 5); })},
-        {138, Kind::Bmp24, "minimise_normal.bmp", 16, 16,
+        {138, "IDB_MINIMISE_NORMAL", Kind::Bmp24, "minimise_normal.bmp", 16, 16,
          "minimise, normal: white bar on slate tile",
          one([] { return DrawCaptionGlyph(G::Minimise, S::Normal, 654, 5); })},
-        {141, Kind::Bmp24, "close_darker.bmp", 16, 16, "close, darker (main: pressed; crop: hover)",
+        {141, "IDB_CLOSE_DARKER", Kind::Bmp24, "close_darker.bmp", 16, 16,
+         "close, darker (main: pressed; crop: hover)",
          one([] { return DrawCaptionGlyph(G::Close, S::Darker, 694, 5); })},
-        {142, Kind::Bmp24, "close_lighter.bmp", 16, 16,
+        {142, "IDB_CLOSE_LIGHTER", Kind::Bmp24, "close_lighter.bmp", 16, 16,
          "close, lighter (main: hover; crop: pressed)",
          one([] { return DrawCaptionGlyph(G::Close, S::Lighter, 694, 5); })},
-        {145, Kind::Cursor, "hand.cur", 32, 32, "pointing hand, hot spot 5, 0 at the finger tip",
+        {145, "IDC_LINK_HAND", Kind::Cursor, "hand.cur", 32, 32,
+         "pointing hand, hot spot 5, 0 at the finger tip",
          [] { return std::vector<Image>{DrawHandCursor()}; }},
-        {156, Kind::Bmp24, "slider_thumb.bmp", 16, 11, "slider thumb: white pill, accent dot",
-         one(DrawThumb)},
-        {157, Kind::Bmp24, "slider_channel.bmp", 130, 11,
+        {156, "IDB_SLIDER_THUMB", Kind::Bmp24, "slider_thumb.bmp", 16, 11,
+         "slider thumb: white pill, accent dot", one(DrawThumb)},
+        {157, "IDB_SLIDER_CHANNEL", Kind::Bmp24, "slider_channel.bmp", 130, 11,
          "slider channel: rounded groove, "
          "caps 0-9 and 120-129, middle 10-29",
          one(DrawChannel)},
-        {158, Kind::Bmp8, "scroll_thumb_bottom.bmp", 17, 10, "scroll thumb, bottom cap",
-         one([] { return DrawScrollThumbPiece(10, -20, 9); })},
-        {159, Kind::Bmp8, "scroll_thumb_top.bmp", 17, 12,
+        {158, "IDB_SCROLL_THUMB_BOTTOM", Kind::Bmp8, "scroll_thumb_bottom.bmp", 17, 10,
+         "scroll thumb, bottom cap", one([] { return DrawScrollThumbPiece(10, -20, 9); })},
+        {159, "IDB_SCROLL_THUMB_TOP", Kind::Bmp8, "scroll_thumb_top.bmp", 17, 12,
          "scroll thumb, top cap (top 10 rows drawn)",
          one([] { return DrawScrollThumbPiece(12, 1, 40); })},
-        {160, Kind::Bmp8, "scroll_thumb_middle.bmp", 17, 11, "scroll thumb, middle (tiled)",
-         one([] { return DrawScrollThumbPiece(11, -20, 40); })},
-        {161, Kind::Bmp8, "scroll_track.bmp", 17, 35, "scroll track (top row stretched)", one([] {
+        {160, "IDB_SCROLL_THUMB_MIDDLE", Kind::Bmp8, "scroll_thumb_middle.bmp", 17, 11,
+         "scroll thumb, middle (tiled)", one([] { return DrawScrollThumbPiece(11, -20, 40); })},
+        {161, "IDB_SCROLL_TRACK", Kind::Bmp8, "scroll_track.bmp", 17, 35,
+         "scroll track (top row stretched)", one([] {
              Canvas c(17, 35);
              Track(c.cr(), 35);
              return c.ToImage();
          })},
-        {162, Kind::Bmp8, "scroll_down.bmp", 17, 16, "scroll down arrow: chevron",
-         one([] { return DrawScrollArrow(false, 16); })},
-        {163, Kind::Bmp8, "scroll_up.bmp", 17, 19, "scroll up arrow: chevron (top 16 rows drawn)",
+        {162, "IDB_SCROLL_DOWN", Kind::Bmp8, "scroll_down.bmp", 17, 16,
+         "scroll down arrow: chevron", one([] { return DrawScrollArrow(false, 16); })},
+        {163, "IDB_SCROLL_UP", Kind::Bmp8, "scroll_up.bmp", 17, 19,
+         "scroll up arrow: chevron (top 16 rows drawn)",
          one([] { return DrawScrollArrow(true, 19); })},
-        {204, Kind::Bmp24, "pill_pressed.bmp", 118, 20, "default three-slice button, pressed",
+        {204, "IDB_PILL_PRESSED", Kind::Bmp24, "pill_pressed.bmp", 118, 20,
+         "default three-slice button, pressed",
          one([] { return DrawBar(118, 20, 9, kFacePressed, false); })},
-        {205, Kind::Bmp24, "pill_hover.bmp", 118, 20, "default three-slice button, hover",
+        {205, "IDB_PILL_HOVER", Kind::Bmp24, "pill_hover.bmp", 118, 20,
+         "default three-slice button, hover",
          one([] { return DrawBar(118, 20, 9, kFaceHover, false); })},
-        {206, Kind::Bmp24, "pill_normal.bmp", 118, 20, "default three-slice button, normal",
+        {206, "IDB_PILL_NORMAL", Kind::Bmp24, "pill_normal.bmp", 118, 20,
+         "default three-slice button, normal",
          one([] { return DrawBar(118, 20, 9, kFaceNormal, false); })},
-        {207, Kind::Bmp24, "crop_skin.bmp", kCropW, kCropH,
+        {207, "IDB_CROP_FACE", Kind::Bmp24, "crop_skin.bmp", kCropW, kCropH,
          "crop dialog skin: light title band "
          "(rows 0-39), body (40-99), footer (227-266)",
          one(DrawCropSkin)},
-        {208, Kind::Bmp24, "combo_face.bmp", 114, 20,
+        {208, "IDB_COMBO_FACE", Kind::Bmp24, "combo_face.bmp", 114, 20,
          "combo box and colour picker face: framed "
          "white field, divider at x 94, arrow button",
          one(DrawComboFace)},
@@ -836,7 +850,7 @@ std::string ListPath(const std::string& dir)
 struct ListLine
 {
     int id;
-    std::string type, file;
+    std::string name, type, file;
 };
 
 std::vector<ListLine> ReadList(const std::string& dir)
@@ -848,7 +862,7 @@ std::vector<ListLine> ReadList(const std::string& dir)
         line = line.substr(0, line.find('#'));
         std::istringstream in(line);
         ListLine l;
-        if (in >> l.id >> l.type >> l.file)
+        if (in >> l.id >> l.name >> l.type >> l.file)
             lines.push_back(l);
     }
     return lines;
@@ -884,8 +898,8 @@ int Write(const std::string& dir)
         for (const ListLine& l : existing)
             listed = listed || (l.id == r.id && l.type == TypeName(r.kind));
         if (!listed)
-            list << r.id << ' ' << TypeName(r.kind) << ' ' << r.file << '\n';
-        std::printf("%d %s %s\n", r.id, TypeName(r.kind), r.file.c_str());
+            list << r.id << ' ' << r.name << ' ' << TypeName(r.kind) << ' ' << r.file << '\n';
+        std::printf("%d %s %s %s\n", r.id, r.name, TypeName(r.kind), r.file.c_str());
     }
     return list ? 0 : 1;
 }
@@ -1095,8 +1109,9 @@ int Preview(const std::string& dir, const std::string& prefix)
     Canvas c(kFaceW, kFaceH);
     cairo_t* cr = c.cr();
     c.Put(LoadBmp(dir, "face.bmp"), 0, 0);
-    Text(cr, "Varnolite V1.2.4", kUiFont, 20, 5, Grey(0));
-    Text(cr, "Varnolite V1.2.4", kUiFont, 21, 6, Rgb(235, 245, 245));
+    const std::string title = std::string(kProductName) + " V" + kProductVersion;
+    Text(cr, title, kUiFont, 20, 5, Grey(0));
+    Text(cr, title, kUiFont, 21, 6, Rgb(235, 245, 245));
     const struct
     {
         const char* text;

@@ -1,0 +1,92 @@
+#pragma once
+
+// What the picture codecs share: where the bytes come from, the one
+// signature every codec has, and the checks and sentences they all use.
+
+#include "core/PictureDecoder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace codec {
+
+// Where the compressed bytes come from: an open file or a block of memory.
+struct Input
+{
+    std::FILE* file = nullptr;
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    size_t pos = 0;
+    bool readError = false;
+    bool ended = false; // a read came back short: the data ran out
+
+    size_t Read(void* out, size_t n)
+    {
+        size_t got = 0;
+        if (file != nullptr) {
+            got = std::fread(out, 1, n, file);
+            if (got < n && std::ferror(file))
+                readError = true;
+        } else {
+            got = std::min(n, size - pos);
+            std::memcpy(out, data + pos, got);
+            pos += got;
+        }
+        if (got < n)
+            ended = true;
+        return got;
+    }
+};
+
+// Decodes the picture whose first byte `in` reads next into `sink`. Every
+// failure ends in a sentence for the user in the result.
+using Function = CPictureDecoder::Result (*)(Input& in, CPictureSink& sink,
+                                             const CPictureDecoder::Options& options);
+
+CPictureDecoder::Result DecodeJpeg(Input& in, CPictureSink& sink,
+                                   const CPictureDecoder::Options& options);
+CPictureDecoder::Result DecodePng(Input& in, CPictureSink& sink,
+                                  const CPictureDecoder::Options& options);
+CPictureDecoder::Result DecodeGif(Input& in, CPictureSink& sink,
+                                  const CPictureDecoder::Options& options);
+
+inline constexpr char kTruncated[] =
+    "The picture file ends before the picture does; it is incomplete or damaged.";
+
+// Checks the size against the budget; fills `error` when it is refused.
+bool SizeAllowed(std::uint64_t w, std::uint64_t h, const CPictureDecoder::Options& options,
+                 std::string& error);
+
+// Turns a library's terse message into a sentence.
+std::string Sentence(const char* prefix, const char* message);
+
+// What the JPEG and PNG decoders keep beside their library's own structures.
+// Made value-initialised, so every field starts at zero.
+struct DecodeState
+{
+    bool truncated;
+    bool sinkStopped;
+    bool tooLarge;
+    CPictureSink* sink;
+    const CPictureDecoder::Options* options;
+    std::vector<BYTE>* scratch;
+    std::string* error;
+    DWORD width;
+    DWORD height;
+
+    // The caller's objects, which outlive the decoding.
+    void Connect(CPictureSink& s, const CPictureDecoder::Options& o, std::vector<BYTE>& rows,
+                 std::string& e)
+    {
+        sink = &s;
+        options = &o;
+        scratch = &rows;
+        error = &e;
+    }
+};
+
+} // namespace codec
