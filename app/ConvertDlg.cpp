@@ -242,13 +242,37 @@ BOOL CConvertDlg::OnInitDialog()
     m_textBox.SetFont(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
                       TRUE);
 
-    // The font combo box (kFontComboRect) and the three sliders
-    // (kFontSizeSliderRect, kCharsPerLineSliderRect, kAspectSliderRect) are
-    // created here, in that order, once they exist.
+    // The font combo box (kFontComboRect) is created here once it exists.
+
+    struct Slider
+    {
+        CSkinSlider& slider;
+        UINT id;
+        RECT rect;
+        SettingRange range;
+    };
+    const Slider sliders[] = {
+        {m_fontSizeSlider, IDC_FONT_SIZE_SLIDER, kFontSizeSliderRect, kFontSizeRange},
+        {m_charsPerLineSlider, IDC_CHARS_PER_LINE_SLIDER, kCharsPerLineSliderRect,
+         kCharsPerLineRange},
+        {m_aspectSlider, IDC_ASPECT_SLIDER, kAspectSliderRect, kAspectRange},
+    };
+    for (const Slider& s : sliders) {
+        s.slider.Create(s.rect, this, s.id);
+        s.slider.SetRange(s.range.first, s.range.last, FALSE);
+        s.slider.SetPosition(s.range.start);
+    }
 
     footerLink = BuildFooterLink();
 
-    // The colour picker (kColourPickerRect) is created here once it exists.
+    if (m_colourPicker.Create("Border Color", WS_CHILD | WS_VISIBLE, kColourPickerRect, this,
+                              IDC_COLOUR_PICKER)) {
+        m_colourPicker.SetAutoEntryText("Color");
+        m_colourPicker.SetDialogEntryText("Custom Color");
+        m_colourPicker.SetFont(
+            CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), TRUE);
+        m_colourPicker.SetCurrentColour(kStartBackground);
+    }
 
     // A template that cannot be read back (no writable data folder at all)
     // must not leave pages without their frame: use the built-in one.
@@ -316,8 +340,9 @@ void CConvertDlg::OnMinimiseButton()
 
 void CConvertDlg::OnLoadImage()
 {
-    // One picture at a time: the panel holds one.
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_OVERWRITEPROMPT, kPictureFilter, this);
+    // Several files may be chosen; the panel holds one, the first.
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_OVERWRITEPROMPT,
+                       kPictureFilter, this);
     if (dialog.DoModal() != IDOK)
         return;
     LoadImageFile(dialog.GetPathName());
@@ -490,11 +515,21 @@ void CConvertDlg::ComposeBackground()
     CClientDC dc(this);
     // The face never paints over a child; each child paints itself.
     const CWnd* const children[] = {
-        &m_panel, &m_browser, &m_cropButton, &m_loadButton, &m_saveButton, &m_refreshButton,
-        &m_closeButton, &m_minimiseButton, &m_minimise2Button,
-        // font combo box, font size and characters-per-line sliders, colour picker
+        &m_panel,
+        &m_browser,
+        &m_cropButton,
+        &m_loadButton,
+        &m_saveButton,
+        &m_refreshButton,
+        &m_closeButton,
+        &m_minimiseButton,
+        &m_minimise2Button,
+        // font combo box
+        &m_fontSizeSlider,
+        &m_charsPerLineSlider,
+        &m_colourPicker,
         &m_textBox,
-        // aspect slider
+        &m_aspectSlider,
     };
     for (const CWnd* child : children) {
         if (child->GetSafeHwnd() == nullptr)

@@ -4,6 +4,8 @@
 #include "app/WebBrowser2.h"
 #include "controls/BackBuffer.h"
 #include "controls/SkinButton.h"
+#include "controls/SkinSlider.h"
+#include "controls/VelColourPicker.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Dialog.h"
@@ -33,10 +35,6 @@ public:
     static constexpr UINT IDC_FONT_SIZE_SLIDER = 10204;
     static constexpr UINT IDC_CHARS_PER_LINE_SLIDER = 10205;
     static constexpr UINT IDC_ASPECT_SLIDER = 10206;
-
-    // Sent by the sliders (posted) and the colour picker (sent) after a change.
-    static constexpr UINT WM_SLIDER_CHANGED = WM_USER + 201;
-    static constexpr UINT WM_COLOUR_CHANGED = WM_USER + 205;
 
     static constexpr const char kTitle[] = "Varnolite V1.2.4";
     static constexpr const char kInitialText[] = "TYPE YOUR TEXT HERE ";
@@ -95,10 +93,15 @@ protected:
     // Start-up values of the settings whose controls come later: each is
     // replaced by a reading of its control when that control is wired in.
     std::string CurrentFontFace() const { return "Arial"; }
-    int FontSizeSliderPosition() const { return 2; }
-    int CharsPerLineSliderPosition() const { return 44; }
-    int AspectSliderPosition() const { return 50; }
-    COLORREF CurrentBackgroundColour() const { return RGB(0, 0, 0); }
+    // The settings as their controls hold them.
+    int FontSizeSliderPosition() const { return SliderPosition(m_fontSizeSlider); }
+    int CharsPerLineSliderPosition() const { return SliderPosition(m_charsPerLineSlider); }
+    int AspectSliderPosition() const { return SliderPosition(m_aspectSlider); }
+    COLORREF CurrentBackgroundColour() const { return m_colourPicker.CurrentColour(); }
+    static int SliderPosition(const CSkinSlider& slider)
+    {
+        return static_cast<int>(slider.SendMessage(TBM_GETPOS));
+    }
 
     CSkinButton m_closeButton;
     CSkinButton m_minimiseButton;
@@ -114,6 +117,10 @@ protected:
     std::string m_samplePath;
 
     CEdit m_textBox;
+    CSkinSlider m_fontSizeSlider;
+    CSkinSlider m_charsPerLineSlider;
+    CSkinSlider m_aspectSlider;
+    CVelColourPicker m_colourPicker;
     CImagePanel m_panel;
     CWebBrowser2 m_browser;
 

@@ -1,5 +1,6 @@
 #include "controls/SkinButton.h"
 
+#include "controls/SelectedBitmap.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/PaintDC.h"
 #include "platform/winsys/WindowApi.h"
@@ -16,25 +17,6 @@ constexpr WORD kDefaultNormal = 206;
 constexpr WORD kDefaultHover = 205;
 constexpr WORD kDefaultPressed = 204;
 constexpr WORD kDefaultDisabled = 206;
-
-// A memory device context holding one bitmap for the length of a copy.
-class SelectedBitmap
-{
-public:
-    SelectedBitmap(CDC& compatible, CBitmap& bitmap)
-    {
-        m_dc.CreateCompatibleDC(&compatible);
-        m_previous = m_dc.SelectObject(&bitmap);
-    }
-    ~SelectedBitmap() { m_dc.SelectObject(m_previous); }
-    SelectedBitmap(const SelectedBitmap&) = delete;
-    SelectedBitmap& operator=(const SelectedBitmap&) = delete;
-    CDC* get() { return &m_dc; }
-
-private:
-    CDC m_dc;
-    CBitmap* m_previous = nullptr;
-};
 
 } // namespace
 
@@ -118,7 +100,7 @@ void CSkinButton::DrawButton()
 
     CBitmap& skin = BitmapForState();
     if (skin.GetSafeHandle() != nullptr) {
-        SelectedBitmap source(buffer, skin);
+        CSelectedBitmap source(buffer, skin);
         if (threeSlice) {
             buffer.BitBlt(0, 0, kEndWidth, h, source.get(), 0, 0, SRCCOPY);
             buffer.BitBlt(kEndWidth, 0, w - 2 * kEndWidth, h, source.get(), kEndWidth, 0, SRCCOPY);

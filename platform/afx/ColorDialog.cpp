@@ -14,7 +14,8 @@ INT_PTR CColorDialog::DoModal()
     using namespace platform;
     std::optional<std::uint32_t> answer;
     RunNativeModal(NativeDialogOwner(m_parent), [&](Backend& backend, NativeId owner) {
-        answer = backend.RunColourDialog(owner, m_cc.rgbResult & 0x00FFFFFF);
+        answer = backend.RunColourDialog(owner, m_cc.rgbResult & 0x00FFFFFF,
+                                         (m_cc.Flags & CC_FULLOPEN) != 0);
     });
     if (!answer)
         return IDCANCEL;

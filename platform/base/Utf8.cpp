@@ -1,5 +1,7 @@
 #include "platform/base/Utf8.h"
 
+#include <utf8proc.h>
+
 namespace utf8 {
 
 Decoded DecodeAt(std::string_view text, std::size_t pos)
@@ -105,6 +107,40 @@ std::vector<std::string_view> SplitCharacters(std::string_view text)
         i += d.length;
     }
     return chars;
+}
+
+std::vector<std::string_view> SplitGraphemes(std::string_view text)
+{
+    std::vector<std::string_view> clusters;
+    std::size_t start = 0;      // first byte of the cluster being gathered
+    char32_t previous = 0;      // its last code point
+    bool open = false;          // a valid cluster is being gathered
+    utf8proc_int32_t state = 0; // the segmentation rules' memory (emoji, flags)
+    const auto close = [&](std::size_t end) {
+        if (open)
+            clusters.push_back(text.substr(start, end - start));
+        open = false;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const Decoded d = DecodeAt(text, i);
+        if (!d.valid) {
+            close(i);
+            clusters.push_back(kReplacementBytes);
+            state = 0;
+        } else if (!open || (previous == U'\r' && d.codePoint == U'\n') ||
+                   utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
+                                                    static_cast<utf8proc_int32_t>(d.codePoint),
+                                                    &state)) {
+            close(i);
+            start = i;
+            open = true;
+        }
+        if (d.valid)
+            previous = d.codePoint;
+        i += d.length;
+    }
+    close(text.size());
+    return clusters;
 }
 
 std::size_t CharacterCount(std::string_view text)

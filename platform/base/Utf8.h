@@ -35,6 +35,11 @@ std::string MakeValid(std::string_view text);
 // The characters as views into `text`; each invalid byte becomes a view of
 // kReplacementBytes.
 std::vector<std::string_view> SplitCharacters(std::string_view text);
+// The visible characters (extended grapheme clusters: a letter with its
+// accents, an emoji with its modifiers) as views into `text`; each invalid
+// byte is a cluster of its own, a view of kReplacementBytes. A CR LF line
+// break stays two characters, as the text box counts it.
+std::vector<std::string_view> SplitGraphemes(std::string_view text);
 // Number of characters, an invalid byte counting as one.
 std::size_t CharacterCount(std::string_view text);
 // Byte offset of character `index` (clamped to the end).

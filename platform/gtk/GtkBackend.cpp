@@ -135,6 +135,8 @@ GtkBackend::~GtkBackend()
 {
     if (activeCheckSource_)
         g_source_remove(activeCheckSource_);
+    if (m_grabRetrySource)
+        g_source_remove(m_grabRetrySource);
     if (grabbed_)
         UngrabPointer();
     children_.clear();
@@ -194,7 +196,7 @@ void GtkBackend::DestroyTopLevel(NativeId id)
     if (!t)
         return;
     m_dropTargets.erase(id);
-    if (grabbed_ == id)
+    if (grabbed_ == id || m_pendingGrab == id)
         UngrabPointer();
     // Its native children go with it.
     GtkWidget* fixed = t->Fixed();
@@ -291,22 +293,58 @@ void GtkBackend::Present(NativeId id, const SurfaceView& surface, const BackendR
 
 void GtkBackend::GrabPointer(NativeId id)
 {
-    GtkTopLevel* t = TopLevel(id);
+    // A window that is not mapped yet (a pop-up that captures as it opens)
+    // cannot be grabbed; the grab waits for the map, and until it is held
+    // PointerGrabbed() says so.
+    m_pendingGrab = TopLevel(id) ? id : 0;
+    m_grabRetries = 0;
+    TakePendingGrab();
+}
+
+void GtkBackend::TakePendingGrab()
+{
+    GtkTopLevel* t = TopLevel(m_pendingGrab);
     if (!t)
         return;
     GdkWindow* w = gtk_widget_get_window(t->Canvas());
     if (!w || !gdk_window_is_viewable(w))
-        return;
+        return; // NoteMapped tries again
     GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(w));
     // Not owner-events: every pointer event, over any of our windows or none,
     // comes to the capturing top-level with its screen position.
     if (gdk_seat_grab(seat, w, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr, nullptr,
-                      nullptr) == GDK_GRAB_SUCCESS)
-        grabbed_ = id;
+                      nullptr) == GDK_GRAB_SUCCESS) {
+        grabbed_ = m_pendingGrab;
+        m_pendingGrab = 0;
+        return;
+    }
+    // Another program holds the pointer for a moment (its own menu, say).
+    if (m_grabRetries++ < kGrabRetries) {
+        if (!m_grabRetrySource)
+            m_grabRetrySource = g_timeout_add(
+                kGrabRetryMs,
+                [](gpointer self) -> gboolean {
+                    auto* b = static_cast<GtkBackend*>(self);
+                    b->m_grabRetrySource = 0;
+                    b->TakePendingGrab();
+                    return G_SOURCE_REMOVE;
+                },
+                this);
+    } else {
+        std::fprintf(stderr, "varnolite: cannot grab the pointer\n");
+        m_pendingGrab = 0;
+    }
+}
+
+void GtkBackend::NoteMapped(NativeId id)
+{
+    if (m_pendingGrab == id)
+        TakePendingGrab();
 }
 
 void GtkBackend::UngrabPointer()
 {
+    m_pendingGrab = 0;
     if (GdkDisplay* display = gdk_display_get_default())
         gdk_seat_ungrab(gdk_display_get_default_seat(display));
     grabbed_ = 0;
@@ -490,8 +528,8 @@ std::optional<std::vector<std::string>> GtkBackend::RunFileDialog(const FileDial
     return GtkFileDialog(req, OwnerWindow(req.owner)).Run();
 }
 
-std::optional<std::uint32_t> GtkBackend::RunColourDialog(NativeId owner,
-                                                         std::uint32_t initialColorref)
+std::optional<std::uint32_t>
+GtkBackend::RunColourDialog(NativeId owner, std::uint32_t initialColorref, bool showEditor)
 {
     ReleaseForDialog();
     GtkWidget* dialog = gtk_color_chooser_dialog_new("Color", OwnerWindow(owner));
@@ -500,6 +538,8 @@ std::optional<std::uint32_t> GtkBackend::RunColourDialog(NativeId owner,
     const GdkRGBA initial{(initialColorref & 0xFF) / 255.0, ((initialColorref >> 8) & 0xFF) / 255.0,
                           ((initialColorref >> 16) & 0xFF) / 255.0, 1.0};
     gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &initial);
+    if (showEditor)
+        g_object_set(dialog, "show-editor", TRUE, nullptr);
     std::optional<std::uint32_t> result;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
         GdkRGBA c;

@@ -74,6 +74,7 @@ GtkTopLevel::GtkTopLevel(GtkBackend& backend, NativeId id, const TopLevelParams&
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
     g_signal_connect(window_, "map", G_CALLBACK(OnMap), this);
+    g_signal_connect(window_, "map-event", G_CALLBACK(OnMapEvent), this);
     g_signal_connect(im_, "commit", G_CALLBACK(OnCommit), this);
 
     // Pop-ups must not take the keyboard from the window that opened them.
@@ -358,6 +359,14 @@ void GtkTopLevel::OnRealize(GtkWidget*, gpointer self)
     gtk_im_context_set_client_window(t->im_, gtk_widget_get_window(t->window_));
     if (GdkWindow* w = gtk_widget_get_window(t->canvas_))
         gdk_window_set_cursor(w, t->cursor_ ? t->cursor_ : t->backend_.CurrentCursor());
+}
+
+gboolean GtkTopLevel::OnMapEvent(GtkWidget*, GdkEvent*, gpointer self)
+{
+    // Only now is the window viewable, and so only now can it be grabbed.
+    auto* t = static_cast<GtkTopLevel*>(self);
+    t->backend_.NoteMapped(t->id_);
+    return FALSE;
 }
 
 void GtkTopLevel::OnMap(GtkWidget*, gpointer self)

@@ -265,11 +265,13 @@ std::optional<std::vector<std::string>> HeadlessBackend::RunFileDialog(const Fil
     return answer;
 }
 
-std::optional<std::uint32_t> HeadlessBackend::RunColourDialog(NativeId owner, std::uint32_t initial)
+std::optional<std::uint32_t> HeadlessBackend::RunColourDialog(NativeId owner, std::uint32_t initial,
+                                                              bool showEditor)
 {
     ColourDialogRecord r;
     r.owner = owner;
     r.initial = initial;
+    r.showEditor = showEditor;
     if (!colourAnswers.empty()) {
         r.answer = colourAnswers.front();
         colourAnswers.pop_front();

@@ -56,6 +56,7 @@ public:
     {
         NativeId owner = 0;
         std::uint32_t initial = 0;
+        bool showEditor = false;
         std::optional<std::uint32_t> answer;
     };
     struct MessageBoxRecord
@@ -106,7 +107,8 @@ public:
     NativeId CreateBrowser(NativeId topLevel, const BackendRect& rect) override;
     void NavigateBrowser(NativeId browser, const std::string& pathOrUrl) override;
     std::optional<std::vector<std::string>> RunFileDialog(const FileDialogRequest& req) override;
-    std::optional<std::uint32_t> RunColourDialog(NativeId owner, std::uint32_t initial) override;
+    std::optional<std::uint32_t> RunColourDialog(NativeId owner, std::uint32_t initial,
+                                                 bool showEditor) override;
     int RunMessageBox(NativeId owner, const std::string& text, const std::string& caption,
                       MessageBoxKind kind, MessageBoxButtons buttons) override;
     bool OpenUrl(const std::string& url) override;

@@ -169,8 +169,9 @@ public:
 
     // Common dialogs, modal to their owner. nullopt when cancelled.
     virtual std::optional<std::vector<std::string>> RunFileDialog(const FileDialogRequest& req) = 0;
-    virtual std::optional<std::uint32_t> RunColourDialog(NativeId owner,
-                                                         std::uint32_t initialColorref) = 0;
+    // showEditor: open on the editor for any colour, not on the palette.
+    virtual std::optional<std::uint32_t>
+    RunColourDialog(NativeId owner, std::uint32_t initialColorref, bool showEditor) = 0;
     virtual int RunMessageBox(NativeId owner, const std::string& text, const std::string& caption,
                               MessageBoxKind kind, MessageBoxButtons buttons) = 0;
 

@@ -6,6 +6,36 @@
 
 namespace platform {
 
+namespace {
+
+// A multi-line edit's window text breaks lines with CR LF; the native view
+// breaks them with LF alone.
+std::string ToNativeLineBreaks(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out += text[i];
+    }
+    return out;
+}
+
+std::string FromNativeLineBreaks(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
 LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     WindowSystem& ws = WindowSystem::Get();
@@ -19,19 +49,20 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         h->nativeChild = top->top ? be.CreateEdit(top->top->native, br) : 0;
         if (h->nativeChild) {
             be.ShowChild(h->nativeChild, false);
-            be.SetEditText(h->nativeChild, h->text);
+            be.SetEditText(h->nativeChild, ToNativeLineBreaks(h->text));
         }
         return 0;
     }
     case WM_SETTEXT: {
         h->text = lp ? reinterpret_cast<const char*>(lp) : "";
         if (h->nativeChild)
-            be.SetEditText(h->nativeChild, h->text);
+            be.SetEditText(h->nativeChild, ToNativeLineBreaks(h->text));
         return TRUE;
     }
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {
-        std::string text = h->nativeChild ? be.GetEditText(h->nativeChild) : h->text;
+        std::string text =
+            h->nativeChild ? FromNativeLineBreaks(be.GetEditText(h->nativeChild)) : h->text;
         if (msg == WM_GETTEXTLENGTH)
             return static_cast<LRESULT>(text.size());
         if (wp == 0 || lp == 0)

@@ -10,8 +10,7 @@ HWND CreateFromStruct(const CREATESTRUCT& cs, WindowAttachment* attach, bool dia
 {
     return WindowSystem::Get().Create(cs.dwExStyle, cs.lpszClass, cs.lpszName,
                                       static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx, cs.cy,
-                                      cs.hwndParent, cs.hMenu,
-                                      cs.lpCreateParams, attach, dialog);
+                                      cs.hwndParent, cs.hMenu, cs.lpCreateParams, attach, dialog);
 }
 
 } // namespace
@@ -108,8 +107,8 @@ bool CreateBrowserOver(HWND h)
     // The view lies over the window in its top-level's client; from here on
     // the window system keeps it placed, shown and destroyed with the window.
     const RECT r = ws.WindowRectOnScreen(h);
-    const BackendRect at{r.left - top->rect.left, r.top - top->rect.top,
-                         r.right - top->rect.left, r.bottom - top->rect.top};
+    const BackendRect at{r.left - top->rect.left, r.top - top->rect.top, r.right - top->rect.left,
+                         r.bottom - top->rect.top};
     const NativeId browser = ws.GetBackend().CreateBrowser(top->top->native, at);
     if (browser == 0)
         return false;

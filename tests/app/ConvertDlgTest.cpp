@@ -8,6 +8,8 @@
 
 #include "app/ConvertDlg.h"
 
+#include "controls/ColourGridWnd.h"
+
 #include "core/CxImage.h"
 #include "core/DataFolder.h"
 #include "core/PageFile.h"
@@ -425,13 +427,76 @@ TEST(ConvertDlgRefresh, TypedTextTakesEffectOnRefreshOnly)
 
     // A slider's or the colour picker's notification converts the same way.
     p.TypeText("#");
-    p.dialog.PostMessage(CConvertDlg::WM_SLIDER_CHANGED, CConvertDlg::IDC_ASPECT_SLIDER, 50);
+    p.dialog.PostMessage(WM_SLIDER_CHANGED, CConvertDlg::IDC_ASPECT_SLIDER, 50);
     p.h.Pump();
     EXPECT_EQ(Count(p.PageOnDisk(), ">#</Font>"), 38u * 105u);
     p.TypeText("%");
-    EXPECT_EQ(
-        p.dialog.SendMessage(CConvertDlg::WM_COLOUR_CHANGED, 0, CConvertDlg::IDC_COLOUR_PICKER), 0);
+    EXPECT_EQ(p.dialog.SendMessage(WM_COLOUR_CHANGED, 0, CConvertDlg::IDC_COLOUR_PICKER), 0);
     EXPECT_EQ(Count(p.PageOnDisk(), ">%</Font>"), 38u * 105u);
+}
+
+TEST(ConvertDlgSettings, SlidersAndThePickerConvertAsTheUserChangesThem)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    auto* slider = dynamic_cast<CSkinSlider*>(
+        p.dialog.GetDlgItem(static_cast<int>(CConvertDlg::IDC_CHARS_PER_LINE_SLIDER)));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->SendMessage(TBM_GETPOS), 44);
+    size_t navigations = p.h.Navigations().size();
+
+    // A press away from the thumb converts once, at the position pressed:
+    // 179 characters a line, more than the 128-pixel sample is wide.
+    p.h.Click(*slider, 145, 6);
+    EXPECT_EQ(slider->SendMessage(TBM_GETPOS), 119);
+    EXPECT_EQ(p.h.Navigations().size(), navigations + 1);
+    const std::string page = p.PageOnDisk();
+    const size_t firstRow = page.find("<br>\r\n");
+    ASSERT_NE(firstRow, std::string::npos);
+    EXPECT_EQ(Count(page.substr(0, firstRow), "<Font color=#"), 128u) << "one cell per pixel";
+
+    // A press on the thumb and its release convert twice.
+    navigations = p.h.Navigations().size();
+    const CPoint thumb = slider->ThumbRect().CenterPoint();
+    p.h.Click(*slider, thumb.x, thumb.y);
+    EXPECT_EQ(p.h.Navigations().size(), navigations + 2);
+
+    // A colour accepted in the popup becomes the page's background.
+    CWnd* picker = p.dialog.GetDlgItem(static_cast<int>(CConvertDlg::IDC_COLOUR_PICKER));
+    ASSERT_NE(picker, nullptr);
+    p.h.Click(*picker, 60, 10);
+    auto* popup = dynamic_cast<CColourGridWnd*>(CWnd::GetCapture());
+    ASSERT_NE(popup, nullptr);
+    const CPoint red = popup->CellRect(16).CenterPoint();
+    p.h.MoveTo(*popup, red.x, red.y);
+    p.h.Click(*popup, red.x, red.y);
+    EXPECT_NE(p.PageOnDisk().find("bgColor=#FF0000"), std::string::npos);
+}
+
+TEST(ConvertDlgSettings, TypedLineBreakIsTwoCells)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    struct Case
+    {
+        std::vector<std::string> lines;
+        std::string cells;
+    };
+    const Case cases[] = {
+        {{"A", "B"}, "A\r\nB"},
+        {{"", ""}, "\r\n\r\n"},
+        {{"XY"}, "XYXY"},
+    };
+    for (const Case& c : cases) {
+        p.TypeText(c.lines[0]);
+        for (size_t i = 1; i < c.lines.size(); ++i) {
+            p.h.Key(VK_RETURN);
+            if (!c.lines[i].empty())
+                p.h.Type(c.lines[i]);
+        }
+        p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+        EXPECT_EQ(CellText(p.dialog.lastPage, c.cells.size()), c.cells);
+    }
 }
 
 TEST(ConvertDlgRefresh, EmptyTextConvertsNothing)
@@ -465,13 +530,18 @@ TEST(ConvertDlgLoad, ChosenPictureIsShownNamedAndConverted)
     const std::string path = pictures.Write(
         "red sky.png",
         fixtures::EncodePng(fixtures::Solid(40, 20, Rgba{200, 10, 20}), fixtures::PngKind::Rgb));
-    p.h.AnswerFileDialog({path});
+    // Several may be chosen; the first is loaded.
+    const std::string second =
+        pictures.Write("green.png", fixtures::EncodePng(fixtures::Solid(10, 10, Rgba{0, 200, 0}),
+                                                        fixtures::PngKind::Rgb));
+    p.h.AnswerFileDialog({path, second});
     p.Click(CConvertDlg::IDC_LOAD_IMAGE);
 
     ASSERT_EQ(p.h.FileDialogs().size(), 1u);
     const platform::FileDialogRequest& req = p.h.FileDialogs()[0];
     EXPECT_FALSE(req.save);
-    EXPECT_FALSE(req.allowMultiple) << "one picture at a time";
+    EXPECT_TRUE(req.allowMultiple);
+    EXPECT_TRUE(req.overwritePrompt);
     EXPECT_EQ(req.defaultExtension, "");
     EXPECT_EQ(req.initialName, "");
     EXPECT_EQ(req.filterIndex, 0);

@@ -89,6 +89,14 @@ public:
             dbl ? " double" : "");
         if (button != PointerButton::Left)
             return;
+        if (grabPopup_) {
+            if (!down) {
+                backend_.DestroyTopLevel(grabPopup_);
+                grabPopup_ = 0;
+                Log("grabbing pop-up closed");
+            }
+            return;
+        }
         if (down && Inside(kButton, cx, cy)) {
             captured_ = true;
             backend_.GrabPointer(window_);
@@ -123,6 +131,8 @@ public:
             backend_.NavigateBrowser(browser_, page_);
         if (down && vk == 'P' && !popup_)
             OpenPopup();
+        if (down && vk == 'G' && !grabPopup_)
+            OpenGrabbingPopup();
         if (down && vk == 'M') {
             const int answer =
                 backend_.RunMessageBox(window_, "Replace the page?", "Probe",
@@ -208,6 +218,23 @@ private:
     }
 
     // A drop-down-like pop-up at an absolute place on the screen.
+    // A pop-up that captures the pointer while it is being made, before it
+    // is on the screen.
+    void OpenGrabbingPopup()
+    {
+        grabPixels_.assign(100 * 50, 0x00A0FF);
+        TopLevelParams params;
+        params.screenRect = {900, 300, 1000, 350};
+        params.popup = true;
+        params.taskbar = false;
+        params.owner = window_;
+        grabPopup_ = backend_.CreateTopLevel(params);
+        backend_.Present(grabPopup_, SurfaceView{grabPixels_.data(), 100, 50}, {0, 0, 100, 50});
+        backend_.GrabPointer(grabPopup_);
+        backend_.ShowTopLevel(grabPopup_, true);
+        Log("grabbing pop-up shown");
+    }
+
     void OpenPopup()
     {
         popupPixels_.assign(100 * 50, 0xFFA000);
@@ -235,7 +262,8 @@ private:
     std::vector<std::uint32_t> pixels_;
     std::uint32_t buttonColour_ = kButtonNormal;
     std::vector<std::uint32_t> popupPixels_;
-    NativeId window_ = 0, edit_ = 0, browser_ = 0, popup_ = 0;
+    std::vector<std::uint32_t> grabPixels_;
+    NativeId window_ = 0, edit_ = 0, browser_ = 0, popup_ = 0, grabPopup_ = 0;
     bool captured_ = false;
     bool running_ = true;
 };

@@ -155,6 +155,18 @@ e2e_expect_pixel "$E2E_TMP/popup.png" 899 125 000000 0 "left of the pop-up"
 xdotool mousemove 990 140 click 1
 e2e_wait_for 5 "a click on the pop-up" e2e_log_has "$log" '^button left down 830 0 '
 
+# A pop-up that captures before it is on the screen still gets the pointer
+# once it is: a click outside every window of the program reaches it (the
+# window stands at (160, 140) since the move above).
+xdotool mousemove 300 250 click 1 key g
+e2e_wait_for 5 "the grabbing pop-up" e2e_log_has "$log" '^grabbing pop-up shown'
+grab_popup_shown() { e2e_colour_near "$(e2e_pixel "$(e2e_shot grabpopup.png)" 950 325)" 00A0FF 2; }
+e2e_wait_for 5 "the grabbing pop-up on screen" grab_popup_shown
+xdotool mousemove 50 950 click 1
+e2e_wait_for 5 "the click outside under the pop-up's grab" \
+    e2e_log_has "$log" '^button left down -110 810 '
+e2e_wait_for 5 "the grabbing pop-up to close" e2e_log_has "$log" '^grabbing pop-up closed'
+
 # The message box is modal, answers with the button pressed, and hands the
 # keyboard back afterwards.
 xdotool mousemove 300 250 click 1 key m

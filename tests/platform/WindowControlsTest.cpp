@@ -286,6 +286,46 @@ TEST_F(Controls, EditKeepsItsTextInTheNativeViewAndReportsTyping)
     EXPECT_FALSE(model->visible);
 }
 
+TEST_F(Controls, EditWindowTextBreaksLinesWithCrLfTheNativeViewWithLf)
+{
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(0x500011C4, CRect(10, 10, 156, 40), &parent, 0));
+    platform::HeadlessBackend::EditModel* model = h.EditOf(edit);
+    ASSERT_NE(model, nullptr);
+    struct Case
+    {
+        const char* set;    // window text set by the program
+        const char* native; // what the native view holds
+        const char* read;   // window text read back
+    };
+    const Case cases[] = {
+        {"A\r\nB", "A\nB", "A\r\nB"},
+        {"\r\n\r\n", "\n\n", "\r\n\r\n"},
+        {"A\nB", "A\nB", "A\r\nB"},   // a bare LF reads back as a line break
+        {"A\rB", "A\rB", "A\rB"},      // a bare CR is no line break
+        {"no break", "no break", "no break"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        edit.SetWindowText(c.set);
+        EXPECT_EQ(model->text, c.native);
+        EXPECT_EQ(edit.GetWindowText(), c.read);
+        EXPECT_EQ(edit.GetWindowTextLength(), static_cast<int>(std::string(c.read).size()));
+    }
+
+    // A typed line break is one LF in the view and CR LF in the window text.
+    edit.SetFocus();
+    edit.SetSel(0, -1);
+    h.Type("x");
+    h.Key(VK_RETURN);
+    h.Type("y");
+    EXPECT_EQ(model->text, "x\ny");
+    EXPECT_EQ(edit.GetWindowText(), "x\r\ny");
+    char buffer[4];
+    EXPECT_EQ(edit.GetWindowText(buffer, sizeof(buffer)), 3) << "cut to the buffer";
+    EXPECT_STREQ(buffer, "x\r\n");
+}
+
 TEST_F(Controls, TooltipShowsTheToolTextAfterThePauseAndHidesOnLeaving)
 {
     CRecordingWnd area;

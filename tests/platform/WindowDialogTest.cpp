@@ -173,7 +173,7 @@ TEST_F(Dialogs, EnterInAMultiLineEditBreaksTheLineAndEscapeStillCancels)
         h.Type("e");
     });
     h.WhenIdle([&] {
-        EXPECT_EQ(dlg.edit.GetWindowText(), "abcd\ne");
+        EXPECT_EQ(dlg.edit.GetWindowText(), "abcd\r\ne");
         h.Key(VK_ESCAPE);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);

@@ -67,8 +67,8 @@ public:
     void NavigateBrowser(NativeId browser, const std::string& pathOrUrl) override;
 
     std::optional<std::vector<std::string>> RunFileDialog(const FileDialogRequest& req) override;
-    std::optional<std::uint32_t> RunColourDialog(NativeId owner,
-                                                 std::uint32_t initialColorref) override;
+    std::optional<std::uint32_t> RunColourDialog(NativeId owner, std::uint32_t initialColorref,
+                                                 bool showEditor) override;
     int RunMessageBox(NativeId owner, const std::string& text, const std::string& caption,
                       MessageBoxKind kind, MessageBoxButtons buttons) override;
 
@@ -77,7 +77,10 @@ public:
     // Called by the top-levels and native children.
     BackendSink* Sink() const { return sink_; }
     GdkCursor* CurrentCursor() const { return cursor_; }
+    // True only while the display really holds the grab.
     bool PointerGrabbed() const { return grabbed_ != 0; }
+    // A top-level became viewable: a grab asked for before is taken now.
+    void NoteMapped(NativeId id);
     // Windows-style double click: a second press of the same button soon
     // enough and near enough to the first.
     bool IsDoubleClick(int button, int screenX, int screenY, std::uint32_t time);
@@ -93,6 +96,7 @@ private:
     void ApplyCursor(GdkCursor* cursor);
     void CheckAppActive();
     void ReleaseForDialog();
+    void TakePendingGrab();
 
     struct CursorCache;
     std::unique_ptr<CursorCache> cursors_;
@@ -103,6 +107,13 @@ private:
     std::map<NativeId, std::unique_ptr<GtkDropTarget>> m_dropTargets;
     GdkCursor* cursor_ = nullptr;
     NativeId grabbed_ = 0;
+    // Asked for but not held yet: the window is not viewable, or another
+    // program holds the pointer and the grab is retried a few times.
+    NativeId m_pendingGrab = 0;
+    int m_grabRetries = 0;
+    unsigned m_grabRetrySource = 0;
+    static constexpr int kGrabRetries = 10;
+    static constexpr unsigned kGrabRetryMs = 50;
     std::uint32_t lastEventTime_ = 0;
     std::atomic<bool> wakeRequested_{false};
     bool appActive_ = false;

@@ -45,6 +45,7 @@ private:
     static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
     static void OnRealize(GtkWidget*, gpointer self);
     static void OnMap(GtkWidget*, gpointer self);
+    static gboolean OnMapEvent(GtkWidget*, GdkEvent*, gpointer self);
 
     GtkBackend& backend_;
     NativeId id_;

@@ -1,0 +1,194 @@
+#include "controls/SkinSlider.h"
+
+#include "controls/SelectedBitmap.h"
+#include "platform/afx/Brush.h"
+#include "platform/afx/ClientDC.h"
+#include "platform/afx/PaintDC.h"
+#include "res/ResourceIds.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The channel bitmap: two caps kept whole, a sample from the middle
+// stretched between them, drawn one pixel below the top.
+constexpr int kCapWidth = 10;
+constexpr int kMiddleSource = 10;
+constexpr int kMiddleSourceWidth = 20;
+constexpr int kRightCapSource = 120;
+constexpr int kBandTop = 1;
+constexpr int kBandHeight = 11;
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CSkinSlider, CSliderCtrl)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
+ON_WM_PAINT()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+CSkinSlider::~CSkinSlider()
+{
+    m_buffer.Release();
+}
+
+BOOL CSkinSlider::Create(const RECT& rect, CWnd* parent, UINT id)
+{
+    // No tab stop: the slider never takes the keyboard.
+    if (!CSliderCtrl::Create(WS_CHILD | WS_VISIBLE, rect, parent, id))
+        return FALSE;
+    SetSkin(IDB_SLIDER_CHANNEL, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB);
+    m_id = static_cast<UINT>(GetDlgCtrlID());
+    m_buffer.CreateForClient(this);
+    Render();
+    return TRUE;
+}
+
+void CSkinSlider::SetSkin(UINT channel, UINT hotThumb, UINT normalThumb)
+{
+    m_channelId = channel;
+    m_hotThumbId = hotThumb;
+    m_normalThumbId = normalThumb;
+}
+
+void CSkinSlider::SetPosition(int position)
+{
+    SendMessage(TBM_SETPOS, TRUE, position);
+    Render();
+}
+
+CRect CSkinSlider::ThumbRect() const
+{
+    int min = 0, max = 0;
+    GetRange(min, max);
+    const int position = static_cast<int>(SendMessage(TBM_GETPOS));
+    CRect client;
+    GetClientRect(&client);
+    // An empty range keeps the thumb at the left end.
+    const double fraction =
+        max > min ? static_cast<double>(position - min) / static_cast<double>(max - min) : 0.0;
+    const double x = (client.Width() - kThumbWidth) * fraction + client.left;
+    return CRect(static_cast<int>(x), client.top + 1, static_cast<int>(x + kThumbWidth),
+                 client.top + 12);
+}
+
+int CSkinSlider::PositionAt(int x) const
+{
+    int min = 0, max = 0;
+    GetRange(min, max);
+    CRect client;
+    GetClientRect(&client);
+    // A window with no width has no pointer mapping: the minimum.
+    if (client.Width() <= 0)
+        return min;
+    const long long value = static_cast<long long>(x) * (max - min) / client.Width();
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+void CSkinSlider::Render()
+{
+    if (!m_buffer.IsValid() || GetSafeHwnd() == nullptr)
+        return;
+    CClientDC windowDC(this);
+    CDC& buffer = m_buffer.DC();
+    CRect client;
+    GetClientRect(&client);
+    const int width = client.Width();
+    buffer.FillSolidRect(&client, kBackground);
+
+    {
+        CBitmap channel;
+        channel.LoadBitmap(m_channelId);
+        CSelectedBitmap source(buffer, channel);
+        buffer.SetStretchBltMode(COLORONCOLOR);
+        buffer.BitBlt(0, kBandTop, kCapWidth, kBandHeight, source.get(), 0, 0, SRCCOPY);
+        buffer.StretchBlt(kCapWidth, kBandTop, width - 2 * kCapWidth, kBandHeight, source.get(),
+                          kMiddleSource, 0, kMiddleSourceWidth, kBandHeight, SRCCOPY);
+        buffer.BitBlt(width - kCapWidth, kBandTop, kCapWidth, kBandHeight, source.get(),
+                      kRightCapSource, 0, SRCCOPY);
+    }
+
+    // A pattern brush whose origin is the thumb's corner draws the thumb
+    // bitmap once, unscaled, wherever the thumb stands.
+    CBitmap thumb;
+    thumb.LoadBitmap(m_hot ? m_hotThumbId : m_normalThumbId);
+    CBrush brush(&thumb);
+    const CRect thumbRect = ThumbRect();
+    buffer.SetBrushOrg(thumbRect.left, thumbRect.top);
+    buffer.FillRect(&thumbRect, &brush);
+
+    m_buffer.CopyTo(windowDC, width, client.Height());
+}
+
+void CSkinSlider::OnLButtonDown(UINT, CPoint point)
+{
+    if (ThumbRect().PtInRect(point)) {
+        SetCapture();
+        m_dragging = true;
+    }
+    const int position = PositionAt(point.x);
+    SetPosition(position);
+    NotifyParent(position);
+    // Not passed on: the trackbar would take the focus and page.
+}
+
+void CSkinSlider::OnMouseMove(UINT flags, CPoint point)
+{
+    if (!m_hovering && ThumbRect().PtInRect(point)) {
+        TRACKMOUSEEVENT tme;
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = m_hWnd;
+        ::_TrackMouseEvent(&tme);
+        m_hovering = true;
+        m_hot = true;
+        Render();
+    }
+    // Captured while dragging, so x may lie outside the window; nothing is
+    // posted until the release.
+    if (m_dragging)
+        SetPosition(PositionAt(point.x));
+    CSliderCtrl::OnMouseMove(flags, point);
+}
+
+void CSkinSlider::NotifyParent(int position)
+{
+    if (CWnd* parent = GetParent())
+        parent->PostMessage(WM_SLIDER_CHANGED, m_id, position);
+}
+
+void CSkinSlider::OnMouseLeave()
+{
+    m_hot = false;
+    m_hovering = false;
+    Render();
+}
+
+void CSkinSlider::OnLButtonUp(UINT flags, CPoint point)
+{
+    m_hot = false;
+    if (m_dragging) {
+        NotifyParent(static_cast<int>(SendMessage(TBM_GETPOS)));
+        ReleaseCapture();
+        m_dragging = false;
+    }
+    Render();
+    CSliderCtrl::OnLButtonUp(flags, point);
+}
+
+void CSkinSlider::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    m_buffer.CopyTo(dc, client.Width(), client.Height());
+}
+
+void CSkinSlider::OnSize(UINT, int, int)
+{
+    m_buffer.CreateForClient(this);
+    Render();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "controls/BackBuffer.h"
+#include "platform/afx/SliderCtrl.h"
+
+// Posted to the parent when a press moves the thumb and when a drag begun on
+// the thumb ends: wParam the slider's control id, lParam the position.
+inline constexpr UINT WM_SLIDER_CHANGED = WM_USER + 201;
+
+// A horizontal slider drawn from a channel and a thumb bitmap over a flat
+// background. The platform trackbar keeps the range and the position (read
+// it with TBM_GETPOS); this class draws and takes the mouse. A press jumps
+// the thumb to the pointer, a press on the thumb starts a drag.
+class CSkinSlider : public CSliderCtrl
+{
+public:
+    CSkinSlider() = default;
+    ~CSkinSlider() override;
+
+    // A visible child of `parent` at `rect` (parent client coordinates),
+    // with the default skin.
+    BOOL Create(const RECT& rect, CWnd* parent, UINT id);
+    void SetSkin(UINT channel, UINT hotThumb, UINT normalThumb);
+    // Moves the thumb (the trackbar clamps to the range) and draws.
+    void SetPosition(int position);
+    CRect ThumbRect() const;
+    // Draws the face into the back buffer and shows it at once.
+    void Render();
+
+    static constexpr int kThumbWidth = 16;
+    static constexpr COLORREF kBackground = RGB(200, 200, 210);
+
+protected:
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnMouseLeave();
+    afx_msg void OnPaint();
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The position under client x: x * (max - min) / width, truncated, not
+    // clamped; the trackbar clamps when it is set.
+    int PositionAt(int x) const;
+    void NotifyParent(int position);
+
+    CBackBuffer m_buffer;
+    UINT m_channelId = 0;
+    UINT m_hotThumbId = 0;
+    UINT m_normalThumbId = 0;
+    bool m_hovering = false;
+    bool m_hot = false;
+    bool m_dragging = false;
+    UINT m_id = 0;
+};

@@ -1,0 +1,132 @@
+#include "controls/VelColourPicker.h"
+
+#include "controls/ColourGridWnd.h"
+#include "controls/SelectedBitmap.h"
+#include "platform/afx/Bitmap.h"
+#include "res/ResourceIds.h"
+
+#include <algorithm>
+
+namespace {
+
+// The face bitmap: a left part kept whole, a middle sample stretched, and
+// the divider with the arrow kept whole at the right.
+constexpr int kLeftWidth = 10;
+constexpr int kMiddleSource = 10;
+constexpr int kMiddleSourceWidth = 50;
+constexpr int kFaceHeight = 20;
+constexpr int kRightSource = 94;
+constexpr int kRightWidth = 20;
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CVelColourPicker, CButton)
+
+BEGIN_MESSAGE_MAP(CVelColourPicker, CButton)
+ON_WM_CREATE()
+ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
+ON_MESSAGE(WM_COLOUR_HOVER, OnColourHover)
+ON_MESSAGE(WM_COLOUR_ACCEPT, OnColourAccept)
+ON_MESSAGE(WM_COLOUR_CANCEL, OnColourCancel)
+END_MESSAGE_MAP()
+
+CVelColourPicker::CVelColourPicker() : m_colour(::GetSysColor(COLOR_BTNTEXT)) {}
+
+void CVelColourPicker::SetCurrentColour(COLORREF colour)
+{
+    m_colour = colour;
+    if (GetSafeHwnd() != nullptr) {
+        Invalidate(TRUE);
+        UpdateWindow();
+    }
+}
+
+void CVelColourPicker::PreSubclassWindow()
+{
+    ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
+    CButton::PreSubclassWindow();
+    SizeToContent();
+}
+
+int CVelColourPicker::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CButton::OnCreate(cs) == -1)
+        return -1;
+    SizeToContent();
+    return 0;
+}
+
+void CVelColourPicker::SizeToContent()
+{
+    const int cx = ::GetSystemMetrics(SM_CXEDGE);
+    const int cy = ::GetSystemMetrics(SM_CYEDGE);
+    const int a = std::max(::GetSystemMetrics(SM_CXHTHUMB), 5 * cx);
+    const int b = std::max(::GetSystemMetrics(SM_CYVTHUMB), 5 * cy);
+    const int s = std::max(a, b);
+    CRect rect;
+    GetWindowRect(&rect);
+    if (CWnd* parent = GetParent())
+        parent->ScreenToClient(&rect);
+    const int width = std::max(rect.Width(), 2 * (s + cx));
+    const int height = std::max(rect.Height(), s + 2 * cy);
+    MoveWindow(rect.left, rect.top, width, height, TRUE);
+}
+
+void CVelColourPicker::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    CDC* dc = CDC::FromHandle(dis->hDC);
+    const CRect item(dis->rcItem);
+    const int width = item.Width();
+    const int height = item.Height();
+    {
+        CBitmap face;
+        face.LoadBitmap(IDB_COMBO_FACE);
+        CSelectedBitmap source(*dc, face);
+        dc->SetStretchBltMode(HALFTONE);
+        dc->BitBlt(0, 0, kLeftWidth, height, source.get(), 0, 0, SRCCOPY);
+        dc->StretchBlt(kLeftWidth, 0, width - 30, height, source.get(), kMiddleSource, 0,
+                       kMiddleSourceWidth, kFaceHeight, SRCCOPY);
+        dc->BitBlt(width - kRightWidth, 0, kRightWidth, height, source.get(), kRightSource, 0,
+                   SRCCOPY);
+    }
+    // The top entry's value is no plain colour; the fill uses its low 24 bits.
+    const CRect swatch(item.left + 20, item.top + 5, item.right - 40, item.bottom - 5);
+    dc->FillSolidRect(&swatch, m_colour);
+}
+
+void CVelColourPicker::OnClicked()
+{
+    CRect window;
+    GetWindowRect(&window);
+    CColourGridWnd::Open(CPoint(window.left, window.bottom), CurrentColour(), this, m_topText,
+                         m_customText);
+}
+
+void CVelColourPicker::SendToParent(UINT message, COLORREF colour)
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(message, colour, static_cast<LPARAM>(GetDlgCtrlID()));
+}
+
+LRESULT CVelColourPicker::OnColourHover(WPARAM colour, LPARAM)
+{
+    SendToParent(WM_COLOUR_HOVER, static_cast<COLORREF>(colour));
+    return 1;
+}
+
+LRESULT CVelColourPicker::OnColourAccept(WPARAM colour, LPARAM)
+{
+    SetCurrentColour(static_cast<COLORREF>(colour));
+    SendToParent(WM_COLOUR_CLOSED, static_cast<COLORREF>(colour));
+    SendToParent(WM_COLOUR_ACCEPT, static_cast<COLORREF>(colour));
+    SendToParent(WM_COLOUR_CHANGED, static_cast<COLORREF>(colour));
+    return 1;
+}
+
+LRESULT CVelColourPicker::OnColourCancel(WPARAM colour, LPARAM)
+{
+    SetCurrentColour(static_cast<COLORREF>(colour));
+    SendToParent(WM_COLOUR_CLOSED, static_cast<COLORREF>(colour));
+    SendToParent(WM_COLOUR_CANCEL, static_cast<COLORREF>(colour));
+    return 1;
+}
