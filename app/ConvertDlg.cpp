@@ -11,10 +11,15 @@
 #include "platform/afx/SelectedBitmap.h"
 #include "platform/afx/Shell.h"
 #include "platform/afx/WinApp.h"
+#include "platform/base/Trace.h"
 #include "platform/winsys/DialogTemplate.h"
 #include "res/ResourceIds.h"
 
 #include <array>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -86,6 +91,33 @@ std::string WindowTitle()
     return std::string(kProductName) + " V" + kProductVersion;
 }
 
+// A dropped file is taken when Load Image's dialog would have offered it:
+// a file matching the patterns of the first filter entry, in any case.
+bool IsPictureFile(const std::string& path)
+{
+    const std::string_view filter = kPictureFilter;
+    const size_t start = filter.find('|') + 1;
+    std::string_view patterns = filter.substr(start, filter.find('|', start) - start);
+    std::string lower = path;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool match = false;
+    while (!patterns.empty() && !match) {
+        const size_t end = patterns.find(';');
+        std::string_view suffix = patterns.substr(0, end).substr(1); // "*.jpg" -> ".jpg"
+        match = lower.size() > suffix.size() && lower.ends_with(suffix);
+        patterns.remove_prefix(end == std::string_view::npos ? patterns.size() : end + 1);
+    }
+    std::error_code ec;
+    return match && std::filesystem::is_regular_file(path, ec);
+}
+
+struct DropFinisher
+{
+    void operator()(HDROP drop) const { ::DragFinish(drop); }
+};
+using DropFiles = std::unique_ptr<std::remove_pointer_t<HDROP>, DropFinisher>;
+
 void RegisterMainDialogTemplate()
 {
     DialogTemplate tpl;
@@ -115,6 +147,7 @@ ON_BN_CLICKED(IDC_REFRESH_PAGE, OnRefreshPage)
 ON_MESSAGE(WM_SLIDER_CHANGED, OnSettingChanged)
 ON_MESSAGE(WM_COLOUR_CHANGED, OnSettingChanged)
 ON_CBN_CLOSEUP(IDC_FONT_COMBO, OnFontCloseUp)
+ON_WM_DROPFILES()
 END_MESSAGE_MAP()
 
 CConvertDlg::CConvertDlg() : CDialog(IDD)
@@ -167,6 +200,8 @@ BOOL CConvertDlg::OnInitDialog()
     CreateBackBuffer();
     ComposeBackground();
     FocusTextBox();
+    // Pictures dropped from a file manager load as Load Image loads them.
+    DragAcceptFiles(TRUE);
     return TRUE;
 }
 
@@ -342,7 +377,8 @@ void CConvertDlg::Convert()
     m_pagePath = GetDataFolder() + "sample.html";
     // A page that cannot be written leaves the previous file whole; lastPage
     // still holds the new one for Save HTML.
-    WritePageFile(m_pagePath, lastPage);
+    if (WritePageFile(m_pagePath, lastPage))
+        trace::Mark("page-written");
     m_browser.Navigate(m_pagePath);
     ComposeBackground();
 }
@@ -366,11 +402,31 @@ void CConvertDlg::OnLoadImage()
                        kPictureFilter, this);
     if (dialog.DoModal() != IDOK)
         return;
-    m_panel.LoadPicture(dialog.GetPathName());
-    m_panel.SetImageName(dialog.GetFileTitle());
+    LoadImageFile(dialog.GetPathName());
+}
+
+void CConvertDlg::LoadImageFile(const std::string& path)
+{
+    trace::Mark("load-image");
+    m_panel.LoadPicture(path);
+    m_panel.SetImageName(CFileDialog::FileTitleOf(path));
     m_panel.Render();
     Convert();
     ComposeBackground();
+}
+
+void CConvertDlg::OnDropFiles(HDROP drop)
+{
+    const DropFiles files(drop);
+    // The first picture among the files; the panel holds one.
+    const UINT count = ::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const std::string path = ::DragQueryFileString(drop, i);
+        if (IsPictureFile(path)) {
+            LoadImageFile(path);
+            return;
+        }
+    }
 }
 
 void CConvertDlg::OnCropImage()

@@ -80,6 +80,7 @@ protected:
     afx_msg void OnRefreshPage();
     afx_msg LRESULT OnSettingChanged(WPARAM wParam, LPARAM lParam);
     afx_msg void OnFontCloseUp();
+    afx_msg void OnDropFiles(HDROP drop);
     DECLARE_MESSAGE_MAP()
 
     // The start-up steps, in the order OnInitDialog takes them.
@@ -95,6 +96,10 @@ protected:
     void WriteSamplePicture();
     void ShowSamplePicture();
     void FocusTextBox();
+
+    // Load Image after its dialog, and a picture file dropped on the window:
+    // load it into the panel, name it after the file, convert.
+    void LoadImageFile(const std::string& path);
 
     // The face, composed into a screen-sized back buffer and copied out.
     void CreateBackBuffer();

@@ -1,9 +1,11 @@
 #include "core/DataFolder.h"
 
 #include "core/PageFile.h"
+#include "core/ProductInfo.h"
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -66,22 +68,71 @@ bool EnsureFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string GetDataFolderFor(const std::string& executableDir)
+bool IsInstalledCopy(const std::string& executableDir)
+{
+    std::string dir = executableDir;
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    const size_t slash = dir.rfind('/');
+    if (slash == std::string::npos || dir.compare(slash + 1, std::string::npos, "bin") != 0)
+        return false;
+    const std::string entry =
+        dir.substr(0, slash + 1) + "share/applications/" + kApplicationId + ".desktop";
+    struct stat st
+    {
+    };
+    return ::stat(entry.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void RestoreDataFolder(const std::string& folder)
+{
+    struct stat st
+    {
+    };
+    CreateFolders(folder);
+    EnsureFolder(folder + "images/");
+    const std::string pageTemplate = folder + "sample.txt";
+    if (::stat(pageTemplate.c_str(), &st) != 0)
+        WriteEmbeddedFile(IDR_PAGE_TEMPLATE, kEmbeddedFileType, pageTemplate);
+    const std::string picture = folder + "images/sample.png";
+    if (::stat(picture.c_str(), &st) != 0)
+        WriteEmbeddedFile(IDR_SAMPLE_PICTURE, kEmbeddedFileType, picture);
+}
+
+std::string GetDataFolderFor(const std::string& executableDir, DataFolderPlace* place)
 {
     std::string dir = executableDir;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
-    const std::string beside = dir + "Data/";
-    if (EnsureFolder(beside) && IsWritableFolder(beside))
-        return beside;
     const std::string user = UserDataHome() + "/varnolite/Data/";
-    CreateFolders(user);
-    return user;
+    std::string folder = user;
+    DataFolderPlace why = DataFolderPlace::Installed;
+    if (!IsInstalledCopy(dir)) {
+        const std::string beside = dir + "Data/";
+        const bool usable = EnsureFolder(beside) && IsWritableFolder(beside);
+        folder = usable ? beside : user;
+        why = usable ? DataFolderPlace::BesideExecutable : DataFolderPlace::FallBack;
+    }
+    RestoreDataFolder(folder);
+    if (place != nullptr)
+        *place = why;
+    return folder;
 }
 
 std::string GetDataFolder()
 {
-    return GetDataFolderFor(GetExecutableDir());
+    const std::string dir = GetExecutableDir();
+    DataFolderPlace place = DataFolderPlace::BesideExecutable;
+    std::string folder = GetDataFolderFor(dir, &place);
+    // Said once: the user looking for Data/ beside the program must learn
+    // where it went.
+    static bool told = false;
+    if (place == DataFolderPlace::FallBack && !told) {
+        told = true;
+        std::fprintf(stderr, "varnolite: cannot write %sData/, keeping data in %s\n", dir.c_str(),
+                     folder.c_str());
+    }
+    return folder;
 }
 
 bool WriteEmbeddedFile(int id, const std::string& type, const std::string& path)

@@ -1,9 +1,13 @@
 #pragma once
 
 // The folder where Varnolite keeps the page template, the sample picture and
-// the last page. It is "Data/" beside the executable; where that cannot be
-// created or written (an installed copy under /usr) it is
-// $XDG_DATA_HOME/varnolite/Data/ (by default ~/.local/share/varnolite/Data/).
+// the last page. It is "Data/" beside the executable, except:
+// - an installed copy keeps it in $XDG_DATA_HOME/varnolite/Data/ (by default
+//   ~/.local/share/varnolite/Data/). A copy is installed when its folder is
+//   named "bin" and the install's desktop entry lies beside that folder, in
+//   ../share/applications/ (wherever the prefix is);
+// - where "Data/" beside the executable cannot be created or written, the
+//   same user folder is used, and the program says so once on stderr.
 // Folder paths returned here always end in '/'.
 
 #include <string>
@@ -13,12 +17,24 @@
 // IDR_PAGE_TEMPLATE in "res/ResourceIds.h").
 inline constexpr const char kEmbeddedFileType[] = "VAZAZA_HTM";
 
-// The data folder for this executable, created when missing. Called at
-// start-up and by every conversion, so a folder deleted meanwhile comes back.
+// The data folder for this executable, created when missing with all its
+// fixed contents. Called at start-up and by every conversion, so a folder
+// deleted meanwhile comes back whole.
 std::string GetDataFolder();
 
-// The same for an executable living in `executableDir`.
-std::string GetDataFolderFor(const std::string& executableDir);
+// Why the data folder is where it is.
+enum class DataFolderPlace { BesideExecutable, Installed, FallBack };
+
+// The same for an executable living in `executableDir`; says why in `place`.
+std::string GetDataFolderFor(const std::string& executableDir, DataFolderPlace* place = nullptr);
+
+// Whether the executable in `executableDir` is an installed copy (above).
+bool IsInstalledCopy(const std::string& executableDir);
+
+// Puts back what is missing of the folder's fixed contents: the folder,
+// "images/", the page template and the sample picture. Files that are there
+// are left alone.
+void RestoreDataFolder(const std::string& folder);
 
 // The folder holding the running executable, ending in '/'.
 std::string GetExecutableDir();

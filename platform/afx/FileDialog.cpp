@@ -107,8 +107,13 @@ std::string CFileDialog::GetFileName() const
 
 std::string CFileDialog::GetFileTitle() const
 {
-    std::string name = GetFileName();
-    size_t dot = name.find_last_of('.');
+    return FileTitleOf(GetPathName());
+}
+
+std::string CFileDialog::FileTitleOf(const std::string& path)
+{
+    const std::string name = BaseName(path);
+    const size_t dot = name.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 

@@ -27,6 +27,8 @@ public:
     std::string GetFileName() const;
     std::string GetFileTitle() const;
     std::string GetFileExt() const;
+    // The name of any path without folder and extension, as GetFileTitle gives it.
+    static std::string FileTitleOf(const std::string& path);
     const std::vector<std::string>& GetPathNames() const { return m_paths; }
 
     struct Options

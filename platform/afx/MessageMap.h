@@ -201,6 +201,10 @@ protected:                                                                      
               return reinterpret_cast<LRESULT>(AFX_THIS->OnQueryDragIcon());)
 #define ON_WM_HELPINFO()                                                                           \
     AFX_ENTRY(WM_HELP, 0, 0, 0, return AFX_THIS->OnHelpInfo(reinterpret_cast<HELPINFO*>(lp_));)
+#define ON_WM_DROPFILES()                                                                          \
+    AFX_ENTRY(WM_DROPFILES, 0, 0, 0,                                                               \
+              AFX_THIS->OnDropFiles(reinterpret_cast<HDROP>(wp_));                                 \
+              return 0;)
 #define ON_WM_CONTEXTMENU()                                                                        \
     AFX_ENTRY(WM_CONTEXTMENU, 0, 0, 0, AFX_THIS->OnContextMenu(AFX_WND_(wp_), AFX_PT_); return 0;)
 #define ON_WM_QUERYNEWPALETTE()                                                                    \

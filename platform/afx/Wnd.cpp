@@ -466,6 +466,12 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags)
     return TRUE;
 }
 
+void CWnd::DragAcceptFiles(BOOL accept)
+{
+    if (m_hWnd != nullptr)
+        ::DragAcceptFiles(m_hWnd, accept);
+}
+
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags)
 {
     if (m_hWnd == nullptr)
@@ -811,6 +817,10 @@ HCURSOR CWnd::OnQueryDragIcon()
 BOOL CWnd::OnHelpInfo(HELPINFO*)
 {
     return static_cast<BOOL>(Default());
+}
+void CWnd::OnDropFiles(HDROP)
+{
+    Default();
 }
 void CWnd::OnContextMenu(CWnd*, CPoint)
 {

@@ -5,6 +5,7 @@
 #include "platform/afx/Font.h"
 #include "platform/base/Point.h"
 #include "platform/base/Rect.h"
+#include "platform/winsys/DropFiles.h"
 #include "platform/winsys/FrameworkSupport.h"
 #include "platform/winsys/WindowApi.h"
 
@@ -123,6 +124,8 @@ public:
     void SetFont(CFont* font, BOOL redraw = TRUE);
     CFont* GetFont() const;
     HICON SetIcon(HICON icon, BOOL big);
+    // Take files dropped from other programs (WM_DROPFILES).
+    void DragAcceptFiles(BOOL accept = TRUE);
     HICON GetIcon(BOOL big) const;
 
     // Input
@@ -197,6 +200,7 @@ protected:
     afx_msg void OnDeleteItem(int id, LPDELETEITEMSTRUCT dis);
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg BOOL OnHelpInfo(HELPINFO* info);
+    afx_msg void OnDropFiles(HDROP drop);
     afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
     afx_msg BOOL OnQueryNewPalette();
     afx_msg void OnPaletteChanged(CWnd* focusWnd);

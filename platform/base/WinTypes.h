@@ -106,6 +106,7 @@ struct FontObject;
 struct RegionObject;
 struct PaletteObject;
 struct IconObject;
+struct DropObject;
 
 using HWND = WindowObject*;
 using HGDIOBJ = GdiObject*;
@@ -118,3 +119,4 @@ using HRGN = RegionObject*;
 using HPALETTE = PaletteObject*;
 using HICON = IconObject*;
 using HCURSOR = IconObject*;
+using HDROP = DropObject*; // the files of one drag-and-drop

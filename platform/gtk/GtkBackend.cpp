@@ -2,6 +2,7 @@
 #include "platform/gtk/GtkDisplay.h"
 
 #include "platform/gtk/internal/GtkBrowserChild.h"
+#include "platform/gtk/internal/GtkDropTarget.h"
 #include "platform/gtk/internal/GtkEditChild.h"
 #include "platform/gtk/internal/GtkFileDialog.h"
 #include "platform/gtk/internal/GtkTopLevel.h"
@@ -139,6 +140,7 @@ GtkBackend::~GtkBackend()
     if (grabbed_)
         UngrabPointer();
     children_.clear();
+    m_dropTargets.clear();
     topLevels_.clear();
     for (auto& [kind, cursor] : cursors_->system)
         g_object_unref(cursor);
@@ -193,6 +195,7 @@ void GtkBackend::DestroyTopLevel(NativeId id)
     GtkTopLevel* t = TopLevel(id);
     if (!t)
         return;
+    m_dropTargets.erase(id);
     if (grabbed_ == id || m_pendingGrab == id)
         UngrabPointer();
     // Its native children go with it.
@@ -260,6 +263,15 @@ void GtkBackend::SetTopLevelTitle(NativeId id, const std::string& title)
 {
     if (GtkTopLevel* t = TopLevel(id))
         gtk_window_set_title(t->Window(), title.c_str());
+}
+
+void GtkBackend::AcceptDrops(NativeId id, bool accept)
+{
+    GtkTopLevel* t = TopLevel(id);
+    if (!accept || !t)
+        m_dropTargets.erase(id);
+    else if (!m_dropTargets.count(id))
+        m_dropTargets[id] = std::make_unique<GtkDropTarget>(*this, id, GTK_WIDGET(t->Window()));
 }
 
 void GtkBackend::BeginMoveDrag(NativeId id, int screenX, int screenY)

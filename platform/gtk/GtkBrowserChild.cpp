@@ -1,5 +1,6 @@
 #include "platform/gtk/internal/GtkBrowserChild.h"
 
+#include "platform/base/Trace.h"
 #include "platform/gtk/internal/GtkBackend.h"
 
 #include <cstring>
@@ -42,6 +43,9 @@ std::unique_ptr<GtkBrowserChild> GtkBrowserChild::Create(GtkBackend& backend, Na
     GtkWidget* widget = webkit_web_view_new();
     if (!widget || !WEBKIT_IS_WEB_VIEW(widget))
         return nullptr;
+    // A file dropped on the preview goes to the window; the view must never
+    // replace the page with it.
+    gtk_drag_dest_unset(widget);
     std::unique_ptr<GtkBrowserChild> child(
         new GtkBrowserChild(backend, id, WEBKIT_WEB_VIEW(widget)));
     child->Attach(fixed, widget, widget, rect);
@@ -53,6 +57,8 @@ GtkBrowserChild::GtkBrowserChild(GtkBackend& backend, NativeId id, WebKitWebView
 {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
 }
 
 GtkBrowserChild::~GtkBrowserChild()
@@ -81,6 +87,7 @@ std::string GtkBrowserChild::AddressFor(const std::string& pathOrUrl)
 
 void GtkBrowserChild::Navigate(const std::string& pathOrUrl)
 {
+    m_restarts = 0;
     const std::string uri = AddressFor(pathOrUrl);
     const char* current = webkit_web_view_get_uri(view_);
     // Loading the same address again could be answered from memory; the file
@@ -127,6 +134,34 @@ GtkWidget* GtkBrowserChild::OnCreate(WebKitWebView*, WebKitNavigationAction* act
             b->backend_.OpenUrl(uri);
     }
     return nullptr; // never a second view
+}
+
+void GtkBrowserChild::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
+{
+    if (event != WEBKIT_LOAD_FINISHED)
+        return;
+    static_cast<GtkBrowserChild*>(self)->m_restarts = 0;
+    trace::Mark("preview-loaded");
+}
+
+void GtkBrowserChild::OnWebProcessTerminated(WebKitWebView* view,
+                                             WebKitWebProcessTerminationReason reason,
+                                             gpointer self)
+{
+    auto* b = static_cast<GtkBrowserChild*>(self);
+    // A page that kills its renderer each time it loads would restart it for
+    // ever; a few tries, then the view stays empty until the next page.
+    constexpr int kMaxRestarts = 3;
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || b->m_restarts >= kMaxRestarts)
+        return;
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri == nullptr)
+        return;
+    ++b->m_restarts;
+    trace::Mark("preview-restarted");
+    // Loading starts a new web process and reads the page from disk again.
+    const std::string address = uri;
+    webkit_web_view_load_uri(view, address.c_str());
 }
 
 } // namespace platform

@@ -35,6 +35,9 @@ GtkEditChild::GtkEditChild(GtkBackend& backend, NativeId id, GtkWidget* fixed,
     view_ = gtk_text_view_new();
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view_), GTK_WRAP_NONE);
     gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(view_), FALSE);
+    // The edit it stands in for takes no drops: a file dropped here goes to
+    // the window under it.
+    gtk_drag_dest_unset(view_);
     gtk_container_add(GTK_CONTAINER(scroller), view_);
     buffer_ = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_));
     g_object_ref(buffer_);

@@ -25,6 +25,30 @@ bool ConfirmOverwrite(GtkWindow* parent, const std::string& path)
     return yes;
 }
 
+// The chooser opens at the size it last had, or at one of its own making,
+// which a small screen may not hold: never larger than the work area of the
+// monitor it opens on.
+void FitToScreen(GtkWindow* dialog, GtkWindow* owner)
+{
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(dialog));
+    GdkWindow* near = owner ? gtk_widget_get_window(GTK_WIDGET(owner)) : nullptr;
+    GdkMonitor* monitor = near ? gdk_display_get_monitor_at_window(display, near)
+                               : gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor)
+        return;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    GdkGeometry limits{};
+    limits.max_width = area.width;
+    limits.max_height = area.height;
+    gtk_window_set_geometry_hints(dialog, nullptr, &limits, GDK_HINT_MAX_SIZE);
+    gint width = 0, height = 0;
+    gtk_window_get_default_size(dialog, &width, &height);
+    gtk_window_set_default_size(dialog, std::min(width, area.width), std::min(height, area.height));
+}
+
 } // namespace
 
 GtkFileDialog::GtkFileDialog(const FileDialogRequest& request, GtkWindow* owner)
@@ -73,6 +97,7 @@ std::optional<std::vector<std::string>> GtkFileDialog::Run()
         "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    FitToScreen(GTK_WINDOW(dialog), owner_);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     gtk_file_chooser_set_select_multiple(chooser, !save && request_.allowMultiple);

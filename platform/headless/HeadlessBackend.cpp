@@ -105,6 +105,13 @@ void HeadlessBackend::SetTopLevelTitle(NativeId id, const std::string& title)
         it->second.title = title;
 }
 
+void HeadlessBackend::AcceptDrops(NativeId id, bool accept)
+{
+    auto it = m_tops.find(id);
+    if (it != m_tops.end())
+        it->second.acceptsDrops = accept;
+}
+
 void HeadlessBackend::BeginMoveDrag(NativeId id, int screenX, int screenY)
 {
     // Like a window manager: only while the button that started it is down.
@@ -475,6 +482,17 @@ void HeadlessBackend::InjectCloseRequest(NativeId topLevel)
 {
     if (m_sink)
         m_sink->OnCloseRequest(topLevel);
+}
+
+bool HeadlessBackend::InjectFileDrop(NativeId topLevel, int x, int y,
+                                     const std::vector<std::string>& uris)
+{
+    auto it = m_tops.find(topLevel);
+    if (it == m_tops.end() || !it->second.acceptsDrops || !it->second.visible)
+        return false;
+    if (m_sink)
+        m_sink->OnFilesDropped(topLevel, x, y, uris);
+    return true;
 }
 
 void HeadlessBackend::InjectPointerLeave()

@@ -31,6 +31,7 @@ public:
         std::string title;
         std::vector<IconImage> icons;
         int presents = 0;
+        bool acceptsDrops = false;
     };
     struct EditModel
     {
@@ -84,6 +85,7 @@ public:
     void SetTopLevelIcon(NativeId id, const std::vector<IconImage>& images) override;
     void SetTopLevelTitle(NativeId id, const std::string& title) override;
     void BeginMoveDrag(NativeId id, int screenX, int screenY) override;
+    void AcceptDrops(NativeId id, bool accept) override;
     void Present(NativeId id, const SurfaceView& surface, const BackendRect& dirty) override;
     void GrabPointer(NativeId id) override { m_grab = id; }
     void UngrabPointer() override { m_grab = 0; }
@@ -121,6 +123,10 @@ public:
     void InjectAppActivate(bool active);
     void InjectCloseRequest(NativeId topLevel);
     void InjectPointerLeave();
+    // Another program drops URIs (a text/uri-list) on the top-level at a
+    // screen point. Like a real display, only a top-level that accepts drops
+    // takes them; false when it refused.
+    bool InjectFileDrop(NativeId topLevel, int x, int y, const std::vector<std::string>& uris);
 
     // Scripted answers, used in order; with none left a dialog is cancelled
     // and a message box answers its first button.

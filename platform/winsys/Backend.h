@@ -72,6 +72,10 @@ public:
     virtual void OnNativeEditChanged(NativeId edit) = 0;
     // A native child took or lost keyboard focus.
     virtual void OnNativeChildFocus(NativeId child, bool focused) = 0;
+    // Something dropped on a top-level that accepts drops: the URIs of a
+    // text/uri-list, as the dragging program gave them.
+    virtual void OnFilesDropped(NativeId topLevel, int screenX, int screenY,
+                                const std::vector<std::string>& uris) = 0;
 };
 
 struct TopLevelParams
@@ -127,6 +131,8 @@ public:
     virtual void SetTopLevelTitle(NativeId id, const std::string& title) = 0;
     // Let the window manager move the window with the pointer (caption drag).
     virtual void BeginMoveDrag(NativeId id, int screenX, int screenY) = 0;
+    // Offer the top-level as a drop target for files (text/uri-list), or stop.
+    virtual void AcceptDrops(NativeId id, bool accept) = 0;
     // Show the changed part (top-level client coordinates) of its surface.
     virtual void Present(NativeId id, const SurfaceView& surface, const BackendRect& dirty) = 0;
 

@@ -1038,4 +1038,108 @@ TEST(ConvertDlgPointer, LinkAreaShowsTheHandAndOpensTheProductAddress)
     EXPECT_EQ(p.h.OpenedUrls(), (std::vector<std::string>{kProductWebAddress, kProductWebAddress}));
 }
 
+// ---- files dropped on the window --------------------------------------------------------------
+
+std::string FileUri(const std::string& path)
+{
+    std::string uri = "file://";
+    for (char c : path)
+        uri += c == ' ' ? std::string("%20") : std::string(1, c);
+    return uri;
+}
+
+TEST(ConvertDlgDrop, PictureDroppedAnywhereLoadsAndConvertsLikeLoadImage)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir pictures;
+    const std::string path = pictures.Write(
+        "red sky.PNG",
+        fixtures::EncodePng(fixtures::Solid(40, 20, Rgba{200, 10, 20}), fixtures::PngKind::Rgb));
+    // On the preview, with a file that is not a picture before it.
+    const std::string notes = pictures.Write("notes.txt", std::string("hello"));
+    ASSERT_TRUE(p.h.DropUris(p.dialog, 200, 200, {FileUri(notes), FileUri(path)}));
+
+    EXPECT_TRUE(p.h.FileDialogs().empty());
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
+    EXPECT_EQ(p.dialog.Panel().imagePath, path);
+    EXPECT_EQ(p.dialog.Panel().imageName, "red sky");
+    const std::string page = p.PageOnDisk();
+    EXPECT_NE(page.find("<title>red sky</title>"), std::string::npos);
+    EXPECT_EQ(Count(page, "<Font color=#C80A14>"), Count(page, "<Font color=#"));
+    EXPECT_EQ(p.h.Navigations().back(), p.page);
+    p.h.AdvanceTime(300);
+    EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(200, 10, 20));
+
+    // On the text box: the same, and an undecodable picture is reported as
+    // Load Image reports it.
+    const std::string bad = pictures.Write("broken.jpg", std::string("not a picture at all"));
+    ASSERT_TRUE(p.h.DropUris(p.dialog, 600, 285, {FileUri(bad)}));
+    ASSERT_EQ(p.h.MessageBoxes().size(), 1u);
+    EXPECT_EQ(p.h.MessageBoxes()[0].text, CxImage(bad, CXIMAGE_FORMAT_JPG).GetLastError());
+    EXPECT_EQ(p.dialog.Panel().GetPicture(), nullptr);
+}
+
+TEST(ConvertDlgDrop, AnythingButAPictureFileDoesNothing)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir dir;
+    const std::vector<unsigned char> png =
+        fixtures::EncodePng(fixtures::Solid(4, 4, Rgba{0, 0, 255}), fixtures::PngKind::Rgb);
+    fs::create_directory(dir.path() + "folder.png");
+    const std::vector<std::vector<std::string>> drops = {
+        {FileUri(dir.Write("picture.png.txt", png))}, // a picture's bytes, another name
+        {FileUri(dir.path() + "folder.png")},         // a folder
+        {FileUri(dir.path() + "missing.gif")},        // gone before the drop arrived
+        {"https://example.org/picture.jpg"},          // not a file
+        {FileUri(dir.Write("jpg", png))},             // no extension at all
+    };
+    const std::string before = p.PageOnDisk();
+    const size_t navigations = p.h.Navigations().size();
+    for (const auto& uris : drops) {
+        p.h.DropUris(p.dialog, 200, 200, uris);
+        EXPECT_EQ(p.dialog.Panel().imageName, "sample") << uris[0];
+    }
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
+    EXPECT_EQ(p.PageOnDisk(), before);
+    EXPECT_EQ(p.h.Navigations().size(), navigations);
+}
+
+// ---- the data folder while the program runs ---------------------------------------------------
+
+TEST(ConvertDlgDataFolder, DeletedFolderComesBackWholeWithTheNextConversion)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fs::remove_all(p.data);
+    p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+    EXPECT_EQ(fixtures::ReadFile(p.data + "sample.txt"), Embedded(IDR_PAGE_TEMPLATE));
+    EXPECT_EQ(fixtures::ReadFile(p.data + "images/sample.png"), Embedded(IDR_SAMPLE_PICTURE));
+    EXPECT_EQ(p.PageOnDisk(), ToCrLf(p.dialog.lastPage));
+}
+
+TEST(ConvertDlgDataFolder, FallbackToTheUserFolderIsSaidOnceOnStandardError)
+{
+    RUN_IN_FRESH_FOLDER();
+    // Something else holds the name of the folder beside the program.
+    {
+        std::FILE* f = std::fopen((GetExecutableDir() + "Data").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    const std::string user = std::string(std::getenv("XDG_DATA_HOME")) + "/varnolite/Data/";
+    testing::internal::CaptureStderr();
+    {
+        Program p;
+        p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+        p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+        EXPECT_EQ(p.h.Navigations().back(), user + "sample.html");
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Count(said, "\n"), 1u) << said;
+    EXPECT_NE(said.find(user), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_regular_file(user + "sample.html"));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/DataFolder.h"
 #include "core/CxImage.h"
 #include "core/PageFile.h"
+#include "core/ProductInfo.h"
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"
 #include "tests/support/PictureFixtures.h"
@@ -53,13 +54,67 @@ TEST(DataFolder, FallsBackToTheUserDataFolderWhenTheExecutableFolderCannotHoldIt
     const char* old = std::getenv("XDG_DATA_HOME");
     std::string saved = old != nullptr ? old : "";
     ::setenv("XDG_DATA_HOME", (home.path() + "share").c_str(), 1);
-    const std::string folder = GetDataFolderFor(exe.path());
+    DataFolderPlace place = DataFolderPlace::BesideExecutable;
+    const std::string folder = GetDataFolderFor(exe.path(), &place);
     if (old != nullptr)
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(folder, home.path() + "share/varnolite/Data/");
+    EXPECT_EQ(place, DataFolderPlace::FallBack);
     EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// An installed copy: bin/ with the install's desktop entry beside it.
+TEST(DataFolder, InstalledCopyIsKnownByItsDesktopEntryBesideBin)
+{
+    TempDir root;
+    const std::string entry = std::string("share/applications/") + kApplicationId + ".desktop";
+    fs::create_directories(root.path() + "usr/bin");
+    fs::create_directories(root.path() + "usr/share/applications");
+    root.Write("usr/" + entry, std::string("[Desktop Entry]\n"));
+    fs::create_directories(root.path() + "build/app/share/applications");
+    root.Write("build/app/" + entry, std::string("[Desktop Entry]\n"));
+    fs::create_directories(root.path() + "opt/bin");
+    fs::create_directories(root.path() + "dir/bin/share/applications/" + kApplicationId +
+                           ".desktop");
+    fs::create_directories(root.path() + "dir/share/applications/" + kApplicationId + ".desktop");
+    struct Case
+    {
+        std::string dir;
+        bool installed;
+    } cases[] = {
+        {"usr/bin/", true},    {"usr/bin", true},
+        {"usr/bin//", true},   {"opt/bin/", false}, // no desktop entry: a copy someone put there
+        {"build/app/", false},                      // not a bin folder
+        {"dir/bin/", false},                        // a folder where the entry should be
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsInstalledCopy(root.path() + c.dir), c.installed) << c.dir;
+}
+
+TEST(DataFolder, InstalledCopyKeepsItsDataInTheUserFolderEvenWhenBinIsWritable)
+{
+    TempDir root, home;
+    fs::create_directories(root.path() + "bin");
+    fs::create_directories(root.path() + "share/applications");
+    root.Write(std::string("share/applications/") + kApplicationId + ".desktop",
+               std::string("[Desktop Entry]\n"));
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old != nullptr ? old : "";
+    ::setenv("XDG_DATA_HOME", (home.path() + "share").c_str(), 1);
+    DataFolderPlace place = DataFolderPlace::BesideExecutable;
+    const std::string folder = GetDataFolderFor(root.path() + "bin/", &place);
+    if (old != nullptr)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(folder, home.path() + "share/varnolite/Data/");
+    EXPECT_EQ(place, DataFolderPlace::Installed);
+    EXPECT_FALSE(fs::exists(root.path() + "bin/Data"));
+    // Made whole at once: the first conversion may come before start-up's writes.
+    EXPECT_TRUE(fs::is_regular_file(folder + "sample.txt"));
+    EXPECT_TRUE(fs::is_regular_file(folder + "images/sample.png"));
 }
 
 TEST(DataFolder, TemplateIsWrittenAsEmbeddedAndReadWithNewlines)

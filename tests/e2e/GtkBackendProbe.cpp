@@ -65,6 +65,7 @@ public:
         Log("browser %s", browser_ ? "created" : "unavailable");
         if (browser_)
             backend_.NavigateBrowser(browser_, page_);
+        backend_.AcceptDrops(window_, true);
         backend_.FocusTopLevel(window_);
         Log("screen %dx%d", backend_.ScreenWidth(), backend_.ScreenHeight());
         Log("ready");
@@ -169,6 +170,13 @@ public:
     void OnNativeEditChanged(NativeId) override
     {
         Log("edit changed \"%s\"", backend_.GetEditText(edit_).c_str());
+    }
+    void OnFilesDropped(NativeId, int sx, int sy, const std::vector<std::string>& uris) override
+    {
+        std::string list;
+        for (const std::string& uri : uris)
+            list += " " + uri;
+        Log("drop %d %d%s", sx - x_, sy - y_, list.c_str());
     }
     void OnNativeChildFocus(NativeId child, bool focused) override
     {

@@ -4,12 +4,14 @@
 # outside the window, double click, wheel, keys and text), the native edit
 # takes its own keys, the preview reads a rewritten page afresh, and a
 # target="_blank" link goes to the user's browser instead of the preview, a
-# pop-up shows at its place, and the message box and save dialog answer.
+# pop-up shows at its place, the message box and save dialog answer, and
+# files dragged from another program arrive as URIs.
 #
-#   gtk_backend_test.sh PATH/TO/gtk_backend_probe
+#   gtk_backend_test.sh PATH/TO/gtk_backend_probe PATH/TO/drag_source
 source "$(dirname "$0")/e2e_lib.sh"
 
 probe=$1
+drag_source=$2
 e2e_start_xvfb
 
 # A stand-in "default browser" that records what it was asked to open.
@@ -195,6 +197,25 @@ sleep 0.5
 [[ $(grep -c '^save dialog' "$log") -eq 1 ]] || e2e_fail "declining the overwrite still saved"
 xdotool key Escape
 e2e_wait_for 10 "the cancelled save" e2e_log_has "$log" '^save dialog cancelled$'
+
+# Files dragged from another program arrive as the URIs it offered, at the
+# drop point in window coordinates, also over the edit and the web view
+# (which take no drops of their own). The window is at (160, 140) since the
+# caption drag above.
+e2e_start source "$drag_source" 900 700 "file:///tmp/a%20b.png" "https://example.invalid/x.png"
+e2e_wait_for 10 "the drag source" xdotool search --onlyvisible --name '^drag source$'
+drag_to()
+{
+    xdotool mousemove 960 760 mousedown 1 sleep 0.3 mousemove 975 775 sleep 0.2 mousemove 990 790 \
+        sleep 0.2 mousemove $(($1 - 20)) $(($2 - 20)) sleep 0.3 mousemove "$1" "$2" sleep 0.5 mouseup 1
+}
+for point in "150 400" "460 200"; do
+    read -r x y <<<"$point"
+    drag_to $((160 + x)) $((140 + y))
+    e2e_wait_for 10 "the drop at ($x, $y)" \
+        e2e_log_has "$log" "^drop $x $y file:///tmp/a%20b.png https://example.invalid/x.png\$"
+done
+grep -q '^edit changed.*a%20b' "$log" && e2e_fail "the edit took the dropped URI as text"
 
 # Escape ends the probe's loop; it must exit cleanly.
 xdotool mousemove 300 250 click 1

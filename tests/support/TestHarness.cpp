@@ -219,6 +219,16 @@ void TestHarness::ActivateApp()
     Settle();
 }
 
+bool TestHarness::DropUris(const CWnd& wnd, int x, int y, const std::vector<std::string>& uris)
+{
+    HWND top = ::GetAncestor(wnd.m_hWnd, GA_ROOT);
+    const POINT screen = ScreenPoint(wnd, x, y);
+    const bool taken =
+        top && top->top && m_backend->InjectFileDrop(top->top->native, screen.x, screen.y, uris);
+    Settle();
+    return taken;
+}
+
 void TestHarness::RequestClose(const CWnd& topLevel)
 {
     HWND h = topLevel.m_hWnd;

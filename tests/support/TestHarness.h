@@ -72,6 +72,9 @@ public:
     void DeactivateApp();
     void ActivateApp();
     void RequestClose(const CWnd& topLevel);
+    // Another program drops URIs on the window's top-level at a point of the
+    // window's client area; false when the display refused the drop.
+    bool DropUris(const CWnd& wnd, int x, int y, const std::vector<std::string>& uris);
 
     // Handle everything pending (posted messages, input, paints, due timers).
     void Pump();

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -632,10 +633,9 @@ Image DrawComboFace()
 
 // ---------------------------------------------------------------- 128 icon
 
-Image DrawIconImage(int size)
+// The icon as drawn at `size` pixels (16, 24, 32 or 48) into cr.
+void PaintIcon(cairo_t* cr, int size)
 {
-    Canvas c(size, size);
-    cairo_t* cr = c.cr();
     const double s = size;
     const double inset = size >= 32 ? 1 : 0.5;
     RoundedRect(cr, inset, inset, s - 2 * inset, s - 2 * inset, s * 0.2);
@@ -669,6 +669,20 @@ Image DrawIconImage(int size)
         const double cell = size == 24 ? 4 : 3, gap = 1;
         const double grid = 3 * cell + 2 * gap, x0 = std::round((s - grid) / 2);
         Mosaic(cr, x0, x0 - (size == 24 ? 1 : 0), cell, gap, size == 24 ? 0.7 : 0.4);
+    }
+}
+
+// Larger sizes (the desktop's 256-pixel icon) are the 48-pixel design scaled
+// as shapes and text, not as pixels.
+Image DrawIconImage(int size)
+{
+    Canvas c(size, size);
+    cairo_t* cr = c.cr();
+    if (size > 48) {
+        cairo_scale(cr, size / 48.0, size / 48.0);
+        PaintIcon(cr, 48);
+    } else {
+        PaintIcon(cr, size);
     }
     return c.ToImage();
 }
@@ -1230,6 +1244,35 @@ int Preview(const std::string& dir, const std::string& prefix)
     return 0;
 }
 
+// The desktop's icon theme layout (<out>/<N>x<N>/apps/<name>.png): the
+// entries of app.ico as they are, and a 256-pixel one drawn for it.
+int IconTheme(const std::string& dir, const std::string& out, const std::string& name)
+{
+    art::IconFile ico;
+    if (std::string err = art::ReadIconOrCursor(dir + "/app.ico", ico); !err.empty()) {
+        std::fprintf(stderr, "app.ico: %s\n", err.c_str());
+        return 1;
+    }
+    std::vector<Image> images;
+    for (const auto& e : ico.entries)
+        images.push_back(e.image);
+    images.push_back(DrawIconImage(256));
+    for (const Image& image : images) {
+        const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
+        const std::filesystem::path folder = std::filesystem::path(out) / size / "apps";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        Canvas c(image.width, image.height);
+        c.Put(image, 0, 0);
+        const std::string file = (folder / (name + ".png")).string();
+        if (cairo_surface_write_to_png(c.Surface(), file.c_str()) != CAIRO_STATUS_SUCCESS) {
+            std::fprintf(stderr, "cannot write %s\n", file.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1239,10 +1282,13 @@ int main(int argc, char** argv)
         return Check(args[1]);
     if (args.size() == 3 && args[0] == "--preview")
         return Preview(args[1], args[2]);
+    if (args.size() == 4 && args[0] == "--icon-theme")
+        return IconTheme(args[1], args[2], args[3]);
     if (args.size() == 1 && args[0].rfind("--", 0) != 0)
         return Write(args[0]);
     std::fprintf(stderr, "usage: draw_artwork <res dir>\n"
                          "       draw_artwork --check <res dir>\n"
-                         "       draw_artwork --preview <res dir> <png prefix>\n");
+                         "       draw_artwork --preview <res dir> <png prefix>\n"
+                         "       draw_artwork --icon-theme <res dir> <out dir> <icon name>\n");
     return 2;
 }

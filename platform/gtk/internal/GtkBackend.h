@@ -17,6 +17,7 @@ namespace platform {
 
 class GtkTopLevel;
 class GtkNativeChild;
+class GtkDropTarget;
 
 class GtkBackend : public Backend
 {
@@ -39,6 +40,7 @@ public:
     void SetTopLevelIcon(NativeId id, const std::vector<IconImage>& images) override;
     void SetTopLevelTitle(NativeId id, const std::string& title) override;
     void BeginMoveDrag(NativeId id, int screenX, int screenY) override;
+    void AcceptDrops(NativeId id, bool accept) override;
     void Present(NativeId id, const SurfaceView& surface, const BackendRect& dirty) override;
 
     void GrabPointer(NativeId id) override;
@@ -102,6 +104,7 @@ private:
     NativeId nextId_ = 1;
     std::map<NativeId, std::unique_ptr<GtkTopLevel>> topLevels_;
     std::map<NativeId, std::unique_ptr<GtkNativeChild>> children_;
+    std::map<NativeId, std::unique_ptr<GtkDropTarget>> m_dropTargets;
     GdkCursor* cursor_ = nullptr;
     NativeId grabbed_ = 0;
     // Asked for but not held yet: the window is not viewable, or another

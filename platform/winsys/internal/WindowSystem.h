@@ -79,6 +79,14 @@ struct WindowObject
     bool endDialog = false;
 };
 
+// The files of one drop, held by the window system until DragFinish.
+struct DropObject
+{
+    std::vector<std::string> paths;
+    POINT point{}; // the receiving window's client coordinates
+    bool inClient = false;
+};
+
 namespace platform {
 
 class WindowSystem final : public BackendSink
@@ -201,6 +209,13 @@ public:
     void OnExpose(NativeId topLevel) override;
     void OnNativeEditChanged(NativeId edit) override;
     void OnNativeChildFocus(NativeId child, bool focused) override;
+    void OnFilesDropped(NativeId topLevel, int screenX, int screenY,
+                        const std::vector<std::string>& uris) override;
+
+    // Drag and drop of files (DropFiles.cpp)
+    void AcceptFiles(HWND h, bool accept);
+    DropObject* FindDrop(HDROP drop) const;
+    void FinishDrop(HDROP drop);
 
     HWND FindByNative(NativeId id) const;
     HWND FindByNativeChild(NativeId id) const;
@@ -275,6 +290,7 @@ private:
     std::vector<MSG> m_sent;
     std::set<unsigned> m_keysDown;
     UINT_PTR m_nextTimerId = 0x10000;
+    std::map<HDROP, std::unique_ptr<DropObject>> m_drops;
     static inline PreTranslateHook s_preTranslate = nullptr;
 };
 

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Varnolite installed as a user installs it: `cmake --install` into a fresh
+# prefix puts both programs, a valid desktop entry and metainfo, the theme
+# icons and the converter's manual page in their places; the installed
+# program starts, keeps its data in $XDG_DATA_HOME/varnolite/Data/ and
+# nothing beside itself, and rebuilds that folder whole when it is deleted
+# while it runs.
+#
+#   install_test.sh BUILD_DIR APPLICATION_ID
+source "$(dirname "$0")/../e2e_lib.sh"
+
+build=$1
+id=$2
+e2e_need desktop-file-validate appstreamcli identify man
+
+prefix="$E2E_TMP/prefix with space"
+cmake --install "$build" --prefix "$prefix" >"$E2E_TMP/install.log" 2>&1 ||
+    e2e_fail "cmake --install failed"
+
+for f in bin/varnolite bin/varnolite-convert; do
+    [[ -x $prefix/$f ]] || e2e_fail "$f is not installed"
+done
+desktop=$prefix/share/applications/$id.desktop
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+desktop-file-validate "$desktop" >"$E2E_TMP/desktop.log" 2>&1 ||
+    e2e_fail "desktop-file-validate: $(cat "$E2E_TMP/desktop.log")"
+appstreamcli validate --no-net "$metainfo" >"$E2E_TMP/metainfo.log" 2>&1 ||
+    e2e_fail "appstreamcli validate: $(cat "$E2E_TMP/metainfo.log")"
+grep -qx "Icon=$id" "$desktop" || e2e_fail "the desktop entry names another icon"
+for size in 16 24 32 48 256; do
+    icon=$prefix/share/icons/hicolor/${size}x$size/apps/$id.png
+    [[ $(identify -format '%m %wx%h' "$icon" 2>/dev/null) == "PNG ${size}x$size" ]] ||
+        e2e_fail "no $size-pixel PNG icon at $icon"
+done
+# The large icon is drawn, not an empty square: it has many colours.
+colours=$(identify -format '%k' "$prefix/share/icons/hicolor/256x256/apps/$id.png")
+((colours > 100)) || e2e_fail "the 256-pixel icon has only $colours colours"
+manual=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/varnolite-convert.1" 2>"$E2E_TMP/man.log")
+[[ ! -s $E2E_TMP/man.log ]] || e2e_fail "the manual page has faults: $(cat "$E2E_TMP/man.log")"
+for option in --text-file --font-size --chars --aspect --background --crop; do
+    grep -q -- "$option" <<<"$manual" || e2e_fail "the manual page does not describe $option"
+done
+
+# The installed converter works.
+"$prefix/bin/varnolite-convert" -o "$E2E_TMP/convert.html" ||
+    e2e_fail "the installed converter failed"
+grep -q '<title>sample</title>' "$E2E_TMP/convert.html" || e2e_fail "the converter's page is wrong"
+
+# The installed program keeps its data in the user's folder.
+e2e_start_xvfb
+export XDG_DATA_HOME=$E2E_TMP/user-data
+data=$XDG_DATA_HOME/varnolite/Data
+e2e_start varnolite "$prefix/bin/varnolite"
+e2e_wait_for 30 "the main window" xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$'
+e2e_wait_for 20 "the first page in the user's folder" test -s "$data/sample.html"
+[[ ! -e $prefix/bin/Data ]] || e2e_fail "the installed program made a Data folder beside itself"
+[[ ! -s $E2E_TMP/varnolite.out ]] || e2e_fail "the program printed: $(cat "$E2E_TMP/varnolite.out")"
+
+# The folder deleted while it runs comes back whole with the next conversion.
+rm -rf "$data"
+xdotool mousemove 642 246 sleep 0.2 click 1
+e2e_wait_for 10 "the page after Refresh Page" test -s "$data/sample.html"
+for f in sample.txt images/sample.png; do
+    [[ -s $data/$f ]] || e2e_fail "Data/$f did not come back"
+done
+
+xdotool mousemove 702 13 sleep 0.2 click 1
+e2e_wait_exit varnolite 10 || e2e_fail "the installed program did not end after the close button"
+echo "PASS"
