@@ -82,72 +82,77 @@ bool WindowSystem::TranslateInput(const Input& in, MSG& out)
         ApplyPointerHover(nullptr);
         return false;
     case Input::Key:
-    case Input::Text: {
-        HWND target = m_focus ? m_focus : m_active;
-        if (target == nullptr || !IsLive(target))
-            return false;
-        out.hwnd = target;
-        out.pt = m_pointer;
-        if (in.kind == Input::Text) {
-            out.message = (in.mods & kModAlt) ? WM_SYSCHAR : WM_CHAR;
-            out.wParam = in.vk;
-            out.lParam = 1;
-            return true;
-        }
-        bool sys = (in.mods & kModAlt) || in.vk == VK_F10;
-        out.message = in.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-        out.wParam = in.vk;
-        LPARAM lp = 1;
-        if (in.mods & kModAlt)
-            lp |= LPARAM(1) << 29;
-        if (!in.down)
-            lp |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
-        out.lParam = lp;
-        return true;
+        return TranslateKey(in, out);
+    case Input::Text:
+        return TranslateText(in, out);
+    case Input::Move:
+    case Input::Button:
+    case Input::Wheel:
+        return TranslatePointer(in, out);
     }
-    default:
-        break;
-    }
+    return false;
+}
 
+// Keys, characters and the wheel go to the focus, else to the active window.
+HWND WindowSystem::KeyTarget() const
+{
+    HWND target = m_focus ? m_focus : m_active;
+    return IsLive(target) ? target : nullptr;
+}
+
+// With Alt held (and for F10) keys are system keys.
+bool WindowSystem::TranslateKey(const Input& in, MSG& out)
+{
+    HWND target = KeyTarget();
+    if (target == nullptr)
+        return false;
+    out.hwnd = target;
+    out.pt = m_pointer;
+    bool sys = (in.mods & kModAlt) || in.vk == VK_F10;
+    out.message = in.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    out.wParam = in.vk;
+    LPARAM lp = 1;
+    if (in.mods & kModAlt)
+        lp |= LPARAM(1) << 29;
+    if (!in.down)
+        lp |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
+    out.lParam = lp;
+    return true;
+}
+
+// One character.
+bool WindowSystem::TranslateText(const Input& in, MSG& out)
+{
+    HWND target = KeyTarget();
+    if (target == nullptr)
+        return false;
+    out.hwnd = target;
+    out.pt = m_pointer;
+    out.message = (in.mods & kModAlt) ? WM_SYSCHAR : WM_CHAR;
+    out.wParam = in.vk;
+    out.lParam = 1;
+    return true;
+}
+
+// Moves, presses and wheel turns: the pointer's position is updated and the
+// window under it asked for its hit-test code first.
+bool WindowSystem::TranslatePointer(const Input& in, MSG& out)
+{
     POINT screen{in.x, in.y};
     m_pointer = screen;
     m_mods = in.mods;
     out.pt = screen;
     int hit = HTNOWHERE;
     HWND under = HitTest(screen, &hit);
-    if (in.kind == Input::Move || in.kind == Input::Button)
-        ApplyPointerHover(hit == HTCLIENT ? under : nullptr);
-
-    if (in.kind == Input::Wheel) {
-        HWND target = m_focus ? m_focus : m_active;
-        if (target == nullptr)
-            return false;
-        out.hwnd = target;
-        out.message = WM_MOUSEWHEEL;
-        out.wParam = MAKEWPARAM(static_cast<WORD>(KeyFlags(m_buttons, in.mods)),
-                                static_cast<WORD>(static_cast<short>(in.delta)));
-        out.lParam = PackPoint(screen.x, screen.y);
-        return true;
-    }
-
-    int bi = in.button == PointerButton::Left ? 0 : in.button == PointerButton::Middle ? 1 : 2;
-    if (in.kind == Input::Button)
-        m_buttons[bi] = in.down;
+    if (in.kind == Input::Wheel)
+        return TranslateWheel(in, out);
+    ApplyPointerHover(hit == HTCLIENT ? under : nullptr);
+    UINT msg = PointerMessage(in);
     UINT flags = KeyFlags(m_buttons, in.mods);
 
-    UINT base = WM_MOUSEMOVE;
-    if (in.kind == Input::Button) {
-        UINT down[3] = {WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN};
-        UINT up[3] = {WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP};
-        base = in.down ? down[bi] : up[bi];
-    }
-
+    // The capture takes everything, in its own client coordinates.
     if (m_capture != nullptr && IsLive(m_capture)) {
-        POINT o = ClientOriginOnScreen(m_capture);
-        out.hwnd = m_capture;
-        out.message = base;
-        out.wParam = flags;
-        out.lParam = PackPoint(screen.x - o.x, screen.y - o.y);
+        ClientMouseMessage(m_capture, msg, flags, screen, out);
         return true;
     }
     if (under == nullptr)
@@ -158,36 +163,77 @@ bool WindowSystem::TranslateInput(const Input& in, MSG& out)
         return false;
     }
     if (in.kind == Input::Button && in.down) {
-        if (top != m_active && CanActivate(top)) {
-            LRESULT ma = Send(under, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
-                              MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(base)));
-            if (ma != MA_NOACTIVATE && ma != 4 /* MA_NOACTIVATEANDEAT */)
-                Activate(top);
-            if (ma == 4 || ma == 2 /* MA_ACTIVATEANDEAT */)
-                return false;
-        }
+        if (top != m_active && CanActivate(top) && !MouseActivate(under, top, hit, msg))
+            return false;
         if (!IsLive(under))
             return false;
         if (in.dbl && (under->cls->wc.style & CS_DBLCLKS))
-            base += 2; // the double-click message follows the down message
+            msg += 2; // the double-click message follows the down message
     }
     if (!IsLive(under))
         return false;
-    SendSetCursor(under, hit, base);
+    SendSetCursor(under, hit, msg);
     if (!IsLive(under))
         return false;
-    out.hwnd = under;
     if (hit == HTCLIENT) {
-        POINT o = ClientOriginOnScreen(under);
-        out.message = base;
-        out.wParam = flags;
-        out.lParam = PackPoint(screen.x - o.x, screen.y - o.y);
+        ClientMouseMessage(under, msg, flags, screen, out);
     } else {
-        out.message = base - (WM_MOUSEMOVE - WM_NCMOUSEMOVE);
+        out.hwnd = under;
+        out.message = msg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE);
         out.wParam = static_cast<WPARAM>(hit);
         out.lParam = PackPoint(screen.x, screen.y);
     }
     return true;
+}
+
+// The wheel's position stays in screen coordinates.
+bool WindowSystem::TranslateWheel(const Input& in, MSG& out)
+{
+    HWND target = KeyTarget();
+    if (target == nullptr)
+        return false;
+    out.hwnd = target;
+    out.message = WM_MOUSEWHEEL;
+    out.wParam = MAKEWPARAM(static_cast<WORD>(KeyFlags(m_buttons, in.mods)),
+                            static_cast<WORD>(static_cast<short>(in.delta)));
+    out.lParam = PackPoint(in.x, in.y);
+    return true;
+}
+
+// The client-area message of a move or a press or release; a press or
+// release also changes the buttons held.
+UINT WindowSystem::PointerMessage(const Input& in)
+{
+    if (in.kind != Input::Button)
+        return WM_MOUSEMOVE;
+    constexpr UINT kDown[3] = {WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN};
+    constexpr UINT kUp[3] = {WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP};
+    const int bi = in.button == PointerButton::Left     ? 0
+                   : in.button == PointerButton::Middle ? 1
+                                                        : 2;
+    m_buttons[bi] = in.down;
+    return in.down ? kDown[bi] : kUp[bi];
+}
+
+// Asks the window under a press whether the press activates its top-level;
+// false when the press is eaten as well.
+bool WindowSystem::MouseActivate(HWND under, HWND top, int hit, UINT mouseMsg)
+{
+    LRESULT ma = Send(under, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
+                      MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(mouseMsg)));
+    if (ma != MA_NOACTIVATE && ma != 4 /* MA_NOACTIVATEANDEAT */)
+        Activate(top);
+    return !(ma == 4 || ma == 2 /* MA_ACTIVATEANDEAT */);
+}
+
+void WindowSystem::ClientMouseMessage(HWND target, UINT msg, UINT flags, POINT screen,
+                                      MSG& out) const
+{
+    POINT o = ClientOriginOnScreen(target);
+    out.hwnd = target;
+    out.message = msg;
+    out.wParam = flags;
+    out.lParam = PackPoint(screen.x - o.x, screen.y - o.y);
 }
 
 WindowSystem::Input WindowSystem::PointerInput(Input::Kind kind, int screenX, int screenY,

@@ -243,6 +243,14 @@ private:
     Input PointerInput(Input::Kind kind, int screenX, int screenY, unsigned mods) const;
     bool FetchInput(MSG& out);
     bool TranslateInput(const Input& in, MSG& out);
+    HWND KeyTarget() const;
+    bool TranslateKey(const Input& in, MSG& out);
+    bool TranslateText(const Input& in, MSG& out);
+    bool TranslatePointer(const Input& in, MSG& out);
+    bool TranslateWheel(const Input& in, MSG& out);
+    UINT PointerMessage(const Input& in);
+    bool MouseActivate(HWND under, HWND top, int hit, UINT mouseMsg);
+    void ClientMouseMessage(HWND target, UINT msg, UINT flags, POINT screen, MSG& out) const;
     void ApplyPointerHover(HWND under);
     void SendSetCursor(HWND target, int hit, UINT mouseMsg);
     // Timers
