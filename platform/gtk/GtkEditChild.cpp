@@ -1,5 +1,6 @@
 #include "platform/gtk/internal/GtkEditChild.h"
 
+#include "platform/base/Utf8.h"
 #include "platform/gtk/internal/GtkBackend.h"
 
 #include <algorithm>
@@ -64,12 +65,12 @@ std::string GtkEditChild::Text() const
 
 void GtkEditChild::SetText(const std::string& utf8)
 {
-    // Invalid UTF-8 would make GTK refuse the whole text; show what is valid.
-    gchar* valid = g_utf8_make_valid(utf8.c_str(), static_cast<gssize>(utf8.size()));
+    // Invalid UTF-8 would make GTK refuse the whole text; each invalid byte
+    // shows as U+FFFD instead.
+    const std::string valid = utf8::MakeValid(utf8);
     settingText_ = true;
-    gtk_text_buffer_set_text(buffer_, valid, -1);
+    gtk_text_buffer_set_text(buffer_, valid.c_str(), -1);
     settingText_ = false;
-    g_free(valid);
 }
 
 void GtkEditChild::SetSelection(int start, int end)

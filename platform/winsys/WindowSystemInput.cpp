@@ -4,6 +4,7 @@
 #include "platform/winsys/internal/WindowSystem.h"
 #include "platform/winsys/internal/WindowSystemShared.h"
 
+#include "platform/base/Utf8.h"
 #include "platform/gdi/GdiSystem.h"
 
 namespace platform {
@@ -24,24 +25,6 @@ UINT KeyFlags(const bool buttons[3], unsigned mods)
     if (mods & kModControl)
         f |= MK_CONTROL;
     return f;
-}
-
-// Splits UTF-8 into code points; a malformed byte stands for itself.
-std::vector<unsigned> CodePoints(const std::string& s)
-{
-    std::vector<unsigned> out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        if (i + static_cast<size_t>(len) > s.size())
-            len = 1;
-        unsigned cp = len == 1 ? c : c & (0x7F >> len);
-        for (int k = 1; k < len; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(cp);
-        i += static_cast<size_t>(len);
-    }
-    return out;
 }
 
 } // namespace
@@ -295,7 +278,7 @@ void WindowSystem::OnKey(unsigned vk, bool down, unsigned mods)
 
 void WindowSystem::OnText(const std::string& utf8)
 {
-    for (unsigned cp : CodePoints(utf8)) {
+    for (char32_t cp : utf8::Decode(utf8)) {
         Input in;
         in.kind = Input::Text;
         in.vk = cp;

@@ -80,7 +80,4 @@ const std::vector<FontFamilyInfo>& SystemFontFamilies();
 // The family of that name (case-insensitive), or null.
 const FontFamilyInfo* FindFontFamily(std::string_view name);
 
-// UTF-8 to code points; bytes that are not UTF-8 become U+FFFD.
-std::u32string DecodeUtf8(std::string_view text);
-
 } // namespace platform
