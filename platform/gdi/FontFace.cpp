@@ -193,8 +193,8 @@ FontFace::~FontFace() = default;
 std::shared_ptr<FontFace> FontFace::ForLogFont(const LOGFONT& lf)
 {
     const std::string requested(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
-    const bool wantFixed =
-        (lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
+    const bool wantFixed = (lf.lfPitchAndFamily & kPitchMask) == FIXED_PITCH ||
+                           (lf.lfPitchAndFamily & kFamilyMask) == FF_MODERN;
     const std::string family = FamilyForName(requested);
     const int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 1, 1000);
     const bool italic = lf.lfItalic != 0;

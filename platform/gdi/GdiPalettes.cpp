@@ -6,11 +6,12 @@
 #include <algorithm>
 
 namespace platform::gdi {
+
 std::uint32_t ResolveColor(DcImpl* dc, COLORREF c)
 {
-    if ((c >> 24) == 0x01) {
+    if ((c & kColorKindMask) == kPaletteIndexColor) {
         const PaletteImpl* pal = dc != nullptr ? dc->state.palette : nullptr;
-        const size_t i = c & 0xFFFF;
+        const size_t i = LOWORD(c);
         if (pal == nullptr || i >= pal->entries.size())
             return 0;
         const PALETTEENTRY& e = pal->entries[i];
@@ -18,7 +19,7 @@ std::uint32_t ResolveColor(DcImpl* dc, COLORREF c)
     }
     // Plain and palette-relative colours alike are true colours here; any
     // other high byte is ignored rather than refused.
-    return ToPixel(c & 0x00FFFFFF);
+    return ToPixel(c & ~kColorKindMask);
 }
 
 } // namespace platform::gdi

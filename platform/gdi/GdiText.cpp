@@ -363,7 +363,7 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm)
     // The platform's flag is set for variable pitch, despite its name.
     tm->tmPitchAndFamily = static_cast<BYTE>((face.FixedPitch() ? 0 : TMPF_FIXED_PITCH) |
                                              (face.Scalable() ? TMPF_VECTOR | TMPF_TRUETYPE : 0) |
-                                             (lf.lfPitchAndFamily & 0xF0));
+                                             (lf.lfPitchAndFamily & kFamilyMask));
     tm->tmCharSet = lf.lfCharSet;
     return TRUE;
 }

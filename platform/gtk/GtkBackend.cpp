@@ -6,6 +6,8 @@
 #include "platform/gtk/internal/GtkFileDialog.h"
 #include "platform/gtk/internal/GtkTopLevel.h"
 
+#include "platform/base/WinTypes.h"
+
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -485,17 +487,17 @@ std::optional<std::uint32_t> GtkBackend::RunColourDialog(NativeId owner,
     GtkWidget* dialog = gtk_color_chooser_dialog_new("Color", OwnerWindow(owner));
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
-    const GdkRGBA initial{(initialColorref & 0xFF) / 255.0, ((initialColorref >> 8) & 0xFF) / 255.0,
-                          ((initialColorref >> 16) & 0xFF) / 255.0, 1.0};
+    const GdkRGBA initial{GetRValue(initialColorref) / 255.0, GetGValue(initialColorref) / 255.0,
+                          GetBValue(initialColorref) / 255.0, 1.0};
     gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &initial);
     std::optional<std::uint32_t> result;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
         GdkRGBA c;
         gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &c);
         auto channel = [](double v) {
-            return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+            return static_cast<BYTE>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
         };
-        result = channel(c.red) | (channel(c.green) << 8) | (channel(c.blue) << 16);
+        result = RGB(channel(c.red), channel(c.green), channel(c.blue));
     }
     gtk_widget_destroy(dialog);
     return result;

@@ -851,7 +851,7 @@ LRESULT OnSysCommand(HWND hwnd, WPARAM wParam)
 {
     WindowSystem& ws = WS();
     HWND top = ws.TopLevelOf(hwnd);
-    switch (wParam & 0xFFF0) {
+    switch (wParam & kSysCommandMask) {
     case SC_CLOSE:
         SendMessage(top, WM_CLOSE, 0, 0);
         break;
@@ -935,7 +935,7 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM wParam)
 {
     if (wParam == VK_F1) {
         HELPINFO hi;
-        hi.iContextType = 1;
+        hi.iContextType = HELPINFO_WINDOW;
         hi.iCtrlId = static_cast<int>(hwnd->id);
         hi.hItemHandle = hwnd;
         hi.MousePos = WS().PointerPos();
@@ -947,7 +947,7 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM wParam)
 // Alt+F4 closes the top-level.
 LRESULT OnSysKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam)
 {
-    if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29)))
+    if (wParam == VK_F4 && (HIWORD(static_cast<std::uintptr_t>(lParam)) & KF_ALTDOWN))
         PostMessage(WS().TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
     return 0;
 }

@@ -94,12 +94,12 @@ bool WindowSystem::TranslateKey(const Input& in, MSG& out)
     bool sys = (in.mods & kModAlt) || in.vk == VK_F10;
     out.message = in.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     out.wParam = in.vk;
-    LPARAM lp = 1;
+    UINT flags = 0;
     if (in.mods & kModAlt)
-        lp |= LPARAM(1) << 29;
+        flags |= KF_ALTDOWN;
     if (!in.down)
-        lp |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
-    out.lParam = lp;
+        flags |= KF_REPEAT | KF_UP;
+    out.lParam = MAKELPARAM(1, static_cast<WORD>(flags)); // a repeat count of one
     return true;
 }
 
@@ -204,9 +204,9 @@ bool WindowSystem::MouseActivate(HWND under, HWND top, int hit, UINT mouseMsg)
 {
     LRESULT ma = Send(under, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
                       MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(mouseMsg)));
-    if (ma != MA_NOACTIVATE && ma != 4 /* MA_NOACTIVATEANDEAT */)
+    if (ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT)
         Activate(top);
-    return !(ma == 4 || ma == 2 /* MA_ACTIVATEANDEAT */);
+    return !(ma == MA_NOACTIVATEANDEAT || ma == MA_ACTIVATEANDEAT);
 }
 
 void WindowSystem::ClientMouseMessage(HWND target, UINT msg, UINT flags, POINT screen,
@@ -319,7 +319,7 @@ SHORT WindowSystem::KeyState(int vk) const
     default:
         down = m_keysDown.count(static_cast<unsigned>(vk)) != 0;
     }
-    return down ? static_cast<SHORT>(0x8000) : 0;
+    return down ? kKeyStateDown : SHORT(0);
 }
 
 bool WindowSystem::TrackLeave(HWND h, bool cancel)

@@ -29,7 +29,7 @@ UINT_PTR WindowSystem::AddTimer(HWND h, UINT_PTR id, UINT ms, TIMERPROC proc)
 {
     if (h != nullptr && !IsLive(h))
         return 0;
-    UINT period = std::max<UINT>(ms, 10);
+    UINT period = std::max<UINT>(ms, USER_TIMER_MINIMUM);
     if (h == nullptr)
         id = ++m_nextTimerId;
     for (Timer& t : m_timers) {
