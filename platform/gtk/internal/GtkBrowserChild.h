@@ -30,7 +30,7 @@ private:
                                    WebKitPolicyDecisionType type, gpointer self);
     static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
 
-    WebKitWebView* view_ = nullptr;
+    WebKitWebView* m_view = nullptr;
 };
 
 } // namespace platform
