@@ -16,9 +16,7 @@ struct ButtonState : ControlState
 
 ButtonState& State(HWND h)
 {
-    if (!h->control)
-        h->control = std::make_unique<ButtonState>();
-    return static_cast<ButtonState&>(*h->control);
+    return ControlStateOf<ButtonState>(h);
 }
 
 bool OwnerDraw(HWND h)
@@ -48,8 +46,7 @@ void Draw(HWND h, HDC dc)
     FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
     RECT edge = rc;
     DrawEdge(dc, &edge, st.pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-    HFONT font = h->font ? h->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(font));
+    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(ControlFont(h)));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor((h->style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     RECT text = rc;

@@ -29,9 +29,7 @@ struct ListState : ControlState
 
 ListState& State(HWND h)
 {
-    if (!h->control)
-        h->control = std::make_unique<ListState>();
-    return static_cast<ListState&>(*h->control);
+    return ControlStateOf<ListState>(h);
 }
 
 bool OwnerDraw(HWND h)
@@ -62,12 +60,11 @@ int MaxTop(HWND h)
     return std::max(0, Count(h) - std::max(VisibleRows(h), 1));
 }
 
-int FontHeight(HFONT font)
+// The height of a row of the control's font.
+int FontHeight(HWND h)
 {
     HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(
-        dc,
-        static_cast<HGDIOBJ>(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(ControlFont(h)));
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
     SelectObject(dc, old);
@@ -165,8 +162,7 @@ void Paint(HWND h)
     HDC dc = BeginPaint(h, &ps);
     RECT rc;
     GetClientRect(h, &rc);
-    HFONT font = h->font ? h->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    HGDIOBJ oldFont = SelectObject(dc, static_cast<HGDIOBJ>(font));
+    HGDIOBJ oldFont = SelectObject(dc, static_cast<HGDIOBJ>(ControlFont(h)));
     for (int i = st.top; i < Count(h); ++i) {
         int y = (i - st.top) * st.itemHeight;
         if (y >= rc.bottom)
@@ -242,7 +238,7 @@ void DeleteAllItems(HWND h)
 LRESULT OnCreate(HWND h)
 {
     ListState& st = State(h);
-    st.itemHeight = FontHeight(h->font);
+    st.itemHeight = FontHeight(h);
     if (OwnerDraw(h) && h->parent) {
         RECT rc;
         GetClientRect(h, &rc);
@@ -262,7 +258,7 @@ LRESULT OnSetFont(HWND h, WPARAM wp, LPARAM lp)
 {
     DefWindowProc(h, WM_SETFONT, wp, lp);
     if (!OwnerDraw(h))
-        State(h).itemHeight = FontHeight(h->font);
+        State(h).itemHeight = FontHeight(h);
     Redraw(h);
     return 0;
 }

@@ -38,9 +38,7 @@ constexpr int kPadY = 2;
 
 TipState& State(HWND h)
 {
-    if (!h->control)
-        h->control = std::make_unique<TipState>();
-    return static_cast<TipState&>(*h->control);
+    return ControlStateOf<TipState>(h);
 }
 
 int FindTool(TipState& st, HWND hwnd, UINT_PTR id)
@@ -63,11 +61,6 @@ void Hide(HWND h)
     }
 }
 
-HFONT TipFont(HWND h)
-{
-    return h->font ? h->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
 void ShowTip(HWND h)
 {
     WindowSystem& ws = WindowSystem::Get();
@@ -76,7 +69,7 @@ void ShowTip(HWND h)
         return;
     const Tool& tool = st.tools[static_cast<size_t>(st.current)];
     HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(TipFont(h)));
+    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(ControlFont(h)));
     SIZE ext{};
     GetTextExtentPoint32(dc, tool.text, &ext);
     SelectObject(dc, old);
@@ -287,7 +280,7 @@ LRESULT OnPaint(HWND h)
     GetClientRect(h, &rc);
     FillRect(dc, &rc, GetSysColorBrush(COLOR_INFOBK));
     if (st.shown >= 0 && st.shown < static_cast<int>(st.tools.size())) {
-        HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(TipFont(h)));
+        HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(ControlFont(h)));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
         RECT text = rc;

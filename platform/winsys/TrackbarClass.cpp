@@ -22,9 +22,7 @@ struct TrackState : ControlState
 
 TrackState& State(HWND h)
 {
-    if (!h->control)
-        h->control = std::make_unique<TrackState>();
-    return static_cast<TrackState&>(*h->control);
+    return ControlStateOf<TrackState>(h);
 }
 
 constexpr int kThumbWidth = 10;

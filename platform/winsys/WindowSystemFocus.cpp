@@ -33,7 +33,7 @@ bool WindowSystem::CanActivate(HWND top) const
         return false; // a child of the desktop (a drop-down) is never active
     if (top->exStyle & WS_EX_NOACTIVATE)
         return false;
-    return ClassKey(top->cls->name) != ClassKey(TOOLTIPS_CLASS);
+    return !IsTooltip(top);
 }
 
 HWND WindowSystem::Activate(HWND top)
@@ -136,12 +136,7 @@ void WindowSystem::OnTopLevelFocus(NativeId topLevel, bool focused)
     HWND h = FindByNative(topLevel);
     if (h == nullptr || !focused)
         return;
-    if (h->style & WS_MINIMIZE) {
-        h->style &= ~WS_MINIMIZE;
-        RECT cr = ClientRect(h);
-        Send(h, WM_SIZE, SIZE_RESTORED, PackPoint(cr.right, cr.bottom));
-        Invalidate(h, nullptr, true, true);
-    }
+    LeaveMinimised(h);
     if (!m_appActive)
         OnAppActivate(true);
     if (!IsEnabled(h)) {

@@ -202,12 +202,7 @@ void WindowSystem::OnExpose(NativeId topLevel)
     HWND h = FindByNative(topLevel);
     if (h == nullptr)
         return;
-    if (h->style & WS_MINIMIZE) {
-        h->style &= ~WS_MINIMIZE;
-        RECT cr = ClientRect(h);
-        Send(h, WM_SIZE, SIZE_RESTORED, PackPoint(cr.right, cr.bottom));
-        Invalidate(h, nullptr, true, true);
-    }
+    LeaveMinimised(h);
     h->top->dirty = true;
 }
 

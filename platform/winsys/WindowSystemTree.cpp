@@ -51,8 +51,7 @@ HWND WindowSystem::Create(DWORD exStyle, const char* className, const char* wind
         obj->top->surface.Resize(std::max(w, 1), std::max(h, 1));
         TopLevelParams p;
         p.screenRect = BackendRect{x, y, x + w, y + h};
-        bool tooltip = ClassKey(cls->name) == ClassKey(TOOLTIPS_CLASS);
-        p.popup = (style & WS_CHILD) || tooltip || (exStyle & WS_EX_TOOLWINDOW) ||
+        p.popup = (style & WS_CHILD) || IsTooltip(obj) || (exStyle & WS_EX_TOOLWINDOW) ||
                   (obj->owner != nullptr && !dialog && (style & WS_POPUP));
         p.taskbar = !p.popup && (obj->owner == nullptr || (exStyle & WS_EX_APPWINDOW));
         p.title = obj->text;
@@ -92,12 +91,10 @@ HWND WindowSystem::Create(DWORD exStyle, const char* className, const char* wind
     if (!IsLive(obj))
         return nullptr;
     obj->created = true;
-    RECT cr = ClientRect(obj);
-    Send(obj, WM_SIZE, SIZE_RESTORED, PackPoint(cr.right, cr.bottom));
+    SendSize(obj, SIZE_RESTORED);
     if (!IsLive(obj))
         return nullptr;
-    RECT ins = NonClientInsets(obj);
-    Send(obj, WM_MOVE, 0, PackPoint(obj->rect.left + ins.left, obj->rect.top + ins.top));
+    SendMove(obj, obj->rect);
     if (!IsLive(obj))
         return nullptr;
     if (style & WS_VISIBLE)
@@ -300,15 +297,43 @@ void WindowSystem::InsertZ(HWND h, HWND after)
         m_backend->RaiseTopLevel(h->top->native);
 }
 
+BackendRect WindowSystem::RectInTopLevel(HWND h) const
+{
+    HWND top = TopLevelOf(h);
+    RECT r = Offset(WindowRectOnScreen(h), -top->rect.left, -top->rect.top);
+    return BackendRect{r.left, r.top, r.right, r.bottom};
+}
+
 void WindowSystem::UpdateNativeChild(HWND w)
 {
     if (!w->nativeChild)
         return;
-    HWND top = TopLevelOf(w);
-    RECT r = WindowRectOnScreen(w);
-    r = Offset(r, -top->rect.left, -top->rect.top);
-    m_backend->MoveChild(w->nativeChild, BackendRect{r.left, r.top, r.right, r.bottom});
+    m_backend->MoveChild(w->nativeChild, RectInTopLevel(w));
     m_backend->ShowChild(w->nativeChild, IsVisible(w));
+}
+
+// WM_MOVE gives the client area's origin, for a window at `rect`.
+void WindowSystem::SendMove(HWND h, const RECT& rect)
+{
+    RECT ins = NonClientInsets(h);
+    Send(h, WM_MOVE, 0, PackPoint(rect.left + ins.left, rect.top + ins.top));
+}
+
+// WM_SIZE gives the client area's size.
+void WindowSystem::SendSize(HWND h, WPARAM type)
+{
+    RECT cr = ClientRect(h);
+    Send(h, WM_SIZE, type, PackPoint(cr.right, cr.bottom));
+}
+
+// A minimised top-level comes back: restored size, all of it to repaint.
+void WindowSystem::LeaveMinimised(HWND h)
+{
+    if (!(h->style & WS_MINIMIZE))
+        return;
+    h->style &= ~WS_MINIMIZE;
+    SendSize(h, SIZE_RESTORED);
+    Invalidate(h, nullptr, true, true);
 }
 
 void WindowSystem::MoveNativeChildren(HWND h)
@@ -363,15 +388,10 @@ bool WindowSystem::SetPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT
         Show(h, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW)
         Show(h, SW_HIDE);
-    if (moved) {
-        RECT ins = NonClientInsets(h);
-        Send(h, WM_MOVE, 0, PackPoint(r.left + ins.left, r.top + ins.top));
-    }
-    if ((sized || frame) && IsLive(h)) {
-        RECT cr = ClientRect(h);
-        Send(h, WM_SIZE, (h->style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED,
-             PackPoint(cr.right, cr.bottom));
-    }
+    if (moved)
+        SendMove(h, r);
+    if ((sized || frame) && IsLive(h))
+        SendSize(h, (h->style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED);
     return true;
 }
 
@@ -423,12 +443,8 @@ bool WindowSystem::Show(HWND h, int cmd)
     default:
         break;
     }
-    if ((h->style & WS_MINIMIZE) && (cmd == SW_RESTORE || cmd == SW_SHOWNORMAL)) {
-        h->style &= ~WS_MINIMIZE;
-        RECT cr = ClientRect(h);
-        Send(h, WM_SIZE, SIZE_RESTORED, PackPoint(cr.right, cr.bottom));
-        Invalidate(h, nullptr, true, true);
-    }
+    if (cmd == SW_RESTORE || cmd == SW_SHOWNORMAL)
+        LeaveMinimised(h);
     if (!wasVisible) {
         h->style |= WS_VISIBLE;
         Send(h, WM_SHOWWINDOW, TRUE, 0);
@@ -513,7 +529,7 @@ HWND WindowSystem::HitTest(POINT screen, int* hitCode)
         if (!(top->style & WS_VISIBLE) || (top->style & WS_MINIMIZE) ||
             !Contains(top->rect, screen))
             continue;
-        if (ClassKey(top->cls->name) == ClassKey(TOOLTIPS_CLASS))
+        if (IsTooltip(top))
             continue; // tips let the pointer through
         HWND target = top;
         for (;;) {
@@ -542,8 +558,7 @@ void WindowSystem::OnTopLevelMoved(NativeId topLevel, int screenX, int screenY)
     if (h == nullptr || (h->rect.left == screenX && h->rect.top == screenY))
         return;
     h->rect = Offset(h->rect, screenX - h->rect.left, screenY - h->rect.top);
-    RECT ins = NonClientInsets(h);
-    Send(h, WM_MOVE, 0, PackPoint(h->rect.left + ins.left, h->rect.top + ins.top));
+    SendMove(h, h->rect);
 }
 
 HWND WindowSystem::FindByNative(NativeId id) const

@@ -117,6 +117,9 @@ public:
     POINT ClientOriginOnScreen(HWND h) const;
     RECT WindowRectOnScreen(HWND h) const;
     RECT ClientRect(HWND h) const;
+    // The window's rectangle in its top-level's surface, where a native
+    // child over it goes.
+    BackendRect RectInTopLevel(HWND h) const;
     bool SetPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags);
     bool Show(HWND h, int cmd);
     bool IsVisible(HWND h) const;
@@ -234,6 +237,9 @@ private:
     void InsertZ(HWND h, HWND after);
     void MoveNativeChildren(HWND h);
     void UpdateNativeChild(HWND h);
+    void SendMove(HWND h, const RECT& rect);
+    void SendSize(HWND h, WPARAM type);
+    void LeaveMinimised(HWND h);
     // Loop
     // Blocks in the backend until input arrives or the next timer is due.
     void WaitForEvents();
@@ -300,5 +306,20 @@ LRESULT DialogProc(HWND, UINT, WPARAM, LPARAM);
 // Tells h's parent, if it has one, of `code` with WM_COMMAND, as the
 // built-in controls report what happened to them.
 void NotifyParent(HWND h, UINT code);
+
+// A built-in control's state, made at its first use.
+template <class State> State& ControlStateOf(HWND h)
+{
+    if (!h->control)
+        h->control = std::make_unique<State>();
+    return static_cast<State&>(*h->control);
+}
+
+// The font a built-in control draws with: the one it was given, else the
+// default GUI font.
+inline HFONT ControlFont(HWND h)
+{
+    return h->font ? h->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
 
 } // namespace platform

@@ -12,6 +12,12 @@ namespace platform {
 // A class name as the class table keys it: names are case-insensitive.
 std::string ClassKey(const std::string& name);
 
+// Tooltips are never active and let the pointer through to what is below.
+inline bool IsTooltip(HWND h)
+{
+    return ClassKey(h->cls->name) == ClassKey(TOOLTIPS_CLASS);
+}
+
 inline bool IsDescendantOrSelf(HWND ancestor, HWND h)
 {
     for (HWND w = h; w != nullptr; w = w->parent) {
