@@ -369,10 +369,14 @@ void CConvertDlg::Convert()
     const ConversionSettings settings = ConversionSettings::FromSliders(
         std::move(text), CurrentFontFace(), FontSizeSliderPosition(), CharsPerLineSliderPosition(),
         AspectSliderPosition(), CurrentBackgroundColour());
+    std::string why;
     std::optional<std::string> page =
-        BuildPage(*picture, settings, m_panel.imageName, m_template, footerLink);
-    if (!page)
+        BuildPage(*picture, settings, m_panel.imageName, m_template, footerLink, &why);
+    if (!page) {
+        // The preview keeps the last good page.
+        AfxMessageBox(why.c_str(), MB_OK | MB_ICONERROR);
         return;
+    }
     lastPage = std::move(*page);
 
     m_pagePath = GetDataFolder() + "sample.html";

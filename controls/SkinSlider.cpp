@@ -1,5 +1,7 @@
 #include "controls/SkinSlider.h"
 
+#include "platform/base/Trace.h"
+
 #include "platform/afx/SelectedBitmap.h"
 #include "platform/afx/Brush.h"
 #include "platform/afx/ClientDC.h"
@@ -126,6 +128,7 @@ void CSkinSlider::Render()
 
 void CSkinSlider::OnLButtonDown(UINT, CPoint point)
 {
+    trace::Mark("slider-press");
     if (ThumbRect().PtInRect(point)) {
         SetCapture();
         m_dragging = true;

@@ -14,11 +14,11 @@ INT_PTR CColorDialog::DoModal()
     using namespace platform;
     std::optional<std::uint32_t> answer;
     RunNativeModal(NativeDialogOwner(m_parent), [&](Backend& backend, NativeId owner) {
-        answer = backend.RunColourDialog(owner, m_cc.rgbResult & 0x00FFFFFF,
+        answer = backend.RunColourDialog(owner, m_cc.rgbResult & ~kColorKindMask,
                                          (m_cc.Flags & CC_FULLOPEN) != 0);
     });
     if (!answer)
         return IDCANCEL;
-    m_cc.rgbResult = *answer & 0x00FFFFFF;
+    m_cc.rgbResult = *answer & ~kColorKindMask;
     return IDOK;
 }

@@ -214,7 +214,7 @@ protected:                                                                      
 #define ON_WM_CTLCOLOR()                                                                           \
     AFX_ENTRY(WM_CTLCOLORBTN, 0, 0, 0,                                                             \
               return reinterpret_cast<LRESULT>(                                                    \
-                  AFX_THIS->OnCtlColor(AFX_DC_(wp_), AFX_WND_(lp_), 3));)
+                  AFX_THIS->OnCtlColor(AFX_DC_(wp_), AFX_WND_(lp_), CTLCOLOR_BTN));)
 
 // Any message, with the raw parameters: LRESULT OnX(WPARAM, LPARAM).
 #define ON_MESSAGE(message, memberFxn)                                                             \

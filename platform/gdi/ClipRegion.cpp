@@ -35,17 +35,17 @@ ClipRegion::ClipRegion(const RECT& rc)
 
 void ClipRegion::SetRect(const RECT& rc)
 {
-    rects_.clear();
+    m_rects.clear();
     if (!rects::IsEmpty(rc))
-        rects_.push_back(rc);
+        m_rects.push_back(rc);
 }
 
 RECT ClipRegion::Bounds() const
 {
-    if (rects_.empty())
+    if (m_rects.empty())
         return RECT{};
-    RECT b = rects_.front();
-    for (const RECT& r : rects_) {
+    RECT b = m_rects.front();
+    for (const RECT& r : m_rects) {
         b.left = std::min(b.left, r.left);
         b.top = std::min(b.top, r.top);
         b.right = std::max(b.right, r.right);
@@ -56,27 +56,27 @@ RECT ClipRegion::Bounds() const
 
 bool ClipRegion::Contains(int x, int y) const
 {
-    return std::any_of(rects_.begin(), rects_.end(), [&](const RECT& r) {
+    return std::any_of(m_rects.begin(), m_rects.end(), [&](const RECT& r) {
         return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
     });
 }
 
 bool ClipRegion::Overlaps(const RECT& rc) const
 {
-    return std::any_of(rects_.begin(), rects_.end(),
+    return std::any_of(m_rects.begin(), m_rects.end(),
                        [&](const RECT& r) { return !rects::IsEmpty(rects::Intersect(r, rc)); });
 }
 
 int ClipRegion::Kind() const
 {
-    if (rects_.empty())
+    if (m_rects.empty())
         return 1; // NULLREGION
-    return rects_.size() == 1 ? 2 : 3;
+    return m_rects.size() == 1 ? 2 : 3;
 }
 
 void ClipRegion::Offset(int dx, int dy)
 {
-    for (RECT& r : rects_) {
+    for (RECT& r : m_rects) {
         r.left += dx;
         r.right += dx;
         r.top += dy;
@@ -87,25 +87,25 @@ void ClipRegion::Offset(int dx, int dy)
 void ClipRegion::Intersect(const RECT& rc)
 {
     std::vector<RECT> out;
-    for (const RECT& r : rects_) {
+    for (const RECT& r : m_rects) {
         const RECT in = rects::Intersect(r, rc);
         if (!rects::IsEmpty(in))
             out.push_back(in);
     }
-    rects_ = std::move(out);
+    m_rects = std::move(out);
 }
 
 void ClipRegion::Intersect(const ClipRegion& other)
 {
     std::vector<RECT> out;
-    for (const RECT& a : rects_) {
-        for (const RECT& b : other.rects_) {
+    for (const RECT& a : m_rects) {
+        for (const RECT& b : other.m_rects) {
             const RECT in = rects::Intersect(a, b);
             if (!rects::IsEmpty(in))
                 out.push_back(in);
         }
     }
-    rects_ = std::move(out);
+    m_rects = std::move(out);
 }
 
 void ClipRegion::Subtract(const RECT& rc)
@@ -113,14 +113,14 @@ void ClipRegion::Subtract(const RECT& rc)
     if (rects::IsEmpty(rc))
         return;
     std::vector<RECT> out;
-    for (const RECT& r : rects_)
+    for (const RECT& r : m_rects)
         AppendDifference(r, rc, out);
-    rects_ = std::move(out);
+    m_rects = std::move(out);
 }
 
 void ClipRegion::Subtract(const ClipRegion& other)
 {
-    for (const RECT& r : other.rects_)
+    for (const RECT& r : other.m_rects)
         Subtract(r);
 }
 
@@ -129,14 +129,14 @@ void ClipRegion::Unite(const RECT& rc)
     if (rects::IsEmpty(rc))
         return;
     ClipRegion piece(rc);
-    for (const RECT& r : rects_)
+    for (const RECT& r : m_rects)
         piece.Subtract(r);
-    rects_.insert(rects_.end(), piece.rects_.begin(), piece.rects_.end());
+    m_rects.insert(m_rects.end(), piece.m_rects.begin(), piece.m_rects.end());
 }
 
 void ClipRegion::Unite(const ClipRegion& other)
 {
-    for (const RECT& r : other.rects_)
+    for (const RECT& r : other.m_rects)
         Unite(r);
 }
 
@@ -145,7 +145,7 @@ void ClipRegion::Xor(const ClipRegion& other)
     ClipRegion onlyOther = other;
     onlyOther.Subtract(*this);
     Subtract(other);
-    rects_.insert(rects_.end(), onlyOther.rects_.begin(), onlyOther.rects_.end());
+    m_rects.insert(m_rects.end(), onlyOther.m_rects.begin(), onlyOther.m_rects.end());
 }
 
 bool ClipRegion::SameArea(const ClipRegion& other) const
@@ -159,7 +159,7 @@ bool ClipRegion::SameArea(const ClipRegion& other) const
 
 std::vector<RECT> ClipRegion::Sorted() const
 {
-    std::vector<RECT> out = rects_;
+    std::vector<RECT> out = m_rects;
     std::sort(out.begin(), out.end(), [](const RECT& a, const RECT& b) {
         return a.top != b.top ? a.top < b.top : a.left < b.left;
     });

@@ -13,8 +13,8 @@ public:
     ClipRegion() = default;
     explicit ClipRegion(const RECT& rc);
 
-    const std::vector<RECT>& Rects() const { return rects_; }
-    bool IsEmpty() const { return rects_.empty(); }
+    const std::vector<RECT>& Rects() const { return m_rects; }
+    bool IsEmpty() const { return m_rects.empty(); }
     RECT Bounds() const;
     bool Contains(int x, int y) const;
     bool Overlaps(const RECT& rc) const;
@@ -22,7 +22,7 @@ public:
     int Kind() const;
 
     void SetRect(const RECT& rc);
-    void Clear() { rects_.clear(); }
+    void Clear() { m_rects.clear(); }
     void Offset(int dx, int dy);
     void Intersect(const RECT& rc);
     void Intersect(const ClipRegion& other);
@@ -37,7 +37,7 @@ public:
     std::vector<RECT> Sorted() const;
 
 private:
-    std::vector<RECT> rects_;
+    std::vector<RECT> m_rects;
 };
 
 } // namespace platform

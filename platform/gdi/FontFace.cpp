@@ -193,8 +193,8 @@ FontFace::~FontFace() = default;
 std::shared_ptr<FontFace> FontFace::ForLogFont(const LOGFONT& lf)
 {
     const std::string requested(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
-    const bool wantFixed =
-        (lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
+    const bool wantFixed = (lf.lfPitchAndFamily & kPitchMask) == FIXED_PITCH ||
+                           (lf.lfPitchAndFamily & kFamilyMask) == FF_MODERN;
     const std::string family = FamilyForName(requested);
     const int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 1, 1000);
     const bool italic = lf.lfItalic != 0;
@@ -208,22 +208,22 @@ std::shared_ptr<FontFace> FontFace::ForLogFont(const LOGFONT& lf)
         return it->second;
 
     auto face = std::make_shared<FontFace>(Private{});
-    face->impl_ = std::make_unique<Impl>();
-    face->impl_->library = Library();
+    face->m_impl = std::make_unique<Impl>();
+    face->m_impl->library = Library();
     const Match m = MatchFont(family, weight, italic, wantFixed);
-    face->file_ = m.file;
-    face->family_ = m.family.empty() ? family : m.family;
-    face->fixedPitch_ = m.fixed;
-    face->scalable_ = m.scalable;
-    face->weight_ = weight;
-    face->italic_ = italic;
-    face->emboldenGlyphs_ = weight >= FW_SEMIBOLD && m.fcWeight < FC_WEIGHT_DEMIBOLD;
-    face->slantGlyphs_ = italic && m.fcSlant == FC_SLANT_ROMAN;
+    face->m_file = m.file;
+    face->m_family = m.family.empty() ? family : m.family;
+    face->m_fixedPitch = m.fixed;
+    face->m_scalable = m.scalable;
+    face->m_weight = weight;
+    face->m_italic = italic;
+    face->m_emboldenGlyphs = weight >= FW_SEMIBOLD && m.fcWeight < FC_WEIGHT_DEMIBOLD;
+    face->m_slantGlyphs = italic && m.fcSlant == FC_SLANT_ROMAN;
 
     FT_Face ft = nullptr;
-    if (!m.file.empty() && face->impl_->library->lib != nullptr &&
-        FT_New_Face(face->impl_->library->lib, m.file.c_str(), m.index, &ft) == 0) {
-        face->impl_->face = ft;
+    if (!m.file.empty() && face->m_impl->library->lib != nullptr &&
+        FT_New_Face(face->m_impl->library->lib, m.file.c_str(), m.index, &ft) == 0) {
+        face->m_impl->face = ft;
     }
 
     // Vertical metrics in design units: the OS/2 Windows values when there
@@ -252,18 +252,18 @@ std::shared_ptr<FontFace> FontFace::ForLogFont(const LOGFONT& lf)
     else
         em = static_cast<int>(std::lround(16 * upem / (winAscent + winDescent)));
     em = std::clamp(em, 1, 2048);
-    face->em_ = em;
+    face->m_em = em;
     const double scale = em / upem;
-    face->ascent_ = static_cast<int>(std::ceil(winAscent * scale - 0.05));
-    face->descent_ = static_cast<int>(std::ceil(winDescent * scale - 0.05));
-    if (lf.lfHeight > 0 && face->ascent_ + face->descent_ != lf.lfHeight)
-        face->descent_ = std::max(0, lf.lfHeight - face->ascent_);
-    face->externalLeading_ = static_cast<int>(std::lround(lineGap * scale));
+    face->m_ascent = static_cast<int>(std::ceil(winAscent * scale - 0.05));
+    face->m_descent = static_cast<int>(std::ceil(winDescent * scale - 0.05));
+    if (lf.lfHeight > 0 && face->m_ascent + face->m_descent != lf.lfHeight)
+        face->m_descent = std::max(0, lf.lfHeight - face->m_ascent);
+    face->m_externalLeading = static_cast<int>(std::lround(lineGap * scale));
     if (ft != nullptr)
         FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(em));
-    face->aveCharWidth_ =
+    face->m_aveCharWidth =
         avgWidth > 0 ? static_cast<int>(std::lround(avgWidth * scale)) : face->Advance(U'x');
-    face->maxCharWidth_ =
+    face->m_maxCharWidth =
         maxWidth > 0 ? static_cast<int>(std::lround(maxWidth * scale)) : face->Advance(U'W');
 
     if (cache.size() > 64) {
@@ -276,23 +276,23 @@ std::shared_ptr<FontFace> FontFace::ForLogFont(const LOGFONT& lf)
 
 const GlyphImage& FontFace::Glyph(char32_t cp)
 {
-    if (auto it = glyphs_.find(cp); it != glyphs_.end())
+    if (auto it = m_glyphs.find(cp); it != m_glyphs.end())
         return it->second;
     GlyphImage g;
-    FT_Face ft = impl_->face;
+    FT_Face ft = m_impl->face;
     // Control characters take no room and show nothing.
     if (ft != nullptr && cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0)) {
         FT_UInt index = FT_Get_Char_Index(ft, cp);
         if (index == 0) {
-            if (FT_Face other = impl_->FallbackFor(cp, em_)) {
+            if (FT_Face other = m_impl->FallbackFor(cp, m_em)) {
                 ft = other;
                 index = FT_Get_Char_Index(ft, cp);
             }
         }
         if (FT_Load_Glyph(ft, index, FT_LOAD_TARGET_LIGHT) == 0) {
-            if (emboldenGlyphs_)
+            if (m_emboldenGlyphs)
                 FT_GlyphSlot_Embolden(ft->glyph);
-            if (slantGlyphs_)
+            if (m_slantGlyphs)
                 FT_GlyphSlot_Oblique(ft->glyph);
             g.advance = static_cast<int>((ft->glyph->advance.x + 32) >> 6);
             if (FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_LIGHT) == 0) {
@@ -318,7 +318,7 @@ const GlyphImage& FontFace::Glyph(char32_t cp)
             }
         }
     }
-    return glyphs_.emplace(cp, std::move(g)).first->second;
+    return m_glyphs.emplace(cp, std::move(g)).first->second;
 }
 
 int FontFace::TextWidth(std::u32string_view text)
@@ -396,51 +396,6 @@ const FontFamilyInfo* FindFontFamily(std::string_view name)
     }();
     auto it = index.find(Lower(name));
     return it == index.end() ? nullptr : &SystemFontFamilies()[it->second];
-}
-
-std::u32string DecodeUtf8(std::string_view text)
-{
-    std::u32string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        int len = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            len = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            len = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            len = 4;
-        }
-        bool ok = len > 0 && i + static_cast<size_t>(len) <= text.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const unsigned char cc = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-            if ((cc & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values past Unicode are not UTF-8.
-        if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
-                   (len == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            ok = false;
-        if (!ok) {
-            out.push_back(U'\uFFFD');
-            ++i;
-        } else {
-            out.push_back(cp);
-            i += static_cast<size_t>(len);
-        }
-    }
-    return out;
 }
 
 std::string MetricCompatibleFamily(std::string_view name)

@@ -22,13 +22,18 @@ using LPSIZE = SIZE*;
 // Colours
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+// The high byte of a COLORREF says how to read the rest. (The platform gives
+// these no names.)
+constexpr COLORREF kPaletteIndexColor = 0x01000000; // low word: a palette index
+constexpr COLORREF kPaletteRgbColor = 0x02000000;   // low three bytes: a colour
+constexpr COLORREF kColorKindMask = 0xFF000000;
 constexpr COLORREF PALETTERGB(BYTE r, BYTE g, BYTE b)
 {
-    return 0x02000000 | RGB(r, g, b);
+    return kPaletteRgbColor | RGB(r, g, b);
 }
 constexpr COLORREF PALETTEINDEX(WORD i)
 {
-    return 0x01000000 | i;
+    return kPaletteIndexColor | i;
 }
 
 // System colour indices.
@@ -449,6 +454,10 @@ constexpr BYTE FF_DONTCARE = 0x00;
 constexpr BYTE FF_ROMAN = 0x10;
 constexpr BYTE FF_SWISS = 0x20;
 constexpr BYTE FF_MODERN = 0x30;
+// lfPitchAndFamily holds a pitch in its low bits and a family in its high
+// four. (The platform gives these masks no names.)
+constexpr BYTE kPitchMask = 0x03;
+constexpr BYTE kFamilyMask = 0xF0;
 
 // lfHeight: negative = character (em) height in pixels, positive = cell
 // height (ascent + descent), 0 = the default size. lfFaceName is UTF-8.

@@ -261,6 +261,23 @@ void Normalise(int& d, int& dl, int& s, int& sl, bool& flip)
 
 } // namespace
 
+PixelView BitmapImpl::View()
+{
+    PixelView v;
+    v.width = width;
+    v.height = height;
+    if (pixels.empty())
+        return v;
+    if (bottomUp) {
+        v.base = pixels.data() + static_cast<std::ptrdiff_t>(height - 1) * width;
+        v.stride = -width;
+    } else {
+        v.base = pixels.data();
+        v.stride = width;
+    }
+    return v;
+}
+
 std::vector<std::uint32_t> Resample(const PixelView& src, int xSrc, int ySrc, int wSrc, int hSrc,
                                     int width, int height, int mode)
 {

@@ -1,8 +1,8 @@
 // Device contexts: creation, state, clipping and the fills everything else
 // is built from.
 
-#include "platform/gdi/internal/GdiImpl.h"
 #include "platform/gdi/GdiSystem.h"
+#include "platform/gdi/internal/GdiImpl.h"
 
 #include <algorithm>
 #include <climits>
@@ -56,6 +56,18 @@ int ClipKind(DcImpl* dc)
 }
 
 } // namespace
+
+void DestroyDc(DcImpl* dc)
+{
+    if (dc->state.bitmap != nullptr && dc->state.bitmap->selectedInto == dc)
+        dc->state.bitmap->selectedInto = nullptr;
+    ReleaseState(dc->state);
+    for (DcState& s : dc->saved)
+        ReleaseState(s);
+    dc->saved.clear();
+    dc->state = DcState{};
+    DestroyObject(dc);
+}
 
 PixelView DcImpl::Target()
 {

@@ -94,19 +94,19 @@ Status GdipGetFamilyName(const GpFont* font, std::string* family)
     return Ok;
 }
 
-Graphics::Graphics(HDC dc) : dc_(dc)
+Graphics::Graphics(HDC dc) : m_dc(dc)
 {
     if (platform::gdi::AsDc(dc) == nullptr)
-        lastStatus_ = InvalidParameter;
+        m_lastStatus = InvalidParameter;
 }
 
 Status Graphics::FillRectangle(const SolidBrush* brush, int x, int y, int width, int height)
 {
-    platform::gdi::DcImpl* dc = platform::gdi::AsDc(dc_);
+    platform::gdi::DcImpl* dc = platform::gdi::AsDc(m_dc);
     if (dc == nullptr || brush == nullptr)
-        return lastStatus_ = InvalidParameter;
+        return m_lastStatus = InvalidParameter;
     if (width <= 0 || height <= 0)
-        return lastStatus_ = Ok;
+        return m_lastStatus = Ok;
     Color c;
     brush->GetColor(&c);
     const std::uint32_t colour = platform::gdi::ToPixel(c.ToCOLORREF());
@@ -118,19 +118,19 @@ Status Graphics::FillRectangle(const SolidBrush* brush, int x, int y, int width,
         for (int yy = r.top; yy < r.bottom; ++yy)
             for (int xx = r.left; xx < r.right; ++xx)
                 v.At(xx, yy) = platform::gdi::Blend(v.At(xx, yy), colour, c.GetA()) & 0x00FFFFFF;
-    return lastStatus_ = Ok;
+    return m_lastStatus = Ok;
 }
 
 Status Graphics::Clear(const Color& color)
 {
-    platform::gdi::DcImpl* dc = platform::gdi::AsDc(dc_);
+    platform::gdi::DcImpl* dc = platform::gdi::AsDc(m_dc);
     if (dc == nullptr)
-        return lastStatus_ = InvalidParameter;
+        return m_lastStatus = InvalidParameter;
     RECT box;
-    ::GetClipBox(dc_, &box);
+    ::GetClipBox(m_dc, &box);
     platform::gdi::FillDeviceRect(dc, platform::gdi::ToDevice(dc, box),
                                   platform::gdi::ToPixel(color.ToCOLORREF()));
-    return lastStatus_ = Ok;
+    return m_lastStatus = Ok;
 }
 
 } // namespace Gdiplus

@@ -37,18 +37,18 @@ class Color
 {
 public:
     Color() = default;
-    Color(BYTE r, BYTE g, BYTE b) : argb_(MakeARGB(255, r, g, b)) {}
-    Color(BYTE a, BYTE r, BYTE g, BYTE b) : argb_(MakeARGB(a, r, g, b)) {}
-    explicit Color(ARGB argb) : argb_(argb) {}
+    Color(BYTE r, BYTE g, BYTE b) : m_argb(MakeARGB(255, r, g, b)) {}
+    Color(BYTE a, BYTE r, BYTE g, BYTE b) : m_argb(MakeARGB(a, r, g, b)) {}
+    explicit Color(ARGB argb) : m_argb(argb) {}
 
-    BYTE GetA() const { return static_cast<BYTE>(argb_ >> 24); }
-    BYTE GetR() const { return static_cast<BYTE>(argb_ >> 16); }
-    BYTE GetG() const { return static_cast<BYTE>(argb_ >> 8); }
-    BYTE GetB() const { return static_cast<BYTE>(argb_); }
-    ARGB GetValue() const { return argb_; }
+    BYTE GetA() const { return static_cast<BYTE>(m_argb >> 24); }
+    BYTE GetR() const { return static_cast<BYTE>(m_argb >> 16); }
+    BYTE GetG() const { return static_cast<BYTE>(m_argb >> 8); }
+    BYTE GetB() const { return static_cast<BYTE>(m_argb); }
+    ARGB GetValue() const { return m_argb; }
     void SetFromCOLORREF(COLORREF c)
     {
-        argb_ = MakeARGB(255, GetRValue(c), GetGValue(c), GetBValue(c));
+        m_argb = MakeARGB(255, GetRValue(c), GetGValue(c), GetBValue(c));
     }
     COLORREF ToCOLORREF() const { return RGB(GetR(), GetG(), GetB()); }
 
@@ -59,7 +59,7 @@ public:
     }
 
 private:
-    ARGB argb_ = 0xFF000000;
+    ARGB m_argb = 0xFF000000;
 };
 
 } // namespace Gdiplus

@@ -16,11 +16,11 @@ public:
 
     Status FillRectangle(const SolidBrush* brush, int x, int y, int width, int height);
     Status Clear(const Color& color);
-    Status GetLastStatus() const { return lastStatus_; }
+    Status GetLastStatus() const { return m_lastStatus; }
 
 private:
-    HDC dc_;
-    Status lastStatus_ = Ok;
+    HDC m_dc;
+    Status m_lastStatus = Ok;
 };
 
 } // namespace Gdiplus

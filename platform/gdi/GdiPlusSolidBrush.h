@@ -7,21 +7,21 @@ namespace Gdiplus {
 class SolidBrush
 {
 public:
-    explicit SolidBrush(const Color& color) : color_(color) {}
+    explicit SolidBrush(const Color& color) : m_color(color) {}
     Status GetColor(Color* color) const
     {
-        *color = color_;
+        *color = m_color;
         return Ok;
     }
     Status SetColor(const Color& color)
     {
-        color_ = color;
+        m_color = color;
         return Ok;
     }
     Status GetLastStatus() const { return Ok; }
 
 private:
-    Color color_;
+    Color m_color;
 };
 
 } // namespace Gdiplus

@@ -4,6 +4,7 @@
 #include "platform/gdi/internal/FontCatalog.h"
 #include "platform/gdi/internal/FontFace.h"
 #include "platform/gdi/internal/GdiImpl.h"
+#include "platform/base/Utf8.h"
 #include "platform/gdi/GdiSystem.h"
 
 #include <algorithm>
@@ -363,7 +364,7 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm)
     // The platform's flag is set for variable pitch, despite its name.
     tm->tmPitchAndFamily = static_cast<BYTE>((face.FixedPitch() ? 0 : TMPF_FIXED_PITCH) |
                                              (face.Scalable() ? TMPF_VECTOR | TMPF_TRUETYPE : 0) |
-                                             (lf.lfPitchAndFamily & 0xF0));
+                                             (lf.lfPitchAndFamily & kFamilyMask));
     tm->tmCharSet = lf.lfCharSet;
     return TRUE;
 }
@@ -374,7 +375,7 @@ BOOL GetTextExtentPoint32(HDC hdc, std::string_view text, SIZE* size)
     if (dc == nullptr || size == nullptr)
         return FALSE;
     FontFace& face = FaceOf(dc);
-    size->cx = face.TextWidth(DecodeUtf8(text));
+    size->cx = face.TextWidth(utf8::Decode(text));
     size->cy = face.Height();
     return TRUE;
 }
@@ -410,7 +411,7 @@ BOOL TextOut(HDC hdc, int x, int y, std::string_view text)
     DcImpl* dc = AsDc(hdc);
     if (dc == nullptr)
         return FALSE;
-    const std::u32string u = DecodeUtf8(text);
+    const std::u32string u = utf8::Decode(text);
     FontFace& face = FaceOf(dc);
     const int width = face.TextWidth(u);
     const POINT at = AlignedOrigin(dc, x, y, width);
@@ -435,7 +436,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, const char*
     DcImpl* dc = AsDc(hdc);
     if (dc == nullptr || (text == nullptr && length != 0))
         return FALSE;
-    const std::u32string u = DecodeUtf8(std::string_view(text != nullptr ? text : "", length));
+    const std::u32string u = utf8::Decode(std::string_view(text != nullptr ? text : "", length));
     // Advances are given per byte of the string; with UTF-8 they are taken
     // per character only when the counts match.
     const int* advances = (dx != nullptr && u.size() == length) ? dx : nullptr;
@@ -467,7 +468,7 @@ int DrawText(HDC hdc, std::string_view text, RECT* rc, UINT format)
         return 0;
     FontFace& face = FaceOf(dc);
     const int maxWidth = rc->right - rc->left;
-    const std::vector<Line> lines = LayOut(face, DecodeUtf8(text), format, maxWidth);
+    const std::vector<Line> lines = LayOut(face, utf8::Decode(text), format, maxWidth);
     int lineHeight = face.Height();
     if (format & DT_EXTERNALLEADING)
         lineHeight += face.ExternalLeading();
@@ -532,9 +533,13 @@ namespace {
 // UTF-8 characters.
 void SetFaceName(LOGFONT& lf, const std::string& name)
 {
-    size_t n = std::min(name.size(), static_cast<size_t>(LF_FACESIZE - 1));
-    while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
-        --n;
+    size_t n = 0;
+    while (n < name.size()) {
+        const size_t next = n + utf8::DecodeAt(name, n).length;
+        if (next > static_cast<size_t>(LF_FACESIZE - 1))
+            break;
+        n = next;
+    }
     std::memcpy(lf.lfFaceName, name.data(), n);
     lf.lfFaceName[n] = '\0';
 }

@@ -7,6 +7,8 @@
 #include "platform/gtk/internal/GtkFileDialog.h"
 #include "platform/gtk/internal/GtkTopLevel.h"
 
+#include "platform/base/WinTypes.h"
+
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -118,7 +120,7 @@ struct GtkBackend::CursorCache
     GdkCursor* lastImageCursor = nullptr;
 };
 
-GtkBackend::GtkBackend() : cursors_(std::make_unique<CursorCache>())
+GtkBackend::GtkBackend() : m_cursors(std::make_unique<CursorCache>())
 {
     // X11 even on a Wayland desktop: windows are placed at absolute
     // positions, which only X lets a client do.
@@ -133,21 +135,21 @@ GtkBackend::GtkBackend() : cursors_(std::make_unique<CursorCache>())
 
 GtkBackend::~GtkBackend()
 {
-    if (activeCheckSource_)
-        g_source_remove(activeCheckSource_);
+    if (m_activeCheckSource)
+        g_source_remove(m_activeCheckSource);
     if (m_grabRetrySource)
         g_source_remove(m_grabRetrySource);
-    if (grabbed_)
+    if (m_grabbed)
         UngrabPointer();
-    children_.clear();
+    m_children.clear();
     m_dropTargets.clear();
-    topLevels_.clear();
-    for (auto& [kind, cursor] : cursors_->system)
+    m_topLevels.clear();
+    for (auto& [kind, cursor] : m_cursors->system)
         g_object_unref(cursor);
-    if (cursors_->lastImageCursor)
-        g_object_unref(cursors_->lastImageCursor);
-    if (cursor_)
-        g_object_unref(cursor_);
+    if (m_cursors->lastImageCursor)
+        g_object_unref(m_cursors->lastImageCursor);
+    if (m_cursor)
+        g_object_unref(m_cursor);
 }
 
 int GtkBackend::ScreenWidth() const
@@ -164,14 +166,14 @@ int GtkBackend::ScreenHeight() const
 
 GtkTopLevel* GtkBackend::TopLevel(NativeId id) const
 {
-    auto it = topLevels_.find(id);
-    return it == topLevels_.end() ? nullptr : it->second.get();
+    auto it = m_topLevels.find(id);
+    return it == m_topLevels.end() ? nullptr : it->second.get();
 }
 
 template <class T> T* GtkBackend::Child(NativeId id) const
 {
-    auto it = children_.find(id);
-    return it == children_.end() ? nullptr : dynamic_cast<T*>(it->second.get());
+    auto it = m_children.find(id);
+    return it == m_children.end() ? nullptr : dynamic_cast<T*>(it->second.get());
 }
 
 GtkWindow* GtkBackend::OwnerWindow(NativeId owner) const
@@ -183,10 +185,10 @@ GtkWindow* GtkBackend::OwnerWindow(NativeId owner) const
 
 NativeId GtkBackend::CreateTopLevel(const TopLevelParams& params)
 {
-    const NativeId id = nextId_++;
+    const NativeId id = m_nextId++;
     auto topLevel = std::make_unique<GtkTopLevel>(*this, id, params, OwnerWindow(params.owner));
-    topLevel->SetCursor(cursor_);
-    topLevels_[id] = std::move(topLevel);
+    topLevel->SetCursor(m_cursor);
+    m_topLevels[id] = std::move(topLevel);
     return id;
 }
 
@@ -196,17 +198,17 @@ void GtkBackend::DestroyTopLevel(NativeId id)
     if (!t)
         return;
     m_dropTargets.erase(id);
-    if (grabbed_ == id || m_pendingGrab == id)
+    if (m_grabbed == id || m_pendingGrab == id)
         UngrabPointer();
     // Its native children go with it.
     GtkWidget* fixed = t->Fixed();
-    for (auto it = children_.begin(); it != children_.end();) {
+    for (auto it = m_children.begin(); it != m_children.end();) {
         if (it->second->Parent() == fixed)
-            it = children_.erase(it);
+            it = m_children.erase(it);
         else
             ++it;
     }
-    topLevels_.erase(id);
+    m_topLevels.erase(id);
 }
 
 void GtkBackend::MoveTopLevel(NativeId id, const BackendRect& screenRect)
@@ -240,7 +242,7 @@ void GtkBackend::FocusTopLevel(NativeId id)
     GtkTopLevel* t = TopLevel(id);
     if (!t)
         return;
-    gtk_window_present_with_time(t->Window(), lastEventTime_ ? lastEventTime_ : GDK_CURRENT_TIME);
+    gtk_window_present_with_time(t->Window(), m_lastEventTime ? m_lastEventTime : GDK_CURRENT_TIME);
     // Keys now go to the window system, not to a native child.
     gtk_widget_grab_focus(t->Canvas());
 }
@@ -280,9 +282,9 @@ void GtkBackend::BeginMoveDrag(NativeId id, int screenX, int screenY)
     if (!t)
         return;
     // Our own capture would keep the pointer from the window manager.
-    if (grabbed_)
+    if (m_grabbed)
         UngrabPointer();
-    gtk_window_begin_move_drag(t->Window(), 1, screenX, screenY, lastEventTime_);
+    gtk_window_begin_move_drag(t->Window(), 1, screenX, screenY, m_lastEventTime);
 }
 
 void GtkBackend::Present(NativeId id, const SurfaceView& surface, const BackendRect& dirty)
@@ -314,7 +316,7 @@ void GtkBackend::TakePendingGrab()
     // comes to the capturing top-level with its screen position.
     if (gdk_seat_grab(seat, w, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr, nullptr,
                       nullptr) == GDK_GRAB_SUCCESS) {
-        grabbed_ = m_pendingGrab;
+        m_grabbed = m_pendingGrab;
         m_pendingGrab = 0;
         return;
     }
@@ -347,33 +349,33 @@ void GtkBackend::UngrabPointer()
     m_pendingGrab = 0;
     if (GdkDisplay* display = gdk_display_get_default())
         gdk_seat_ungrab(gdk_display_get_default_seat(display));
-    grabbed_ = 0;
+    m_grabbed = 0;
 }
 
 void GtkBackend::ApplyCursor(GdkCursor* cursor)
 {
-    if (cursor == cursor_)
+    if (cursor == m_cursor)
         return;
     if (cursor)
         g_object_ref(cursor);
-    if (cursor_)
-        g_object_unref(cursor_);
-    cursor_ = cursor;
-    for (auto& [id, t] : topLevels_)
-        t->SetCursor(cursor_);
+    if (m_cursor)
+        g_object_unref(m_cursor);
+    m_cursor = cursor;
+    for (auto& [id, t] : m_topLevels)
+        t->SetCursor(m_cursor);
 }
 
 void GtkBackend::SetCursor(SystemCursor cursor)
 {
-    auto it = cursors_->system.find(cursor);
-    if (it == cursors_->system.end())
-        it = cursors_->system.emplace(cursor, SystemCursorFor(cursor)).first;
+    auto it = m_cursors->system.find(cursor);
+    if (it == m_cursors->system.end())
+        it = m_cursors->system.emplace(cursor, SystemCursorFor(cursor)).first;
     ApplyCursor(it->second);
 }
 
 void GtkBackend::SetCursorImage(const CursorImage& image)
 {
-    if (!cursors_->lastImageCursor || !SameImage(image, cursors_->lastImage)) {
+    if (!m_cursors->lastImageCursor || !SameImage(image, m_cursors->lastImage)) {
         GdkPixbuf* pixbuf = PixbufFromArgb(image.argb, image.width, image.height);
         if (!pixbuf) {
             SetCursor(SystemCursor::Arrow);
@@ -386,12 +388,12 @@ void GtkBackend::SetCursorImage(const CursorImage& image)
             SetCursor(SystemCursor::Arrow);
             return;
         }
-        if (cursors_->lastImageCursor)
-            g_object_unref(cursors_->lastImageCursor);
-        cursors_->lastImageCursor = cursor;
-        cursors_->lastImage = image;
+        if (m_cursors->lastImageCursor)
+            g_object_unref(m_cursors->lastImageCursor);
+        m_cursors->lastImageCursor = cursor;
+        m_cursors->lastImage = image;
     }
-    ApplyCursor(cursors_->lastImageCursor);
+    ApplyCursor(m_cursors->lastImageCursor);
 }
 
 void GtkBackend::PointerPosition(int& screenX, int& screenY) const
@@ -408,7 +410,7 @@ void GtkBackend::PointerPosition(int& screenX, int& screenY) const
 void GtkBackend::WaitForEvents(int timeoutMs)
 {
     GMainContext* context = g_main_context_default();
-    const bool block = timeoutMs != 0 && !wakeRequested_.exchange(false);
+    const bool block = timeoutMs != 0 && !m_wakeRequested.exchange(false);
     guint timer = 0;
     bool timedOut = false;
     if (block && timeoutMs > 0) {
@@ -428,12 +430,12 @@ void GtkBackend::WaitForEvents(int timeoutMs)
         g_main_context_iteration(context, FALSE);
     if (timer && !timedOut)
         g_source_remove(timer);
-    wakeRequested_ = false;
+    m_wakeRequested = false;
 }
 
 void GtkBackend::Wake()
 {
-    wakeRequested_ = true;
+    m_wakeRequested = true;
     g_main_context_wakeup(g_main_context_default());
 }
 
@@ -442,16 +444,16 @@ NativeId GtkBackend::CreateEdit(NativeId topLevel, const BackendRect& rect)
     GtkTopLevel* t = TopLevel(topLevel);
     if (!t)
         return 0;
-    const NativeId id = nextId_++;
+    const NativeId id = m_nextId++;
     auto edit = std::make_unique<GtkEditChild>(*this, id, t->Fixed(), rect);
     edit->Show(true);
-    children_[id] = std::move(edit);
+    m_children[id] = std::move(edit);
     return id;
 }
 
 void GtkBackend::DestroyChild(NativeId child)
 {
-    children_.erase(child);
+    m_children.erase(child);
 }
 
 void GtkBackend::MoveChild(NativeId child, const BackendRect& rect)
@@ -507,12 +509,12 @@ NativeId GtkBackend::CreateBrowser(NativeId topLevel, const BackendRect& rect)
     GtkTopLevel* t = TopLevel(topLevel);
     if (!t)
         return 0;
-    const NativeId id = nextId_++;
+    const NativeId id = m_nextId++;
     std::unique_ptr<GtkBrowserChild> browser = GtkBrowserChild::Create(*this, id, t->Fixed(), rect);
     if (!browser)
         return 0;
     browser->Show(true);
-    children_[id] = std::move(browser);
+    m_children[id] = std::move(browser);
     return id;
 }
 
@@ -535,8 +537,8 @@ GtkBackend::RunColourDialog(NativeId owner, std::uint32_t initialColorref, bool 
     GtkWidget* dialog = gtk_color_chooser_dialog_new("Color", OwnerWindow(owner));
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
-    const GdkRGBA initial{(initialColorref & 0xFF) / 255.0, ((initialColorref >> 8) & 0xFF) / 255.0,
-                          ((initialColorref >> 16) & 0xFF) / 255.0, 1.0};
+    const GdkRGBA initial{GetRValue(initialColorref) / 255.0, GetGValue(initialColorref) / 255.0,
+                          GetBValue(initialColorref) / 255.0, 1.0};
     gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &initial);
     if (showEditor)
         g_object_set(dialog, "show-editor", TRUE, nullptr);
@@ -545,9 +547,9 @@ GtkBackend::RunColourDialog(NativeId owner, std::uint32_t initialColorref, bool 
         GdkRGBA c;
         gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &c);
         auto channel = [](double v) {
-            return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+            return static_cast<BYTE>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
         };
-        result = channel(c.red) | (channel(c.green) << 8) | (channel(c.blue) << 16);
+        result = RGB(channel(c.red), channel(c.green), channel(c.blue));
     }
     gtk_widget_destroy(dialog);
     return result;
@@ -619,7 +621,7 @@ int GtkBackend::RunMessageBox(NativeId owner, const std::string& text, const std
 void GtkBackend::ReleaseForDialog()
 {
     // A dialog under our pointer grab could not be used.
-    if (grabbed_)
+    if (m_grabbed)
         UngrabPointer();
 }
 
@@ -648,39 +650,39 @@ bool GtkBackend::IsDoubleClick(int button, int screenX, int screenY, std::uint32
     if (settings)
         g_object_get(settings, "gtk-double-click-time", &doubleTime, "gtk-double-click-distance",
                      &distance, nullptr);
-    const bool isDouble = !lastWasDouble_ && button == lastButton_ &&
-                          time - lastPressTime_ <= static_cast<std::uint32_t>(doubleTime) &&
-                          std::abs(screenX - lastX_) <= distance &&
-                          std::abs(screenY - lastY_) <= distance;
+    const bool isDouble = !m_lastWasDouble && button == m_lastButton &&
+                          time - m_lastPressTime <= static_cast<std::uint32_t>(doubleTime) &&
+                          std::abs(screenX - m_lastX) <= distance &&
+                          std::abs(screenY - m_lastY) <= distance;
     // A third quick press starts over, as a single press.
-    lastWasDouble_ = isDouble;
-    lastButton_ = button;
-    lastX_ = screenX;
-    lastY_ = screenY;
-    lastPressTime_ = time;
+    m_lastWasDouble = isDouble;
+    m_lastButton = button;
+    m_lastX = screenX;
+    m_lastY = screenY;
+    m_lastPressTime = time;
     return isDouble;
 }
 
 void GtkBackend::NoteFocusChange(NativeId topLevel, bool focused)
 {
-    if (sink_)
-        sink_->OnTopLevelFocus(topLevel, focused);
+    if (m_sink)
+        m_sink->OnTopLevelFocus(topLevel, focused);
     if (focused) {
-        if (!appActive_) {
-            appActive_ = true;
-            if (sink_)
-                sink_->OnAppActivate(true);
+        if (!m_appActive) {
+            m_appActive = true;
+            if (m_sink)
+                m_sink->OnAppActivate(true);
         }
         return;
     }
     // Focus moving between two of our windows arrives as out, then in: look
     // again once both have been seen.
-    if (!activeCheckSource_) {
-        activeCheckSource_ = g_timeout_add(
+    if (!m_activeCheckSource) {
+        m_activeCheckSource = g_timeout_add(
             50,
             [](gpointer self) -> gboolean {
                 auto* b = static_cast<GtkBackend*>(self);
-                b->activeCheckSource_ = 0;
+                b->m_activeCheckSource = 0;
                 b->CheckAppActive();
                 return G_SOURCE_REMOVE;
             },
@@ -690,7 +692,7 @@ void GtkBackend::NoteFocusChange(NativeId topLevel, bool focused)
 
 void GtkBackend::CheckAppActive()
 {
-    if (!appActive_)
+    if (!m_appActive)
         return;
     GList* windows = gtk_window_list_toplevels();
     bool any = false;
@@ -701,9 +703,9 @@ void GtkBackend::CheckAppActive()
     g_list_free(windows);
     if (any)
         return;
-    appActive_ = false;
-    if (sink_)
-        sink_->OnAppActivate(false);
+    m_appActive = false;
+    if (m_sink)
+        m_sink->OnAppActivate(false);
 }
 
 std::unique_ptr<Backend> CreateGtkBackend()

@@ -53,17 +53,17 @@ std::unique_ptr<GtkBrowserChild> GtkBrowserChild::Create(GtkBackend& backend, Na
 }
 
 GtkBrowserChild::GtkBrowserChild(GtkBackend& backend, NativeId id, WebKitWebView* view)
-    : GtkNativeChild(backend, id), view_(view)
+    : GtkNativeChild(backend, id), m_view(view)
 {
-    g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
-    g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
-    g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
-    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+    g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
 }
 
 GtkBrowserChild::~GtkBrowserChild()
 {
-    g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(m_view, this);
 }
 
 std::string GtkBrowserChild::AddressFor(const std::string& pathOrUrl)
@@ -89,13 +89,13 @@ void GtkBrowserChild::Navigate(const std::string& pathOrUrl)
 {
     m_restarts = 0;
     const std::string uri = AddressFor(pathOrUrl);
-    const char* current = webkit_web_view_get_uri(view_);
+    const char* current = webkit_web_view_get_uri(m_view);
     // Loading the same address again could be answered from memory; the file
     // has been rewritten, so read it from disk.
     if (current && uri == current)
-        webkit_web_view_reload_bypass_cache(view_);
+        webkit_web_view_reload_bypass_cache(m_view);
     else
-        webkit_web_view_load_uri(view_, uri.c_str());
+        webkit_web_view_load_uri(m_view, uri.c_str());
 }
 
 gboolean GtkBrowserChild::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -122,7 +122,7 @@ gboolean GtkBrowserChild::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* d
         webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
     webkit_policy_decision_ignore(decision);
     if (userAsked)
-        b->backend_.OpenUrl(target);
+        b->m_backend.OpenUrl(target);
     return TRUE;
 }
 
@@ -131,7 +131,7 @@ GtkWidget* GtkBrowserChild::OnCreate(WebKitWebView*, WebKitNavigationAction* act
     auto* b = static_cast<GtkBrowserChild*>(self);
     if (const char* uri = ActionUri(action)) {
         if (webkit_navigation_action_is_user_gesture(action))
-            b->backend_.OpenUrl(uri);
+            b->m_backend.OpenUrl(uri);
     }
     return nullptr; // never a second view
 }

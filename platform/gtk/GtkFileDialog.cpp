@@ -52,7 +52,7 @@ void FitToScreen(GtkWindow* dialog, GtkWindow* owner)
 } // namespace
 
 GtkFileDialog::GtkFileDialog(const FileDialogRequest& request, GtkWindow* owner)
-    : request_(request), owner_(owner)
+    : m_request(request), m_owner(owner)
 {
 }
 
@@ -88,33 +88,33 @@ std::string GtkFileDialog::WithDefaultExtension(const std::string& path, const s
 
 std::optional<std::vector<std::string>> GtkFileDialog::Run()
 {
-    const bool save = request_.save;
-    std::string title = request_.title;
+    const bool save = m_request.save;
+    std::string title = m_request.title;
     if (title.empty())
         title = save ? "Save As" : "Open";
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
-        title.c_str(), owner_, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+        title.c_str(), m_owner, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
         "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    FitToScreen(GTK_WINDOW(dialog), owner_);
+    FitToScreen(GTK_WINDOW(dialog), m_owner);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_file_chooser_set_local_only(chooser, TRUE);
-    gtk_file_chooser_set_select_multiple(chooser, !save && request_.allowMultiple);
+    gtk_file_chooser_set_select_multiple(chooser, !save && m_request.allowMultiple);
     // Asked below, about the name with its extension added.
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
 
-    if (!request_.initialFolder.empty())
-        gtk_file_chooser_set_current_folder(chooser, request_.initialFolder.c_str());
-    if (!request_.initialName.empty()) {
-        if (request_.initialName.find('/') != std::string::npos)
-            gtk_file_chooser_set_filename(chooser, request_.initialName.c_str());
+    if (!m_request.initialFolder.empty())
+        gtk_file_chooser_set_current_folder(chooser, m_request.initialFolder.c_str());
+    if (!m_request.initialName.empty()) {
+        if (m_request.initialName.find('/') != std::string::npos)
+            gtk_file_chooser_set_filename(chooser, m_request.initialName.c_str());
         else if (save)
-            gtk_file_chooser_set_current_name(chooser, request_.initialName.c_str());
+            gtk_file_chooser_set_current_name(chooser, m_request.initialName.c_str());
     }
 
     std::vector<GtkFileFilter*> filters;
-    for (const auto& [label, patterns] : request_.filters) {
+    for (const auto& [label, patterns] : m_request.filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, label.c_str());
         for (const std::string& p : patterns)
@@ -124,7 +124,7 @@ std::optional<std::vector<std::string>> GtkFileDialog::Run()
     }
     if (!filters.empty()) {
         const size_t index = static_cast<size_t>(
-            std::clamp(request_.filterIndex, 0, static_cast<int>(filters.size()) - 1));
+            std::clamp(m_request.filterIndex, 0, static_cast<int>(filters.size()) - 1));
         gtk_file_chooser_set_filter(chooser, filters[index]);
     }
 
@@ -139,8 +139,8 @@ std::optional<std::vector<std::string>> GtkFileDialog::Run()
             continue;
         if (save) {
             paths.resize(1);
-            paths[0] = WithDefaultExtension(paths[0], request_.defaultExtension);
-            if (request_.overwritePrompt && g_file_test(paths[0].c_str(), G_FILE_TEST_EXISTS) &&
+            paths[0] = WithDefaultExtension(paths[0], m_request.defaultExtension);
+            if (m_request.overwritePrompt && g_file_test(paths[0].c_str(), G_FILE_TEST_EXISTS) &&
                 !ConfirmOverwrite(GTK_WINDOW(dialog), paths[0]))
                 continue;
         }

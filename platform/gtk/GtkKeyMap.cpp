@@ -1,5 +1,7 @@
 #include "platform/gtk/internal/GtkKeyMap.h"
 
+#include "platform/base/Win32.h"
+
 #include <gdk/gdkkeysyms.h>
 
 namespace platform {
@@ -13,33 +15,85 @@ struct KeyPair
 };
 
 constexpr KeyPair kKeys[] = {
-    {GDK_KEY_BackSpace, 0x08},    {GDK_KEY_Tab, 0x09},         {GDK_KEY_ISO_Left_Tab, 0x09},
-    {GDK_KEY_KP_Tab, 0x09},       {GDK_KEY_Clear, 0x0C},       {GDK_KEY_KP_Begin, 0x0C},
-    {GDK_KEY_Return, 0x0D},       {GDK_KEY_KP_Enter, 0x0D},    {GDK_KEY_ISO_Enter, 0x0D},
-    {GDK_KEY_Shift_L, 0x10},      {GDK_KEY_Shift_R, 0x10},     {GDK_KEY_Control_L, 0x11},
-    {GDK_KEY_Control_R, 0x11},    {GDK_KEY_Alt_L, 0x12},       {GDK_KEY_Alt_R, 0x12},
-    {GDK_KEY_Meta_L, 0x12},       {GDK_KEY_Meta_R, 0x12},      {GDK_KEY_ISO_Level3_Shift, 0x12},
-    {GDK_KEY_Pause, 0x13},        {GDK_KEY_Caps_Lock, 0x14},   {GDK_KEY_Escape, 0x1B},
-    {GDK_KEY_space, 0x20},        {GDK_KEY_KP_Space, 0x20},    {GDK_KEY_Page_Up, 0x21},
-    {GDK_KEY_KP_Page_Up, 0x21},   {GDK_KEY_Page_Down, 0x22},   {GDK_KEY_KP_Page_Down, 0x22},
-    {GDK_KEY_End, 0x23},          {GDK_KEY_KP_End, 0x23},      {GDK_KEY_Home, 0x24},
-    {GDK_KEY_KP_Home, 0x24},      {GDK_KEY_Left, 0x25},        {GDK_KEY_KP_Left, 0x25},
-    {GDK_KEY_Up, 0x26},           {GDK_KEY_KP_Up, 0x26},       {GDK_KEY_Right, 0x27},
-    {GDK_KEY_KP_Right, 0x27},     {GDK_KEY_Down, 0x28},        {GDK_KEY_KP_Down, 0x28},
-    {GDK_KEY_Select, 0x29},       {GDK_KEY_Print, 0x2C},       {GDK_KEY_Insert, 0x2D},
-    {GDK_KEY_KP_Insert, 0x2D},    {GDK_KEY_Delete, 0x2E},      {GDK_KEY_KP_Delete, 0x2E},
-    {GDK_KEY_Help, 0x2F},         {GDK_KEY_Super_L, 0x5B},     {GDK_KEY_Super_R, 0x5C},
-    {GDK_KEY_Menu, 0x5D},         {GDK_KEY_KP_Multiply, 0x6A}, {GDK_KEY_KP_Add, 0x6B},
-    {GDK_KEY_KP_Separator, 0x6C}, {GDK_KEY_KP_Subtract, 0x6D}, {GDK_KEY_KP_Decimal, 0x6E},
-    {GDK_KEY_KP_Divide, 0x6F},    {GDK_KEY_Num_Lock, 0x90},    {GDK_KEY_Scroll_Lock, 0x91},
-    {GDK_KEY_semicolon, 0xBA},    {GDK_KEY_colon, 0xBA},       {GDK_KEY_equal, 0xBB},
-    {GDK_KEY_plus, 0xBB},         {GDK_KEY_comma, 0xBC},       {GDK_KEY_less, 0xBC},
-    {GDK_KEY_minus, 0xBD},        {GDK_KEY_underscore, 0xBD},  {GDK_KEY_period, 0xBE},
-    {GDK_KEY_greater, 0xBE},      {GDK_KEY_slash, 0xBF},       {GDK_KEY_question, 0xBF},
-    {GDK_KEY_grave, 0xC0},        {GDK_KEY_asciitilde, 0xC0},  {GDK_KEY_bracketleft, 0xDB},
-    {GDK_KEY_braceleft, 0xDB},    {GDK_KEY_backslash, 0xDC},   {GDK_KEY_bar, 0xDC},
-    {GDK_KEY_bracketright, 0xDD}, {GDK_KEY_braceright, 0xDD},  {GDK_KEY_apostrophe, 0xDE},
-    {GDK_KEY_quotedbl, 0xDE},
+    {GDK_KEY_BackSpace, VK_BACK},
+    {GDK_KEY_Tab, VK_TAB},
+    {GDK_KEY_ISO_Left_Tab, VK_TAB},
+    {GDK_KEY_KP_Tab, VK_TAB},
+    {GDK_KEY_Clear, VK_CLEAR},
+    {GDK_KEY_KP_Begin, VK_CLEAR},
+    {GDK_KEY_Return, VK_RETURN},
+    {GDK_KEY_KP_Enter, VK_RETURN},
+    {GDK_KEY_ISO_Enter, VK_RETURN},
+    {GDK_KEY_Shift_L, VK_SHIFT},
+    {GDK_KEY_Shift_R, VK_SHIFT},
+    {GDK_KEY_Control_L, VK_CONTROL},
+    {GDK_KEY_Control_R, VK_CONTROL},
+    {GDK_KEY_Alt_L, VK_MENU},
+    {GDK_KEY_Alt_R, VK_MENU},
+    {GDK_KEY_Meta_L, VK_MENU},
+    {GDK_KEY_Meta_R, VK_MENU},
+    {GDK_KEY_ISO_Level3_Shift, VK_MENU},
+    {GDK_KEY_Pause, VK_PAUSE},
+    {GDK_KEY_Caps_Lock, VK_CAPITAL},
+    {GDK_KEY_Escape, VK_ESCAPE},
+    {GDK_KEY_space, VK_SPACE},
+    {GDK_KEY_KP_Space, VK_SPACE},
+    {GDK_KEY_Page_Up, VK_PRIOR},
+    {GDK_KEY_KP_Page_Up, VK_PRIOR},
+    {GDK_KEY_Page_Down, VK_NEXT},
+    {GDK_KEY_KP_Page_Down, VK_NEXT},
+    {GDK_KEY_End, VK_END},
+    {GDK_KEY_KP_End, VK_END},
+    {GDK_KEY_Home, VK_HOME},
+    {GDK_KEY_KP_Home, VK_HOME},
+    {GDK_KEY_Left, VK_LEFT},
+    {GDK_KEY_KP_Left, VK_LEFT},
+    {GDK_KEY_Up, VK_UP},
+    {GDK_KEY_KP_Up, VK_UP},
+    {GDK_KEY_Right, VK_RIGHT},
+    {GDK_KEY_KP_Right, VK_RIGHT},
+    {GDK_KEY_Down, VK_DOWN},
+    {GDK_KEY_KP_Down, VK_DOWN},
+    {GDK_KEY_Select, VK_SELECT},
+    {GDK_KEY_Print, VK_SNAPSHOT},
+    {GDK_KEY_Insert, VK_INSERT},
+    {GDK_KEY_KP_Insert, VK_INSERT},
+    {GDK_KEY_Delete, VK_DELETE},
+    {GDK_KEY_KP_Delete, VK_DELETE},
+    {GDK_KEY_Help, VK_HELP},
+    {GDK_KEY_Super_L, VK_LWIN},
+    {GDK_KEY_Super_R, VK_RWIN},
+    {GDK_KEY_Menu, VK_APPS},
+    {GDK_KEY_KP_Multiply, VK_MULTIPLY},
+    {GDK_KEY_KP_Add, VK_ADD},
+    {GDK_KEY_KP_Separator, VK_SEPARATOR},
+    {GDK_KEY_KP_Subtract, VK_SUBTRACT},
+    {GDK_KEY_KP_Decimal, VK_DECIMAL},
+    {GDK_KEY_KP_Divide, VK_DIVIDE},
+    {GDK_KEY_Num_Lock, VK_NUMLOCK},
+    {GDK_KEY_Scroll_Lock, VK_SCROLL},
+    {GDK_KEY_semicolon, VK_OEM_1},
+    {GDK_KEY_colon, VK_OEM_1},
+    {GDK_KEY_equal, VK_OEM_PLUS},
+    {GDK_KEY_plus, VK_OEM_PLUS},
+    {GDK_KEY_comma, VK_OEM_COMMA},
+    {GDK_KEY_less, VK_OEM_COMMA},
+    {GDK_KEY_minus, VK_OEM_MINUS},
+    {GDK_KEY_underscore, VK_OEM_MINUS},
+    {GDK_KEY_period, VK_OEM_PERIOD},
+    {GDK_KEY_greater, VK_OEM_PERIOD},
+    {GDK_KEY_slash, VK_OEM_2},
+    {GDK_KEY_question, VK_OEM_2},
+    {GDK_KEY_grave, VK_OEM_3},
+    {GDK_KEY_asciitilde, VK_OEM_3},
+    {GDK_KEY_bracketleft, VK_OEM_4},
+    {GDK_KEY_braceleft, VK_OEM_4},
+    {GDK_KEY_backslash, VK_OEM_5},
+    {GDK_KEY_bar, VK_OEM_5},
+    {GDK_KEY_bracketright, VK_OEM_6},
+    {GDK_KEY_braceright, VK_OEM_6},
+    {GDK_KEY_apostrophe, VK_OEM_7},
+    {GDK_KEY_quotedbl, VK_OEM_7},
 };
 
 } // namespace
@@ -53,9 +107,9 @@ unsigned VirtualKeyFromKeyval(unsigned keyval)
     if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9)
         return '0' + (keyval - GDK_KEY_0);
     if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9)
-        return 0x60 + (keyval - GDK_KEY_KP_0);
+        return VK_NUMPAD0 + (keyval - GDK_KEY_KP_0);
     if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24)
-        return 0x70 + (keyval - GDK_KEY_F1);
+        return VK_F1 + (keyval - GDK_KEY_F1);
     for (const KeyPair& k : kKeys) {
         if (k.keyval == keyval)
             return k.vk;

@@ -6,55 +6,55 @@
 
 namespace platform {
 
-GtkNativeChild::GtkNativeChild(GtkBackend& backend, NativeId id) : backend_(backend), id_(id) {}
+GtkNativeChild::GtkNativeChild(GtkBackend& backend, NativeId id) : m_backend(backend), m_id(id) {}
 
 GtkNativeChild::~GtkNativeChild()
 {
-    if (focusable_)
-        g_signal_handlers_disconnect_by_data(focusable_, this);
-    if (outer_) {
-        gtk_widget_destroy(outer_);
-        g_object_unref(outer_);
+    if (m_focusable)
+        g_signal_handlers_disconnect_by_data(m_focusable, this);
+    if (m_outer) {
+        gtk_widget_destroy(m_outer);
+        g_object_unref(m_outer);
     }
 }
 
 void GtkNativeChild::Attach(GtkWidget* fixed, GtkWidget* outer, GtkWidget* focusable,
                             const BackendRect& rect)
 {
-    fixed_ = fixed;
-    outer_ = outer;
-    focusable_ = focusable;
-    g_object_ref_sink(outer_);
-    gtk_fixed_put(GTK_FIXED(fixed_), outer_, rect.left, rect.top);
-    gtk_widget_set_size_request(outer_, std::max(1, rect.Width()), std::max(1, rect.Height()));
-    g_signal_connect(focusable_, "focus-in-event", G_CALLBACK(OnFocus), this);
-    g_signal_connect(focusable_, "focus-out-event", G_CALLBACK(OnFocus), this);
+    m_fixed = fixed;
+    m_outer = outer;
+    m_focusable = focusable;
+    g_object_ref_sink(m_outer);
+    gtk_fixed_put(GTK_FIXED(m_fixed), m_outer, rect.left, rect.top);
+    gtk_widget_set_size_request(m_outer, std::max(1, rect.Width()), std::max(1, rect.Height()));
+    g_signal_connect(m_focusable, "focus-in-event", G_CALLBACK(OnFocus), this);
+    g_signal_connect(m_focusable, "focus-out-event", G_CALLBACK(OnFocus), this);
 }
 
 void GtkNativeChild::Move(const BackendRect& rect)
 {
-    gtk_fixed_move(GTK_FIXED(fixed_), outer_, rect.left, rect.top);
-    gtk_widget_set_size_request(outer_, std::max(1, rect.Width()), std::max(1, rect.Height()));
+    gtk_fixed_move(GTK_FIXED(m_fixed), m_outer, rect.left, rect.top);
+    gtk_widget_set_size_request(m_outer, std::max(1, rect.Width()), std::max(1, rect.Height()));
 }
 
 void GtkNativeChild::Show(bool show)
 {
     if (show)
-        gtk_widget_show_all(outer_);
+        gtk_widget_show_all(m_outer);
     else
-        gtk_widget_hide(outer_);
+        gtk_widget_hide(m_outer);
 }
 
 void GtkNativeChild::Focus()
 {
-    gtk_widget_grab_focus(focusable_);
+    gtk_widget_grab_focus(m_focusable);
 }
 
 gboolean GtkNativeChild::OnFocus(GtkWidget*, GdkEventFocus* ev, gpointer self)
 {
     auto* c = static_cast<GtkNativeChild*>(self);
-    if (BackendSink* sink = c->backend_.Sink())
-        sink->OnNativeChildFocus(c->id_, ev->in != 0);
+    if (BackendSink* sink = c->m_backend.Sink())
+        sink->OnNativeChildFocus(c->m_id, ev->in != 0);
     return FALSE;
 }
 

@@ -31,11 +31,11 @@ int RoundCoord(double v)
 
 GtkTopLevel::GtkTopLevel(GtkBackend& backend, NativeId id, const TopLevelParams& params,
                          GtkWindow* owner)
-    : backend_(backend), id_(id), rect_(params.screenRect)
+    : m_backend(backend), m_id(id), m_rect(params.screenRect)
 {
-    window_ = gtk_window_new(params.popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
-    g_object_ref_sink(window_);
-    GtkWindow* win = GTK_WINDOW(window_);
+    m_window = gtk_window_new(params.popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+    g_object_ref_sink(m_window);
+    GtkWindow* win = GTK_WINDOW(m_window);
     gtk_window_set_decorated(win, FALSE);
     gtk_window_set_resizable(win, FALSE);
     gtk_window_set_title(win, params.title.c_str());
@@ -43,83 +43,84 @@ GtkTopLevel::GtkTopLevel(GtkBackend& backend, NativeId id, const TopLevelParams&
     gtk_window_set_skip_pager_hint(win, params.popup || !params.taskbar);
     if (owner)
         gtk_window_set_transient_for(win, owner);
-    gtk_window_move(win, rect_.left, rect_.top);
+    gtk_window_move(win, m_rect.left, m_rect.top);
 
-    fixed_ = gtk_fixed_new();
-    gtk_container_add(GTK_CONTAINER(window_), fixed_);
-    canvas_ = gtk_drawing_area_new();
-    gtk_widget_set_can_focus(canvas_, TRUE);
-    gtk_widget_set_size_request(canvas_, std::max(1, rect_.Width()), std::max(1, rect_.Height()));
-    gtk_widget_add_events(canvas_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
-                                       GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
-                                       GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK);
-    gtk_fixed_put(GTK_FIXED(fixed_), canvas_, 0, 0);
-    gtk_widget_show(canvas_);
-    gtk_widget_show(fixed_);
+    m_fixed = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(m_window), m_fixed);
+    m_canvas = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(m_canvas, TRUE);
+    gtk_widget_set_size_request(m_canvas, std::max(1, m_rect.Width()),
+                                std::max(1, m_rect.Height()));
+    gtk_widget_add_events(m_canvas, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
+                                        GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
+                                        GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK);
+    gtk_fixed_put(GTK_FIXED(m_fixed), m_canvas, 0, 0);
+    gtk_widget_show(m_canvas);
+    gtk_widget_show(m_fixed);
 
-    im_ = gtk_im_context_simple_new();
+    m_im = gtk_im_context_simple_new();
 
-    g_signal_connect(canvas_, "draw", G_CALLBACK(OnDraw), this);
-    g_signal_connect(canvas_, "motion-notify-event", G_CALLBACK(OnMotion), this);
-    g_signal_connect(canvas_, "button-press-event", G_CALLBACK(OnButton), this);
-    g_signal_connect(canvas_, "button-release-event", G_CALLBACK(OnButton), this);
-    g_signal_connect(canvas_, "scroll-event", G_CALLBACK(OnScroll), this);
-    g_signal_connect(canvas_, "enter-notify-event", G_CALLBACK(OnEnter), this);
-    g_signal_connect(canvas_, "leave-notify-event", G_CALLBACK(OnLeave), this);
-    g_signal_connect(canvas_, "realize", G_CALLBACK(OnRealize), this);
-    g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
-    g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKey), this);
-    g_signal_connect(window_, "focus-in-event", G_CALLBACK(OnFocus), this);
-    g_signal_connect(window_, "focus-out-event", G_CALLBACK(OnFocus), this);
-    g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
-    g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
-    g_signal_connect(window_, "map", G_CALLBACK(OnMap), this);
-    g_signal_connect(window_, "map-event", G_CALLBACK(OnMapEvent), this);
-    g_signal_connect(im_, "commit", G_CALLBACK(OnCommit), this);
+    g_signal_connect(m_canvas, "draw", G_CALLBACK(OnDraw), this);
+    g_signal_connect(m_canvas, "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(m_canvas, "button-press-event", G_CALLBACK(OnButton), this);
+    g_signal_connect(m_canvas, "button-release-event", G_CALLBACK(OnButton), this);
+    g_signal_connect(m_canvas, "scroll-event", G_CALLBACK(OnScroll), this);
+    g_signal_connect(m_canvas, "enter-notify-event", G_CALLBACK(OnEnter), this);
+    g_signal_connect(m_canvas, "leave-notify-event", G_CALLBACK(OnLeave), this);
+    g_signal_connect(m_canvas, "realize", G_CALLBACK(OnRealize), this);
+    g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(m_window, "key-release-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(m_window, "focus-in-event", G_CALLBACK(OnFocus), this);
+    g_signal_connect(m_window, "focus-out-event", G_CALLBACK(OnFocus), this);
+    g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect(m_window, "map", G_CALLBACK(OnMap), this);
+    g_signal_connect(m_window, "map-event", G_CALLBACK(OnMapEvent), this);
+    g_signal_connect(m_im, "commit", G_CALLBACK(OnCommit), this);
 
     // Pop-ups must not take the keyboard from the window that opened them.
     if (params.popup) {
         gtk_window_set_accept_focus(win, FALSE);
         gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_DROPDOWN_MENU);
     }
-    gtk_widget_realize(window_);
+    gtk_widget_realize(m_window);
 }
 
 GtkTopLevel::~GtkTopLevel()
 {
-    g_signal_handlers_disconnect_by_data(canvas_, this);
-    g_signal_handlers_disconnect_by_data(window_, this);
-    g_signal_handlers_disconnect_by_data(im_, this);
-    gtk_im_context_set_client_window(im_, nullptr);
-    g_object_unref(im_);
-    gtk_widget_destroy(window_);
-    g_object_unref(window_);
-    if (image_)
-        cairo_surface_destroy(image_);
-    if (cursor_)
-        g_object_unref(cursor_);
+    g_signal_handlers_disconnect_by_data(m_canvas, this);
+    g_signal_handlers_disconnect_by_data(m_window, this);
+    g_signal_handlers_disconnect_by_data(m_im, this);
+    gtk_im_context_set_client_window(m_im, nullptr);
+    g_object_unref(m_im);
+    gtk_widget_destroy(m_window);
+    g_object_unref(m_window);
+    if (m_image)
+        cairo_surface_destroy(m_image);
+    if (m_cursor)
+        g_object_unref(m_cursor);
 }
 
 void GtkTopLevel::Move(const BackendRect& screenRect)
 {
     const bool resized =
-        screenRect.Width() != rect_.Width() || screenRect.Height() != rect_.Height();
-    rect_ = screenRect;
-    gtk_window_move(Window(), rect_.left, rect_.top);
+        screenRect.Width() != m_rect.Width() || screenRect.Height() != m_rect.Height();
+    m_rect = screenRect;
+    gtk_window_move(Window(), m_rect.left, m_rect.top);
     if (resized) {
-        gtk_widget_set_size_request(canvas_, std::max(1, rect_.Width()),
-                                    std::max(1, rect_.Height()));
-        gtk_window_resize(Window(), std::max(1, rect_.Width()), std::max(1, rect_.Height()));
+        gtk_widget_set_size_request(m_canvas, std::max(1, m_rect.Width()),
+                                    std::max(1, m_rect.Height()));
+        gtk_window_resize(Window(), std::max(1, m_rect.Width()), std::max(1, m_rect.Height()));
     }
 }
 
 void GtkTopLevel::Show(bool show)
 {
     if (show) {
-        gtk_window_move(Window(), rect_.left, rect_.top);
-        gtk_widget_show(window_);
+        gtk_window_move(Window(), m_rect.left, m_rect.top);
+        gtk_widget_show(m_window);
     } else {
-        gtk_widget_hide(window_);
+        gtk_widget_hide(m_window);
     }
 }
 
@@ -128,11 +129,11 @@ void GtkTopLevel::Present(const SurfaceView& surface, const BackendRect& dirty)
     if (!surface.pixels || surface.width <= 0 || surface.height <= 0)
         return;
     bool whole = false;
-    if (!image_ || cairo_image_surface_get_width(image_) != surface.width ||
-        cairo_image_surface_get_height(image_) != surface.height) {
-        if (image_)
-            cairo_surface_destroy(image_);
-        image_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, surface.width, surface.height);
+    if (!m_image || cairo_image_surface_get_width(m_image) != surface.width ||
+        cairo_image_surface_get_height(m_image) != surface.height) {
+        if (m_image)
+            cairo_surface_destroy(m_image);
+        m_image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, surface.width, surface.height);
         whole = true;
     }
     BackendRect r = whole ? BackendRect{0, 0, surface.width, surface.height} : dirty;
@@ -145,44 +146,44 @@ void GtkTopLevel::Present(const SurfaceView& surface, const BackendRect& dirty)
 
     // RGB24 is a native-endian 0x00RRGGBB word per pixel: the surface's own
     // layout, so rows copy as they are.
-    cairo_surface_flush(image_);
-    unsigned char* data = cairo_image_surface_get_data(image_);
-    const int stride = cairo_image_surface_get_stride(image_);
+    cairo_surface_flush(m_image);
+    unsigned char* data = cairo_image_surface_get_data(m_image);
+    const int stride = cairo_image_surface_get_stride(m_image);
     for (int y = r.top; y < r.bottom; ++y) {
         std::memcpy(data + static_cast<size_t>(y) * stride + static_cast<size_t>(r.left) * 4,
                     surface.pixels + static_cast<size_t>(y) * surface.width + r.left,
                     static_cast<size_t>(r.Width()) * 4);
     }
-    cairo_surface_mark_dirty_rectangle(image_, r.left, r.top, r.Width(), r.Height());
-    gtk_widget_queue_draw_area(canvas_, r.left, r.top, r.Width(), r.Height());
+    cairo_surface_mark_dirty_rectangle(m_image, r.left, r.top, r.Width(), r.Height());
+    gtk_widget_queue_draw_area(m_canvas, r.left, r.top, r.Width(), r.Height());
 }
 
 void GtkTopLevel::SetCursor(GdkCursor* cursor)
 {
     if (cursor)
         g_object_ref(cursor);
-    if (cursor_)
-        g_object_unref(cursor_);
-    cursor_ = cursor;
-    if (GdkWindow* w = gtk_widget_get_window(canvas_))
-        gdk_window_set_cursor(w, cursor_);
+    if (m_cursor)
+        g_object_unref(m_cursor);
+    m_cursor = cursor;
+    if (GdkWindow* w = gtk_widget_get_window(m_canvas))
+        gdk_window_set_cursor(w, m_cursor);
 }
 
 bool GtkTopLevel::ChildHasFocus() const
 {
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
-    return focus && focus != canvas_;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(m_window));
+    return focus && focus != m_canvas;
 }
 
 gboolean GtkTopLevel::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self)
 {
     auto* t = static_cast<GtkTopLevel*>(self);
-    if (!t->image_) {
+    if (!t->m_image) {
         cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
         cairo_paint(cr);
         return TRUE;
     }
-    cairo_set_source_surface(cr, t->image_, 0, 0);
+    cairo_set_source_surface(cr, t->m_image, 0, 0);
     // The surface holds one pixel per logical pixel; on a HiDPI screen GTK
     // scales the context, and sharp pixel doubling beats a blur.
     if (gtk_widget_get_scale_factor(widget) > 1)
@@ -194,8 +195,8 @@ gboolean GtkTopLevel::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self)
 gboolean GtkTopLevel::OnMotion(GtkWidget*, GdkEventMotion* ev, gpointer self)
 {
     auto* t = static_cast<GtkTopLevel*>(self);
-    t->backend_.NoteEventTime(ev->time);
-    if (BackendSink* sink = t->backend_.Sink())
+    t->m_backend.NoteEventTime(ev->time);
+    if (BackendSink* sink = t->m_backend.Sink())
         sink->OnPointerMove(RoundCoord(ev->x_root), RoundCoord(ev->y_root), Modifiers(ev->state));
     gdk_event_request_motions(ev);
     return TRUE;
@@ -221,12 +222,12 @@ gboolean GtkTopLevel::OnButton(GtkWidget*, GdkEventButton* ev, gpointer self)
     default:
         return FALSE;
     }
-    t->backend_.NoteEventTime(ev->time);
+    t->m_backend.NoteEventTime(ev->time);
     const bool down = ev->type == GDK_BUTTON_PRESS;
     const int x = RoundCoord(ev->x_root), y = RoundCoord(ev->y_root);
     const bool dbl =
-        down && t->backend_.IsDoubleClick(static_cast<int>(ev->button), x, y, ev->time);
-    if (BackendSink* sink = t->backend_.Sink())
+        down && t->m_backend.IsDoubleClick(static_cast<int>(ev->button), x, y, ev->time);
+    if (BackendSink* sink = t->m_backend.Sink())
         sink->OnPointerButton(button, down, x, y, Modifiers(ev->state), dbl);
     return TRUE;
 }
@@ -248,10 +249,10 @@ gboolean GtkTopLevel::OnScroll(GtkWidget*, GdkEventScroll* ev, gpointer self)
     default:
         return FALSE;
     }
-    t->backend_.NoteEventTime(ev->time);
+    t->m_backend.NoteEventTime(ev->time);
     if (delta == 0)
         return TRUE;
-    if (BackendSink* sink = t->backend_.Sink())
+    if (BackendSink* sink = t->m_backend.Sink())
         sink->OnPointerWheel(delta, RoundCoord(ev->x_root), RoundCoord(ev->y_root),
                              Modifiers(ev->state));
     return TRUE;
@@ -264,8 +265,8 @@ gboolean GtkTopLevel::OnEnter(GtkWidget*, GdkEventCrossing* ev, gpointer self)
     // still learn where it is.
     if (ev->mode != GDK_CROSSING_NORMAL || ev->detail == GDK_NOTIFY_INFERIOR)
         return FALSE;
-    t->backend_.NoteEventTime(ev->time);
-    if (BackendSink* sink = t->backend_.Sink())
+    t->m_backend.NoteEventTime(ev->time);
+    if (BackendSink* sink = t->m_backend.Sink())
         sink->OnPointerMove(RoundCoord(ev->x_root), RoundCoord(ev->y_root), Modifiers(ev->state));
     return FALSE;
 }
@@ -276,9 +277,9 @@ gboolean GtkTopLevel::OnLeave(GtkWidget*, GdkEventCrossing* ev, gpointer self)
     // Entering a native child or another window counts as leaving our
     // surface; crossings caused by grabs do not.
     if (ev->mode != GDK_CROSSING_NORMAL || ev->detail == GDK_NOTIFY_INFERIOR ||
-        t->backend_.PointerGrabbed())
+        t->m_backend.PointerGrabbed())
         return FALSE;
-    if (BackendSink* sink = t->backend_.Sink())
+    if (BackendSink* sink = t->m_backend.Sink())
         sink->OnPointerLeaveAll();
     return FALSE;
 }
@@ -288,12 +289,12 @@ gboolean GtkTopLevel::OnKey(GtkWidget*, GdkEventKey* ev, gpointer self)
     auto* t = static_cast<GtkTopLevel*>(self);
     if (t->ChildHasFocus())
         return FALSE; // the native edit or browser takes its own keys
-    t->backend_.NoteEventTime(ev->time);
+    t->m_backend.NoteEventTime(ev->time);
     const bool down = ev->type == GDK_KEY_PRESS;
 
     // Virtual keys name the physical key: look up its unshifted symbol.
     guint base = ev->keyval;
-    GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(t->window_));
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(t->m_window));
     guint translated = 0;
     if (gdk_keymap_translate_keyboard_state(keymap, ev->hardware_keycode, GdkModifierType(0),
                                             ev->group, &translated, nullptr, nullptr, nullptr))
@@ -302,8 +303,8 @@ gboolean GtkTopLevel::OnKey(GtkWidget*, GdkEventKey* ev, gpointer self)
     if (!vk)
         vk = VirtualKeyFromKeyval(ev->keyval);
 
-    const NativeId id = t->id_;
-    GtkBackend& backend = t->backend_;
+    const NativeId id = t->m_id;
+    GtkBackend& backend = t->m_backend;
     const unsigned mods = Modifiers(ev->state);
     if (vk && backend.Sink())
         backend.Sink()->OnKey(vk, down, mods);
@@ -311,68 +312,68 @@ gboolean GtkTopLevel::OnKey(GtkWidget*, GdkEventKey* ev, gpointer self)
     if (!down || !backend.HasTopLevel(id))
         return TRUE;
     if (!(mods & (kModControl | kModAlt)))
-        gtk_im_context_filter_keypress(t->im_, ev);
+        gtk_im_context_filter_keypress(t->m_im, ev);
     return TRUE;
 }
 
 void GtkTopLevel::OnCommit(GtkIMContext*, const char* text, gpointer self)
 {
     auto* t = static_cast<GtkTopLevel*>(self);
-    if (text && *text && t->backend_.Sink())
-        t->backend_.Sink()->OnText(text);
+    if (text && *text && t->m_backend.Sink())
+        t->m_backend.Sink()->OnText(text);
 }
 
 gboolean GtkTopLevel::OnFocus(GtkWidget*, GdkEventFocus* ev, gpointer self)
 {
     auto* t = static_cast<GtkTopLevel*>(self);
     if (ev->in)
-        gtk_im_context_focus_in(t->im_);
+        gtk_im_context_focus_in(t->m_im);
     else
-        gtk_im_context_focus_out(t->im_);
-    t->backend_.NoteFocusChange(t->id_, ev->in != 0);
+        gtk_im_context_focus_out(t->m_im);
+    t->m_backend.NoteFocusChange(t->m_id, ev->in != 0);
     return FALSE;
 }
 
 gboolean GtkTopLevel::OnDelete(GtkWidget*, GdkEvent*, gpointer self)
 {
     auto* t = static_cast<GtkTopLevel*>(self);
-    if (BackendSink* sink = t->backend_.Sink())
-        sink->OnCloseRequest(t->id_);
+    if (BackendSink* sink = t->m_backend.Sink())
+        sink->OnCloseRequest(t->m_id);
     return TRUE; // the window system decides
 }
 
 gboolean GtkTopLevel::OnConfigure(GtkWidget*, GdkEventConfigure* ev, gpointer self)
 {
     auto* t = static_cast<GtkTopLevel*>(self);
-    if (ev->x == t->rect_.left && ev->y == t->rect_.top)
+    if (ev->x == t->m_rect.left && ev->y == t->m_rect.top)
         return FALSE;
-    const int w = t->rect_.Width(), h = t->rect_.Height();
-    t->rect_ = {ev->x, ev->y, ev->x + w, ev->y + h};
-    if (BackendSink* sink = t->backend_.Sink())
-        sink->OnTopLevelMoved(t->id_, ev->x, ev->y);
+    const int w = t->m_rect.Width(), h = t->m_rect.Height();
+    t->m_rect = {ev->x, ev->y, ev->x + w, ev->y + h};
+    if (BackendSink* sink = t->m_backend.Sink())
+        sink->OnTopLevelMoved(t->m_id, ev->x, ev->y);
     return FALSE;
 }
 
 void GtkTopLevel::OnRealize(GtkWidget*, gpointer self)
 {
     auto* t = static_cast<GtkTopLevel*>(self);
-    gtk_im_context_set_client_window(t->im_, gtk_widget_get_window(t->window_));
-    if (GdkWindow* w = gtk_widget_get_window(t->canvas_))
-        gdk_window_set_cursor(w, t->cursor_ ? t->cursor_ : t->backend_.CurrentCursor());
+    gtk_im_context_set_client_window(t->m_im, gtk_widget_get_window(t->m_window));
+    if (GdkWindow* w = gtk_widget_get_window(t->m_canvas))
+        gdk_window_set_cursor(w, t->m_cursor ? t->m_cursor : t->m_backend.CurrentCursor());
 }
 
 gboolean GtkTopLevel::OnMapEvent(GtkWidget*, GdkEvent*, gpointer self)
 {
     // Only now is the window viewable, and so only now can it be grabbed.
     auto* t = static_cast<GtkTopLevel*>(self);
-    t->backend_.NoteMapped(t->id_);
+    t->m_backend.NoteMapped(t->m_id);
     return FALSE;
 }
 
 void GtkTopLevel::OnMap(GtkWidget*, gpointer self)
 {
     auto* t = static_cast<GtkTopLevel*>(self);
-    if (t->image_)
+    if (t->m_image)
         return;
     // Nothing presented yet: ask for the surface once the loop is idle, not
     // from inside the show call that mapped us.
@@ -389,7 +390,7 @@ void GtkTopLevel::OnMap(GtkWidget*, gpointer self)
                 r->backend->Sink()->OnExpose(r->id);
             return G_SOURCE_REMOVE;
         },
-        new Request{&t->backend_, t->id_},
+        new Request{&t->m_backend, t->m_id},
         [](gpointer data) { delete static_cast<Request*>(data); });
 }
 

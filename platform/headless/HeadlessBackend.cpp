@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessBackend.h"
 
+#include "platform/base/Utf8.h"
 #include "platform/base/Win32.h"
 
 #include <algorithm>
@@ -8,26 +9,15 @@ namespace platform {
 
 namespace {
 
-// Byte offset of character `index` in UTF-8 text (clamped to its end).
+// The edit model counts characters as the UTF-8 module does.
 size_t ByteOffset(const std::string& s, int index)
 {
-    size_t i = 0;
-    for (int n = 0; n < index && i < s.size(); ++n) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-            ++i;
-    }
-    return i;
+    return utf8::ByteOffset(s, static_cast<size_t>(std::max(index, 0)));
 }
 
 int CharCount(const std::string& s)
 {
-    int n = 0;
-    for (unsigned char c : s) {
-        if ((c & 0xC0) != 0x80)
-            ++n;
-    }
-    return n;
+    return static_cast<int>(utf8::CharacterCount(s));
 }
 
 } // namespace

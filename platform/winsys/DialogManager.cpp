@@ -79,7 +79,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg)
     case VK_TAB:
         if (code & DLGC_WANTTAB)
             return FALSE;
-        MoveTabFocus(dialog, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        MoveTabFocus(dialog, (GetKeyState(VK_SHIFT) & kKeyStateDown) != 0);
         return TRUE;
     default:
         return FALSE;

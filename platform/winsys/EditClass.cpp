@@ -43,10 +43,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     switch (msg) {
     case WM_CREATE: {
         HWND top = ws.TopLevelOf(h);
-        RECT r = ws.WindowRectOnScreen(h);
-        BackendRect br{r.left - top->rect.left, r.top - top->rect.top, r.right - top->rect.left,
-                       r.bottom - top->rect.top};
-        h->nativeChild = top->top ? be.CreateEdit(top->top->native, br) : 0;
+        h->nativeChild = top->top ? be.CreateEdit(top->top->native, ws.RectInTopLevel(h)) : 0;
         if (h->nativeChild) {
             be.ShowChild(h->nativeChild, false);
             be.SetEditText(h->nativeChild, ToNativeLineBreaks(h->text));

@@ -106,10 +106,7 @@ bool CreateBrowserOver(HWND h)
         return false;
     // The view lies over the window in its top-level's client; from here on
     // the window system keeps it placed, shown and destroyed with the window.
-    const RECT r = ws.WindowRectOnScreen(h);
-    const BackendRect at{r.left - top->rect.left, r.top - top->rect.top, r.right - top->rect.left,
-                         r.bottom - top->rect.top};
-    const NativeId browser = ws.GetBackend().CreateBrowser(top->top->native, at);
+    const NativeId browser = ws.GetBackend().CreateBrowser(top->top->native, ws.RectInTopLevel(h));
     if (browser == 0)
         return false;
     h->nativeChild = browser;

@@ -29,9 +29,7 @@ struct ListState : ControlState
 
 ListState& State(HWND h)
 {
-    if (!h->control)
-        h->control = std::make_unique<ListState>();
-    return static_cast<ListState&>(*h->control);
+    return ControlStateOf<ListState>(h);
 }
 
 bool OwnerDraw(HWND h)
@@ -62,12 +60,11 @@ int MaxTop(HWND h)
     return std::max(0, Count(h) - std::max(VisibleRows(h), 1));
 }
 
-int FontHeight(HFONT font)
+// The height of a row of the control's font.
+int FontHeight(HWND h)
 {
     HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(
-        dc,
-        static_cast<HGDIOBJ>(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(ControlFont(h)));
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
     SelectObject(dc, old);
@@ -165,8 +162,7 @@ void Paint(HWND h)
     HDC dc = BeginPaint(h, &ps);
     RECT rc;
     GetClientRect(h, &rc);
-    HFONT font = h->font ? h->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    HGDIOBJ oldFont = SelectObject(dc, static_cast<HGDIOBJ>(font));
+    HGDIOBJ oldFont = SelectObject(dc, static_cast<HGDIOBJ>(ControlFont(h)));
     for (int i = st.top; i < Count(h); ++i) {
         int y = (i - st.top) * st.itemHeight;
         if (y >= rc.bottom)
@@ -212,229 +208,370 @@ bool SameText(HWND h, const Item& item, LPARAM lp)
     return strcasecmp(item.text.c_str(), s) == 0;
 }
 
+// An item index in wParam is signed.
+int IndexArg(WPARAM wp)
+{
+    return static_cast<int>(static_cast<INT_PTR>(wp));
+}
+
+bool InRange(HWND h, int index)
+{
+    return index >= 0 && index < Count(h);
+}
+
+Item& ItemAt(HWND h, int index)
+{
+    return State(h).items[static_cast<size_t>(index)];
+}
+
+// Every item goes, each told to an owner-drawing parent first.
+void DeleteAllItems(HWND h)
+{
+    const int count = Count(h);
+    for (int i = 0; i < count; ++i)
+        DeleteItemNotify(h, i);
+    State(h).items.clear();
+}
+
+// ---- the messages, one function each ----------------------------------------
+
+LRESULT OnCreate(HWND h)
+{
+    ListState& st = State(h);
+    st.itemHeight = FontHeight(h);
+    if (OwnerDraw(h) && h->parent) {
+        RECT rc;
+        GetClientRect(h, &rc);
+        MEASUREITEMSTRUCT mis;
+        mis.CtlType = ODT_LISTBOX;
+        mis.CtlID = static_cast<UINT>(h->id);
+        mis.itemWidth = static_cast<UINT>(rc.right);
+        mis.itemHeight = static_cast<UINT>(st.itemHeight);
+        SendMessage(h->parent, WM_MEASUREITEM, h->id, reinterpret_cast<LPARAM>(&mis));
+        if (mis.itemHeight > 0)
+            st.itemHeight = static_cast<int>(mis.itemHeight);
+    }
+    return 0;
+}
+
+LRESULT OnSetFont(HWND h, WPARAM wp, LPARAM lp)
+{
+    DefWindowProc(h, WM_SETFONT, wp, lp);
+    if (!OwnerDraw(h))
+        State(h).itemHeight = FontHeight(h);
+    Redraw(h);
+    return 0;
+}
+
+LRESULT InsertString(HWND h, int index, LPARAM lp)
+{
+    const int count = Count(h);
+    return Insert(h, index < 0 ? count : std::min(index, count), lp);
+}
+
+LRESULT DeleteString(HWND h, int index)
+{
+    if (!InRange(h, index))
+        return LB_ERR;
+    ListState& st = State(h);
+    DeleteItemNotify(h, index);
+    st.items.erase(st.items.begin() + index);
+    if (st.sel == index)
+        st.sel = -1;
+    else if (st.sel > index)
+        --st.sel;
+    st.top = std::clamp(st.top, 0, MaxTop(h));
+    Redraw(h);
+    return Count(h);
+}
+
+LRESULT ResetContent(HWND h)
+{
+    DeleteAllItems(h);
+    ListState& st = State(h);
+    st.sel = -1;
+    st.top = 0;
+    Redraw(h);
+    return 0;
+}
+
+LRESULT SetCurSel(HWND h, int index)
+{
+    if (index == -1) {
+        Select(h, -1, false);
+        return LB_ERR;
+    }
+    if (!InRange(h, index))
+        return LB_ERR;
+    Select(h, index, false);
+    return index;
+}
+
+LRESULT GetSel(HWND h, int index)
+{
+    return InRange(h, index) ? (index == State(h).sel ? 1 : 0) : LB_ERR;
+}
+
+LRESULT GetText(HWND h, int index, LPARAM lp)
+{
+    if (!InRange(h, index) || lp == 0)
+        return LB_ERR;
+    const Item& item = ItemAt(h, index);
+    if (!HasStrings(h)) {
+        std::memcpy(reinterpret_cast<void*>(lp), &item.data, sizeof(item.data));
+        return sizeof(item.data);
+    }
+    std::memcpy(reinterpret_cast<char*>(lp), item.text.c_str(), item.text.size() + 1);
+    return static_cast<LRESULT>(item.text.size());
+}
+
+LRESULT GetTextLength(HWND h, int index)
+{
+    if (!InRange(h, index))
+        return LB_ERR;
+    return HasStrings(h) ? static_cast<LRESULT>(ItemAt(h, index).text.size())
+                         : static_cast<LRESULT>(sizeof(ULONG_PTR));
+}
+
+LRESULT SetTopIndex(HWND h, int index)
+{
+    if (!InRange(h, index) && !(Count(h) == 0 && index == 0))
+        return LB_ERR;
+    State(h).top = std::clamp(index, 0, MaxTop(h));
+    Redraw(h);
+    return LB_OKAY;
+}
+
+LRESULT GetItemRect(HWND h, int index, LPARAM lp)
+{
+    if (!InRange(h, index) || lp == 0)
+        return LB_ERR;
+    const ListState& st = State(h);
+    RECT rc;
+    GetClientRect(h, &rc);
+    int y = (index - st.top) * st.itemHeight;
+    *reinterpret_cast<RECT*>(lp) = RECT{0, y, rc.right, y + st.itemHeight};
+    return LB_OKAY;
+}
+
+LRESULT GetItemData(HWND h, int index)
+{
+    return InRange(h, index) ? static_cast<LRESULT>(ItemAt(h, index).data) : LB_ERR;
+}
+
+LRESULT SetItemData(HWND h, int index, LPARAM lp)
+{
+    if (!InRange(h, index))
+        return LB_ERR;
+    ItemAt(h, index).data = static_cast<ULONG_PTR>(lp);
+    return LB_OKAY;
+}
+
+LRESULT SetItemHeight(HWND h, LPARAM lp)
+{
+    int hgt = LOWORD(static_cast<std::uintptr_t>(lp));
+    if (hgt <= 0 || hgt > 255)
+        return LB_ERR;
+    ListState& st = State(h);
+    st.itemHeight = hgt;
+    st.top = std::clamp(st.top, 0, MaxTop(h));
+    Redraw(h);
+    return LB_OKAY;
+}
+
+// Searches after `index` (from the start when out of range), wrapping round.
+LRESULT FindStringExact(HWND h, int index, LPARAM lp)
+{
+    const int count = Count(h);
+    if (count == 0)
+        return LB_ERR;
+    int start = index < 0 || index >= count ? -1 : index;
+    for (int k = 1; k <= count; ++k) {
+        int i = (start + k) % count;
+        if (SameText(h, ItemAt(h, i), lp))
+            return i;
+    }
+    return LB_ERR;
+}
+
+LRESULT ItemFromPoint(HWND h, LPARAM lp)
+{
+    const ListState& st = State(h);
+    const int count = Count(h);
+    int y = GET_Y_LPARAM(lp);
+    int i = st.top + std::max(y, 0) / std::max(st.itemHeight, 1);
+    bool outside = y < 0 || i >= count;
+    i = std::clamp(i, 0, std::max(count - 1, 0));
+    return MAKELPARAM(static_cast<WORD>(i), outside ? 1 : 0);
+}
+
+LRESULT OnLButtonDown(HWND h, LPARAM lp)
+{
+    SetFocus(h);
+    int i = IndexAt(h, GET_Y_LPARAM(lp));
+    if (i >= 0)
+        Select(h, i, true);
+    SetCapture(h);
+    State(h).tracking = true;
+    return 0;
+}
+
+LRESULT OnMouseMove(HWND h, WPARAM wp, LPARAM lp)
+{
+    if (State(h).tracking && (wp & MK_LBUTTON)) {
+        int i = IndexAt(h, GET_Y_LPARAM(lp));
+        if (i >= 0)
+            Select(h, i, true);
+    }
+    return 0;
+}
+
+LRESULT OnLButtonUp(HWND h)
+{
+    ListState& st = State(h);
+    if (st.tracking) {
+        st.tracking = false;
+        if (GetCapture() == h)
+            ReleaseCapture();
+    }
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND h, WPARAM wp, LPARAM lp)
+{
+    const ListState& st = State(h);
+    const int count = Count(h);
+    int rows = std::max(VisibleRows(h), 1);
+    int next = st.sel;
+    switch (wp) {
+    case VK_UP:
+        next = st.sel > 0 ? st.sel - 1 : 0;
+        break;
+    case VK_DOWN:
+        next = st.sel + 1;
+        break;
+    case VK_HOME:
+        next = 0;
+        break;
+    case VK_END:
+        next = count - 1;
+        break;
+    case VK_PRIOR:
+        next = st.sel - rows;
+        break;
+    case VK_NEXT:
+        next = st.sel + rows;
+        break;
+    default:
+        return DefWindowProc(h, WM_KEYDOWN, wp, lp);
+    }
+    if (count > 0)
+        Select(h, std::clamp(next, 0, count - 1), true);
+    return 0;
+}
+
+LRESULT OnMouseWheel(HWND h, WPARAM wp)
+{
+    ListState& st = State(h);
+    int delta = static_cast<short>(HIWORD(wp));
+    st.top = std::clamp(st.top - 3 * delta / WHEEL_DELTA, 0, MaxTop(h));
+    Redraw(h);
+    return 0;
+}
+
+LRESULT OnSize(HWND h)
+{
+    ListState& st = State(h);
+    st.top = std::clamp(st.top, 0, MaxTop(h));
+    Redraw(h);
+    return 0;
+}
+
+LRESULT OnFocusChange(HWND h, bool focused)
+{
+    State(h).focused = focused;
+    Notify(h, focused ? LBN_SETFOCUS : LBN_KILLFOCUS);
+    Redraw(h);
+    return 0;
+}
+
 } // namespace
 
 LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     ListState& st = State(h);
-    int count = Count(h);
-    int index = static_cast<int>(static_cast<INT_PTR>(wp));
-    bool inRange = index >= 0 && index < count;
+    const int index = IndexArg(wp);
     switch (msg) {
-    case WM_CREATE: {
-        st.itemHeight = FontHeight(h->font);
-        if (OwnerDraw(h) && h->parent) {
-            RECT rc;
-            GetClientRect(h, &rc);
-            MEASUREITEMSTRUCT mis;
-            mis.CtlType = ODT_LISTBOX;
-            mis.CtlID = static_cast<UINT>(h->id);
-            mis.itemWidth = static_cast<UINT>(rc.right);
-            mis.itemHeight = static_cast<UINT>(st.itemHeight);
-            SendMessage(h->parent, WM_MEASUREITEM, h->id, reinterpret_cast<LPARAM>(&mis));
-            if (mis.itemHeight > 0)
-                State(h).itemHeight = static_cast<int>(mis.itemHeight);
-        }
-        return 0;
-    }
+    case WM_CREATE:
+        return OnCreate(h);
     case WM_SETFONT:
-        DefWindowProc(h, msg, wp, lp);
-        if (!OwnerDraw(h))
-            st.itemHeight = FontHeight(h->font);
-        Redraw(h);
-        return 0;
+        return OnSetFont(h, wp, lp);
     case LB_ADDSTRING:
         return Insert(h, -1, lp);
     case LB_INSERTSTRING:
-        return Insert(h, index < 0 ? count : std::min(index, count), lp);
+        return InsertString(h, index, lp);
     case LB_DELETESTRING:
-        if (!inRange)
-            return LB_ERR;
-        DeleteItemNotify(h, index);
-        st.items.erase(st.items.begin() + index);
-        if (st.sel == index)
-            st.sel = -1;
-        else if (st.sel > index)
-            --st.sel;
-        st.top = std::clamp(st.top, 0, MaxTop(h));
-        Redraw(h);
-        return Count(h);
+        return DeleteString(h, index);
     case LB_RESETCONTENT:
-        for (int i = 0; i < count; ++i)
-            DeleteItemNotify(h, i);
-        st.items.clear();
-        st.sel = -1;
-        st.top = 0;
-        Redraw(h);
-        return 0;
+        return ResetContent(h);
     case LB_SETCURSEL:
-        if (index == -1) {
-            Select(h, -1, false);
-            return LB_ERR;
-        }
-        if (!inRange)
-            return LB_ERR;
-        Select(h, index, false);
-        return index;
+        return SetCurSel(h, index);
     case LB_GETCURSEL:
         return st.sel;
     case LB_GETSEL:
-        return inRange ? (index == st.sel ? 1 : 0) : LB_ERR;
-    case LB_GETTEXT: {
-        if (!inRange || lp == 0)
-            return LB_ERR;
-        const Item& item = st.items[static_cast<size_t>(index)];
-        if (!HasStrings(h)) {
-            std::memcpy(reinterpret_cast<void*>(lp), &item.data, sizeof(item.data));
-            return sizeof(item.data);
-        }
-        std::memcpy(reinterpret_cast<char*>(lp), item.text.c_str(), item.text.size() + 1);
-        return static_cast<LRESULT>(item.text.size());
-    }
+        return GetSel(h, index);
+    case LB_GETTEXT:
+        return GetText(h, index, lp);
     case LB_GETTEXTLEN:
-        if (!inRange)
-            return LB_ERR;
-        return HasStrings(h)
-                   ? static_cast<LRESULT>(st.items[static_cast<size_t>(index)].text.size())
-                   : static_cast<LRESULT>(sizeof(ULONG_PTR));
+        return GetTextLength(h, index);
     case LB_GETCOUNT:
-        return count;
+        return Count(h);
     case LB_GETTOPINDEX:
         return st.top;
     case LB_SETTOPINDEX:
-        if (!inRange && !(count == 0 && index == 0))
-            return LB_ERR;
-        st.top = std::clamp(index, 0, MaxTop(h));
-        Redraw(h);
-        return LB_OKAY;
-    case LB_GETITEMRECT: {
-        if (!inRange || lp == 0)
-            return LB_ERR;
-        RECT rc;
-        GetClientRect(h, &rc);
-        int y = (index - st.top) * st.itemHeight;
-        *reinterpret_cast<RECT*>(lp) = RECT{0, y, rc.right, y + st.itemHeight};
-        return LB_OKAY;
-    }
+        return SetTopIndex(h, index);
+    case LB_GETITEMRECT:
+        return GetItemRect(h, index, lp);
     case LB_GETITEMDATA:
-        return inRange ? static_cast<LRESULT>(st.items[static_cast<size_t>(index)].data) : LB_ERR;
+        return GetItemData(h, index);
     case LB_SETITEMDATA:
-        if (!inRange)
-            return LB_ERR;
-        st.items[static_cast<size_t>(index)].data = static_cast<ULONG_PTR>(lp);
-        return LB_OKAY;
-    case LB_SETITEMHEIGHT: {
-        int hgt = LOWORD(static_cast<std::uintptr_t>(lp));
-        if (hgt <= 0 || hgt > 255)
-            return LB_ERR;
-        st.itemHeight = hgt;
-        st.top = std::clamp(st.top, 0, MaxTop(h));
-        Redraw(h);
-        return LB_OKAY;
-    }
+        return SetItemData(h, index, lp);
+    case LB_SETITEMHEIGHT:
+        return SetItemHeight(h, lp);
     case LB_GETITEMHEIGHT:
         return st.itemHeight;
-    case LB_FINDSTRINGEXACT: {
-        if (count == 0)
-            return LB_ERR;
-        int start = index < 0 || index >= count ? -1 : index;
-        for (int k = 1; k <= count; ++k) {
-            int i = (start + k) % count;
-            if (SameText(h, st.items[static_cast<size_t>(i)], lp))
-                return i;
-        }
-        return LB_ERR;
-    }
-    case LB_ITEMFROMPOINT: {
-        int y = GET_Y_LPARAM(lp);
-        int i = st.top + std::max(y, 0) / std::max(st.itemHeight, 1);
-        bool outside = y < 0 || i >= count;
-        i = std::clamp(i, 0, std::max(count - 1, 0));
-        return MAKELPARAM(static_cast<WORD>(i), outside ? 1 : 0);
-    }
+    case LB_FINDSTRINGEXACT:
+        return FindStringExact(h, index, lp);
+    case LB_ITEMFROMPOINT:
+        return ItemFromPoint(h, lp);
     case WM_PAINT:
         Paint(h);
         return 0;
-    case WM_LBUTTONDOWN: {
-        SetFocus(h);
-        int i = IndexAt(h, GET_Y_LPARAM(lp));
-        if (i >= 0)
-            Select(h, i, true);
-        SetCapture(h);
-        State(h).tracking = true;
-        return 0;
-    }
+    case WM_LBUTTONDOWN:
+        return OnLButtonDown(h, lp);
     case WM_MOUSEMOVE:
-        if (st.tracking && (wp & MK_LBUTTON)) {
-            int i = IndexAt(h, GET_Y_LPARAM(lp));
-            if (i >= 0)
-                Select(h, i, true);
-        }
-        return 0;
+        return OnMouseMove(h, wp, lp);
     case WM_LBUTTONUP:
-        if (st.tracking) {
-            st.tracking = false;
-            if (GetCapture() == h)
-                ReleaseCapture();
-        }
-        return 0;
+        return OnLButtonUp(h);
     case WM_CAPTURECHANGED:
         st.tracking = false;
         return 0;
     case WM_LBUTTONDBLCLK:
         Notify(h, LBN_DBLCLK);
         return 0;
-    case WM_KEYDOWN: {
-        int rows = std::max(VisibleRows(h), 1);
-        int next = st.sel;
-        switch (wp) {
-        case VK_UP:
-            next = st.sel > 0 ? st.sel - 1 : 0;
-            break;
-        case VK_DOWN:
-            next = st.sel + 1;
-            break;
-        case VK_HOME:
-            next = 0;
-            break;
-        case VK_END:
-            next = count - 1;
-            break;
-        case VK_PRIOR:
-            next = st.sel - rows;
-            break;
-        case VK_NEXT:
-            next = st.sel + rows;
-            break;
-        default:
-            return DefWindowProc(h, msg, wp, lp);
-        }
-        if (count > 0)
-            Select(h, std::clamp(next, 0, count - 1), true);
-        return 0;
-    }
-    case WM_MOUSEWHEEL: {
-        int delta = static_cast<short>(HIWORD(wp));
-        st.top = std::clamp(st.top - 3 * delta / WHEEL_DELTA, 0, MaxTop(h));
-        Redraw(h);
-        return 0;
-    }
+    case WM_KEYDOWN:
+        return OnKeyDown(h, wp, lp);
+    case WM_MOUSEWHEEL:
+        return OnMouseWheel(h, wp);
     case WM_SIZE:
-        st.top = std::clamp(st.top, 0, MaxTop(h));
-        Redraw(h);
-        return 0;
+        return OnSize(h);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        st.focused = msg == WM_SETFOCUS;
-        Notify(h, msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
-        Redraw(h);
-        return 0;
+        return OnFocusChange(h, msg == WM_SETFOCUS);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_DESTROY:
-        for (int i = 0; i < count; ++i)
-            DeleteItemNotify(h, i);
-        st.items.clear();
+        DeleteAllItems(h);
         return 0;
     default:
         return DefWindowProc(h, msg, wp, lp);

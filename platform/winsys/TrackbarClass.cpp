@@ -4,6 +4,7 @@
 #include "platform/winsys/internal/WindowSystem.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -21,9 +22,7 @@ struct TrackState : ControlState
 
 TrackState& State(HWND h)
 {
-    if (!h->control)
-        h->control = std::make_unique<TrackState>();
-    return static_cast<TrackState&>(*h->control);
+    return ControlStateOf<TrackState>(h);
 }
 
 constexpr int kThumbWidth = 10;
@@ -82,6 +81,100 @@ void Paint(HWND h)
     EndPaint(h, &ps);
 }
 
+// A new range keeps the position inside it.
+LRESULT SetRange(HWND h, int min, int max, bool redraw)
+{
+    TrackState& st = State(h);
+    st.min = min;
+    st.max = max;
+    SetPos(h, st.pos, redraw);
+    return 0;
+}
+
+// A press on the thumb starts dragging it; elsewhere on the channel it
+// moves a page towards the press.
+LRESULT OnLButtonDown(HWND h, LPARAM lp)
+{
+    TrackState& st = State(h);
+    SetFocus(h);
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    RECT thumb = ThumbRect(h);
+    if (PtInRect(&thumb, p)) {
+        st.dragging = true;
+        SetCapture(h);
+        return 0;
+    }
+    bool up = p.x < thumb.left;
+    SetPos(h, st.pos + (up ? -st.page : st.page), true);
+    Notify(h, up ? TB_PAGEUP : TB_PAGEDOWN);
+    Notify(h, TB_ENDTRACK);
+    return 0;
+}
+
+LRESULT OnMouseMove(HWND h, LPARAM lp)
+{
+    if (State(h).dragging) {
+        SetPos(h, PosFromX(h, GET_X_LPARAM(lp)), true);
+        Notify(h, TB_THUMBTRACK);
+    }
+    return 0;
+}
+
+LRESULT OnLButtonUp(HWND h)
+{
+    TrackState& st = State(h);
+    if (st.dragging) {
+        st.dragging = false;
+        if (GetCapture() == h)
+            ReleaseCapture();
+        Notify(h, TB_THUMBPOSITION);
+        Notify(h, TB_ENDTRACK);
+    }
+    return 0;
+}
+
+// Arrows move a line, Page Up and Down a page, Home and End to the ends.
+LRESULT OnKeyDown(HWND h, WPARAM wp, LPARAM lp)
+{
+    TrackState& st = State(h);
+    int p = st.pos;
+    UINT code;
+    switch (wp) {
+    case VK_LEFT:
+    case VK_UP:
+        p -= st.line;
+        code = TB_LINEUP;
+        break;
+    case VK_RIGHT:
+    case VK_DOWN:
+        p += st.line;
+        code = TB_LINEDOWN;
+        break;
+    case VK_PRIOR:
+        p -= st.page;
+        code = TB_PAGEUP;
+        break;
+    case VK_NEXT:
+        p += st.page;
+        code = TB_PAGEDOWN;
+        break;
+    case VK_HOME:
+        p = st.min;
+        code = TB_TOP;
+        break;
+    case VK_END:
+        p = st.max;
+        code = TB_BOTTOM;
+        break;
+    default:
+        return DefWindowProc(h, WM_KEYDOWN, wp, lp);
+    }
+    SetPos(h, p, true);
+    Notify(h, code);
+    Notify(h, TB_ENDTRACK);
+    return 0;
+}
+
 } // namespace
 
 LRESULT TrackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
@@ -98,30 +191,18 @@ LRESULT TrackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         SetPos(h, static_cast<int>(lp), wp != 0);
         return 0;
     case TBM_SETRANGE:
-        st.min = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lp)));
-        st.max = static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lp)));
-        SetPos(h, st.pos, wp != 0);
-        return 0;
+        return SetRange(h, static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lp))),
+                        static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lp))), wp != 0);
     case TBM_SETRANGEMIN:
-        st.min = static_cast<int>(lp);
-        SetPos(h, st.pos, wp != 0);
-        return 0;
+        return SetRange(h, static_cast<int>(lp), st.max, wp != 0);
     case TBM_SETRANGEMAX:
-        st.max = static_cast<int>(lp);
-        SetPos(h, st.pos, wp != 0);
-        return 0;
-    case TBM_SETPAGESIZE: {
-        int old = st.page;
-        st.page = static_cast<int>(lp);
-        return old;
-    }
+        return SetRange(h, st.min, static_cast<int>(lp), wp != 0);
+    case TBM_SETPAGESIZE:
+        return std::exchange(st.page, static_cast<int>(lp));
     case TBM_GETPAGESIZE:
         return st.page;
-    case TBM_SETLINESIZE: {
-        int old = st.line;
-        st.line = static_cast<int>(lp);
-        return old;
-    }
+    case TBM_SETLINESIZE:
+        return std::exchange(st.line, static_cast<int>(lp));
     case TBM_GETLINESIZE:
         return st.line;
     case WM_PAINT:
@@ -129,77 +210,17 @@ LRESULT TrackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_LBUTTONDOWN: {
-        SetFocus(h);
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        RECT thumb = ThumbRect(h);
-        if (PtInRect(&thumb, p)) {
-            State(h).dragging = true;
-            SetCapture(h);
-            return 0;
-        }
-        bool up = p.x < thumb.left;
-        SetPos(h, st.pos + (up ? -st.page : st.page), true);
-        Notify(h, up ? TB_PAGEUP : TB_PAGEDOWN);
-        Notify(h, TB_ENDTRACK);
-        return 0;
-    }
+    case WM_LBUTTONDOWN:
+        return OnLButtonDown(h, lp);
     case WM_MOUSEMOVE:
-        if (st.dragging) {
-            SetPos(h, PosFromX(h, GET_X_LPARAM(lp)), true);
-            Notify(h, TB_THUMBTRACK);
-        }
-        return 0;
+        return OnMouseMove(h, lp);
     case WM_LBUTTONUP:
-        if (st.dragging) {
-            st.dragging = false;
-            if (GetCapture() == h)
-                ReleaseCapture();
-            Notify(h, TB_THUMBPOSITION);
-            Notify(h, TB_ENDTRACK);
-        }
-        return 0;
+        return OnLButtonUp(h);
     case WM_CAPTURECHANGED:
         st.dragging = false;
         return 0;
-    case WM_KEYDOWN: {
-        int p = st.pos;
-        UINT code;
-        switch (wp) {
-        case VK_LEFT:
-        case VK_UP:
-            p -= st.line;
-            code = TB_LINEUP;
-            break;
-        case VK_RIGHT:
-        case VK_DOWN:
-            p += st.line;
-            code = TB_LINEDOWN;
-            break;
-        case VK_PRIOR:
-            p -= st.page;
-            code = TB_PAGEUP;
-            break;
-        case VK_NEXT:
-            p += st.page;
-            code = TB_PAGEDOWN;
-            break;
-        case VK_HOME:
-            p = st.min;
-            code = TB_TOP;
-            break;
-        case VK_END:
-            p = st.max;
-            code = TB_BOTTOM;
-            break;
-        default:
-            return DefWindowProc(h, msg, wp, lp);
-        }
-        SetPos(h, p, true);
-        Notify(h, code);
-        Notify(h, TB_ENDTRACK);
-        return 0;
-    }
+    case WM_KEYDOWN:
+        return OnKeyDown(h, wp, lp);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
     default:

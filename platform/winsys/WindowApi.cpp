@@ -753,6 +753,214 @@ int MulDiv(int number, int numerator, int denominator)
 
 // ---- the default window procedure -------------------------------------------------
 
+namespace {
+
+LRESULT OnNcHitTest(HWND hwnd, LPARAM lParam)
+{
+    WindowSystem& ws = WS();
+    POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    RECT wr = ws.WindowRectOnScreen(hwnd);
+    if (p.x < wr.left || p.y < wr.top || p.x >= wr.right || p.y >= wr.bottom)
+        return HTNOWHERE;
+    POINT o = ws.ClientOriginOnScreen(hwnd);
+    RECT cr = ws.ClientRect(hwnd);
+    if (p.x >= o.x && p.y >= o.y && p.x < o.x + cr.right && p.y < o.y + cr.bottom)
+        return HTCLIENT;
+    RECT ins = ws.NonClientInsets(hwnd);
+    if (ins.top > ins.left && p.y < wr.top + ins.top)
+        return HTCAPTION;
+    return HTBORDER;
+}
+
+// A frame, where the window has one.
+LRESULT OnNcPaint(HWND hwnd)
+{
+    WindowSystem& ws = WS();
+    RECT ins = ws.NonClientInsets(hwnd);
+    if (ins.left == 0 && ins.top == 0)
+        return 0;
+    HDC dc = GetWindowDC(hwnd);
+    RECT wr = ws.WindowRectOnScreen(hwnd);
+    RECT r{0, 0, wr.right - wr.left, wr.bottom - wr.top};
+    FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+    ReleaseDC(hwnd, dc);
+    return 0;
+}
+
+// Painting nothing still validates the window.
+LRESULT OnPaint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+// The class background brush, if there is one, fills the client area.
+LRESULT OnEraseBkgnd(HWND hwnd, WPARAM wParam)
+{
+    HBRUSH brush = ClassBrush(hwnd);
+    if (brush == nullptr || wParam == 0)
+        return 0;
+    RECT cr = WS().ClientRect(hwnd);
+    FillRect(reinterpret_cast<HDC>(wParam), &cr, brush);
+    return 1;
+}
+
+LRESULT OnSetText(HWND hwnd, LPARAM lParam)
+{
+    hwnd->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+    if (hwnd->top)
+        WS().GetBackend().SetTopLevelTitle(hwnd->top->native, hwnd->text);
+    return TRUE;
+}
+
+LRESULT OnGetText(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == 0 || lParam == 0)
+        return 0;
+    size_t n = std::min(hwnd->text.size(), static_cast<size_t>(wParam) - 1);
+    std::memcpy(reinterpret_cast<char*>(lParam), hwnd->text.data(), n);
+    reinterpret_cast<char*>(lParam)[n] = '\0';
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT OnSetFont(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    hwnd->font = reinterpret_cast<HFONT>(wParam);
+    if (LOWORD(static_cast<std::uintptr_t>(lParam)))
+        InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+// The display shows the big icon, or the small one while there is no big one.
+LRESULT OnSetIcon(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    UINT which = wParam == ICON_BIG ? 1 : 0;
+    HICON old = hwnd->icons[which];
+    hwnd->icons[which] = reinterpret_cast<HICON>(lParam);
+    if (hwnd->top && lParam != 0 && (which == 1 || hwnd->icons[1] == nullptr))
+        WS().GetBackend().SetTopLevelIcon(hwnd->top->native,
+                                          platform::IconImagesOf(reinterpret_cast<HICON>(lParam)));
+    return reinterpret_cast<LRESULT>(old);
+}
+
+// Close, minimise and restore act on the top-level; a move is left to the
+// window manager, which moves the window with the pointer.
+LRESULT OnSysCommand(HWND hwnd, WPARAM wParam)
+{
+    WindowSystem& ws = WS();
+    HWND top = ws.TopLevelOf(hwnd);
+    switch (wParam & kSysCommandMask) {
+    case SC_CLOSE:
+        SendMessage(top, WM_CLOSE, 0, 0);
+        break;
+    case SC_MINIMIZE:
+        ShowWindow(top, SW_MINIMIZE);
+        break;
+    case SC_RESTORE:
+        ShowWindow(top, SW_RESTORE);
+        break;
+    case SC_MOVE: {
+        int x = 0, y = 0;
+        ws.GetBackend().PointerPosition(x, y);
+        if (top->top)
+            ws.GetBackend().BeginMoveDrag(top->top->native, x, y);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+// A press on the caption activates the window and starts moving it.
+LRESULT OnNcLButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == HTCAPTION) {
+        WindowSystem& ws = WS();
+        HWND top = ws.TopLevelOf(hwnd);
+        if (ws.Active() != top && ws.CanActivate(top))
+            ws.Activate(top);
+        SendMessage(top, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+    }
+    return 0;
+}
+
+// The parent decides first; then the class cursor over the client area, the
+// arrow elsewhere.
+LRESULT OnSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    if (hwnd->parent && SendMessage(hwnd->parent, WM_SETCURSOR, wParam, lParam))
+        return TRUE;
+    int hit = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+    if (hit == HTCLIENT) {
+        if (hwnd->cls->wc.hCursor)
+            SetCursor(hwnd->cls->wc.hCursor);
+        return FALSE;
+    }
+    SetCursor(platform::SystemCursorHandle(platform::SystemCursor::Arrow));
+    return FALSE;
+}
+
+LRESULT OnMouseActivate(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    if (hwnd->parent) {
+        LRESULT r = SendMessage(hwnd->parent, WM_MOUSEACTIVATE, wParam, lParam);
+        if (r)
+            return r;
+    }
+    return MA_ACTIVATE;
+}
+
+// An activated window gives the focus back to the child that last had it
+// (or takes it itself), unless the focus already is inside it.
+LRESULT OnActivate(HWND hwnd, WPARAM wParam)
+{
+    WindowSystem& ws = WS();
+    if (LOWORD(wParam) != WA_INACTIVE && !(hwnd->style & WS_MINIMIZE) && hwnd->top) {
+        HWND restore = hwnd->top->lastFocus;
+        if (!ws.IsLive(restore) || !(restore == hwnd || IsChild(hwnd, restore)) ||
+            !ws.IsVisible(restore))
+            restore = hwnd;
+        HWND focus = ws.Focus();
+        if (!(focus && (focus == hwnd || IsChild(hwnd, focus))))
+            ws.SetFocusTo(restore);
+    }
+    return 0;
+}
+
+// F1 asks for help.
+LRESULT OnKeyDown(HWND hwnd, WPARAM wParam)
+{
+    if (wParam == VK_F1) {
+        HELPINFO hi;
+        hi.iContextType = HELPINFO_WINDOW;
+        hi.iCtrlId = static_cast<int>(hwnd->id);
+        hi.hItemHandle = hwnd;
+        hi.MousePos = WS().PointerPos();
+        SendMessage(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+    }
+    return 0;
+}
+
+// Alt+F4 closes the top-level.
+LRESULT OnSysKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == VK_F4 && (HIWORD(static_cast<std::uintptr_t>(lParam)) & KF_ALTDOWN))
+        PostMessage(WS().TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
+}
+
+LRESULT OnCancelMode(HWND hwnd)
+{
+    if (WS().Capture() == hwnd)
+        ReleaseCapture();
+    return 0;
+}
+
+} // namespace
+
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     WindowSystem& ws = WS();
@@ -760,78 +968,29 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     switch (msg) {
     case WM_NCCREATE:
+    case WM_NCACTIVATE:
         return TRUE;
-    case WM_NCHITTEST: {
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        RECT wr = ws.WindowRectOnScreen(hwnd);
-        if (p.x < wr.left || p.y < wr.top || p.x >= wr.right || p.y >= wr.bottom)
-            return HTNOWHERE;
-        POINT o = ws.ClientOriginOnScreen(hwnd);
-        RECT cr = ws.ClientRect(hwnd);
-        if (p.x >= o.x && p.y >= o.y && p.x < o.x + cr.right && p.y < o.y + cr.bottom)
-            return HTCLIENT;
-        RECT ins = ws.NonClientInsets(hwnd);
-        if (ins.top > ins.left && p.y < wr.top + ins.top)
-            return HTCAPTION;
-        return HTBORDER;
-    }
-    case WM_NCPAINT: {
-        RECT ins = ws.NonClientInsets(hwnd);
-        if (ins.left == 0 && ins.top == 0)
-            return 0;
-        HDC dc = GetWindowDC(hwnd);
-        RECT wr = ws.WindowRectOnScreen(hwnd);
-        RECT r{0, 0, wr.right - wr.left, wr.bottom - wr.top};
-        FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
-        ReleaseDC(hwnd, dc);
-        return 0;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_NCHITTEST:
+        return OnNcHitTest(hwnd, lParam);
+    case WM_NCPAINT:
+        return OnNcPaint(hwnd);
+    case WM_PAINT:
+        return OnPaint(hwnd);
     case WM_ERASEBKGND:
-    case WM_ICONERASEBKGND: {
-        HBRUSH brush = ClassBrush(hwnd);
-        if (brush == nullptr || wParam == 0)
-            return 0;
-        RECT cr = ws.ClientRect(hwnd);
-        FillRect(reinterpret_cast<HDC>(wParam), &cr, brush);
-        return 1;
-    }
+    case WM_ICONERASEBKGND:
+        return OnEraseBkgnd(hwnd, wParam);
     case WM_SETTEXT:
-        hwnd->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        if (hwnd->top)
-            ws.GetBackend().SetTopLevelTitle(hwnd->top->native, hwnd->text);
-        return TRUE;
-    case WM_GETTEXT: {
-        if (wParam == 0 || lParam == 0)
-            return 0;
-        size_t n = std::min(hwnd->text.size(), static_cast<size_t>(wParam) - 1);
-        std::memcpy(reinterpret_cast<char*>(lParam), hwnd->text.data(), n);
-        reinterpret_cast<char*>(lParam)[n] = '\0';
-        return static_cast<LRESULT>(n);
-    }
+        return OnSetText(hwnd, lParam);
+    case WM_GETTEXT:
+        return OnGetText(hwnd, wParam, lParam);
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(hwnd->text.size());
     case WM_SETFONT:
-        hwnd->font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(static_cast<std::uintptr_t>(lParam)))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+        return OnSetFont(hwnd, wParam, lParam);
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(hwnd->font);
-    case WM_SETICON: {
-        UINT which = wParam == ICON_BIG ? 1 : 0;
-        HICON old = hwnd->icons[which];
-        hwnd->icons[which] = reinterpret_cast<HICON>(lParam);
-        if (hwnd->top && lParam != 0 && (which == 1 || hwnd->icons[1] == nullptr))
-            ws.GetBackend().SetTopLevelIcon(
-                hwnd->top->native, platform::IconImagesOf(reinterpret_cast<HICON>(lParam)));
-        return reinterpret_cast<LRESULT>(old);
-    }
+    case WM_SETICON:
+        return OnSetIcon(hwnd, wParam, lParam);
     case WM_GETICON:
         return reinterpret_cast<LRESULT>(hwnd->icons[wParam == ICON_BIG ? 1 : 0]);
     case WM_QUERYDRAGICON:
@@ -839,94 +998,26 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
-    case WM_SYSCOMMAND: {
-        HWND top = ws.TopLevelOf(hwnd);
-        switch (wParam & 0xFFF0) {
-        case SC_CLOSE:
-            SendMessage(top, WM_CLOSE, 0, 0);
-            break;
-        case SC_MINIMIZE:
-            ShowWindow(top, SW_MINIMIZE);
-            break;
-        case SC_RESTORE:
-            ShowWindow(top, SW_RESTORE);
-            break;
-        case SC_MOVE: {
-            // The window manager moves the window with the pointer.
-            int x = 0, y = 0;
-            ws.GetBackend().PointerPosition(x, y);
-            if (top->top)
-                ws.GetBackend().BeginMoveDrag(top->top->native, x, y);
-            break;
-        }
-        default:
-            break;
-        }
-        return 0;
-    }
+    case WM_SYSCOMMAND:
+        return OnSysCommand(hwnd, wParam);
     case WM_NCLBUTTONDOWN:
-        if (wParam == HTCAPTION) {
-            HWND top = ws.TopLevelOf(hwnd);
-            if (ws.Active() != top && ws.CanActivate(top))
-                ws.Activate(top);
-            SendMessage(top, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
-        }
-        return 0;
-    case WM_SETCURSOR: {
-        if (hwnd->parent && SendMessage(hwnd->parent, WM_SETCURSOR, wParam, lParam))
-            return TRUE;
-        int hit = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam)));
-        if (hit == HTCLIENT) {
-            if (hwnd->cls->wc.hCursor)
-                SetCursor(hwnd->cls->wc.hCursor);
-            return FALSE;
-        }
-        SetCursor(platform::SystemCursorHandle(platform::SystemCursor::Arrow));
-        return FALSE;
-    }
+        return OnNcLButtonDown(hwnd, wParam, lParam);
+    case WM_SETCURSOR:
+        return OnSetCursor(hwnd, wParam, lParam);
     case WM_MOUSEACTIVATE:
-        if (hwnd->parent) {
-            LRESULT r = SendMessage(hwnd->parent, WM_MOUSEACTIVATE, wParam, lParam);
-            if (r)
-                return r;
-        }
-        return MA_ACTIVATE;
+        return OnMouseActivate(hwnd, wParam, lParam);
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && !(hwnd->style & WS_MINIMIZE) && hwnd->top) {
-            HWND restore = hwnd->top->lastFocus;
-            if (!ws.IsLive(restore) || !(restore == hwnd || IsChild(hwnd, restore)) ||
-                !ws.IsVisible(restore))
-                restore = hwnd;
-            HWND focus = ws.Focus();
-            if (!(focus && (focus == hwnd || IsChild(hwnd, focus))))
-                ws.SetFocusTo(restore);
-        }
-        return 0;
+        return OnActivate(hwnd, wParam);
     case WM_MOUSEWHEEL:
     case WM_HELP:
-        if (hwnd->parent)
-            return SendMessage(hwnd->parent, msg, wParam, lParam);
-        return 0;
+        // Passed up to the parent.
+        return hwnd->parent ? SendMessage(hwnd->parent, msg, wParam, lParam) : 0;
     case WM_KEYDOWN:
-        if (wParam == VK_F1) {
-            HELPINFO hi;
-            hi.iContextType = 1;
-            hi.iCtrlId = static_cast<int>(hwnd->id);
-            hi.hItemHandle = hwnd;
-            hi.MousePos = ws.PointerPos();
-            SendMessage(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
-        }
-        return 0;
+        return OnKeyDown(hwnd, wParam);
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29)))
-            PostMessage(ws.TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
-        return 0;
+        return OnSysKeyDown(hwnd, wParam, lParam);
     case WM_CANCELMODE:
-        if (ws.Capture() == hwnd)
-            ReleaseCapture();
-        return 0;
-    case WM_NCACTIVATE:
-        return TRUE;
+        return OnCancelMode(hwnd);
     default:
         return 0;
     }

@@ -123,9 +123,12 @@ HWND GetActiveWindow();
 HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 SHORT GetKeyState(int vk);
+// GetKeyState's high bit: the key is down. (The platform gives it no name.)
+constexpr SHORT kKeyStateDown = static_cast<SHORT>(0x8000);
 SHORT GetAsyncKeyState(int vk);
 
 // Timers
+constexpr UINT USER_TIMER_MINIMUM = 10; // ms; shorter periods are raised to it
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 

@@ -38,45 +38,45 @@ class Probe : public BackendSink
 {
 public:
     Probe(Backend& backend, std::FILE* log, std::string page, int x, int y)
-        : backend_(backend), log_(log), page_(std::move(page)), x_(x), y_(y)
+        : m_backend(backend), m_log(log), m_page(std::move(page)), m_x(x), m_y(y)
     {
-        const size_t slash = page_.find_last_of('/');
-        saveFolder_ = slash == std::string::npos ? "." : page_.substr(0, slash);
-        pixels_.resize(static_cast<size_t>(kWidth) * kHeight);
+        const size_t slash = m_page.find_last_of('/');
+        m_saveFolder = slash == std::string::npos ? "." : m_page.substr(0, slash);
+        m_pixels.resize(static_cast<size_t>(kWidth) * kHeight);
         for (int py = 0; py < kHeight; ++py) {
             for (int px = 0; px < kWidth; ++px) {
                 const std::uint32_t r = static_cast<std::uint32_t>(px * 255 / (kWidth - 1));
                 const std::uint32_t g = static_cast<std::uint32_t>(py * 255 / (kHeight - 1));
-                pixels_[static_cast<size_t>(py) * kWidth + px] = (r << 16) | (g << 8) | 0x80;
+                m_pixels[static_cast<size_t>(py) * kWidth + px] = (r << 16) | (g << 8) | 0x80;
             }
         }
-        backend_.SetSink(this);
+        m_backend.SetSink(this);
         TopLevelParams params;
-        params.screenRect = {x_, y_, x_ + kWidth, y_ + kHeight};
+        params.screenRect = {m_x, m_y, m_x + kWidth, m_y + kHeight};
         params.title = "Varnolite backend probe";
-        window_ = backend_.CreateTopLevel(params);
+        m_window = m_backend.CreateTopLevel(params);
         PaintButton();
         Present({0, 0, kWidth, kHeight});
-        backend_.ShowTopLevel(window_, true);
-        edit_ = backend_.CreateEdit(window_, kEdit);
-        backend_.SetEditText(edit_, "hello edit");
-        backend_.SetEditFont(edit_, "DejaVu Sans", 14);
-        browser_ = backend_.CreateBrowser(window_, kBrowser);
-        Log("browser %s", browser_ ? "created" : "unavailable");
-        if (browser_)
-            backend_.NavigateBrowser(browser_, page_);
-        backend_.AcceptDrops(window_, true);
-        backend_.FocusTopLevel(window_);
-        Log("screen %dx%d", backend_.ScreenWidth(), backend_.ScreenHeight());
+        m_backend.ShowTopLevel(m_window, true);
+        m_edit = m_backend.CreateEdit(m_window, kEdit);
+        m_backend.SetEditText(m_edit, "hello edit");
+        m_backend.SetEditFont(m_edit, "DejaVu Sans", 14);
+        m_browser = m_backend.CreateBrowser(m_window, kBrowser);
+        Log("browser %s", m_browser ? "created" : "unavailable");
+        if (m_browser)
+            m_backend.NavigateBrowser(m_browser, m_page);
+        m_backend.AcceptDrops(m_window, true);
+        m_backend.FocusTopLevel(m_window);
+        Log("screen %dx%d", m_backend.ScreenWidth(), m_backend.ScreenHeight());
         Log("ready");
     }
 
-    bool Running() const { return running_; }
+    bool Running() const { return m_running; }
 
     void OnPointerMove(int sx, int sy, unsigned mods) override
     {
-        Log("move %d %d mods=%u", sx - x_, sy - y_, mods);
-        UpdateButton(sx - x_, sy - y_);
+        Log("move %d %d mods=%u", sx - m_x, sy - m_y, mods);
+        UpdateButton(sx - m_x, sy - m_y);
     }
     void OnPointerButton(PointerButton button, bool down, int sx, int sy, unsigned mods,
                          bool dbl) override
@@ -84,29 +84,29 @@ public:
         const char* name = button == PointerButton::Left    ? "left"
                            : button == PointerButton::Right ? "right"
                                                             : "middle";
-        const int cx = sx - x_, cy = sy - y_;
+        const int cx = sx - m_x, cy = sy - m_y;
         Log("button %s %s %d %d mods=%u%s", name, down ? "down" : "up", cx, cy, mods,
             dbl ? " double" : "");
         if (button != PointerButton::Left)
             return;
-        if (grabPopup_) {
+        if (m_grabPopup) {
             if (!down) {
-                backend_.DestroyTopLevel(grabPopup_);
-                grabPopup_ = 0;
+                m_backend.DestroyTopLevel(m_grabPopup);
+                m_grabPopup = 0;
                 Log("grabbing pop-up closed");
             }
             return;
         }
         if (down && Inside(kButton, cx, cy)) {
-            captured_ = true;
-            backend_.GrabPointer(window_);
+            m_captured = true;
+            m_backend.GrabPointer(m_window);
         } else if (down && Inside(kCaption, cx, cy)) {
-            backend_.BeginMoveDrag(window_, sx, sy);
+            m_backend.BeginMoveDrag(m_window, sx, sy);
         } else if (down) {
-            backend_.FocusTopLevel(window_); // keys back from a native child
-        } else if (!down && captured_) {
-            captured_ = false;
-            backend_.UngrabPointer();
+            m_backend.FocusTopLevel(m_window); // keys back from a native child
+        } else if (!down && m_captured) {
+            m_captured = false;
+            m_backend.UngrabPointer();
             if (Inside(kButton, cx, cy))
                 Log("clicked");
         }
@@ -114,41 +114,41 @@ public:
     }
     void OnPointerWheel(int delta, int sx, int sy, unsigned) override
     {
-        Log("wheel %d %d %d", delta, sx - x_, sy - y_);
+        Log("wheel %d %d %d", delta, sx - m_x, sy - m_y);
     }
     void OnPointerLeaveAll() override
     {
         Log("leave");
-        if (!captured_)
+        if (!m_captured)
             SetButtonColour(kButtonNormal);
     }
     void OnKey(unsigned vk, bool down, unsigned mods) override
     {
         Log("key 0x%02X %s mods=%u", vk, down ? "down" : "up", mods);
         if (down && vk == 0x1B)
-            running_ = false;
-        if (down && vk == 0x74 && browser_)
-            backend_.NavigateBrowser(browser_, page_);
-        if (down && vk == 'P' && !popup_)
+            m_running = false;
+        if (down && vk == 0x74 && m_browser)
+            m_backend.NavigateBrowser(m_browser, m_page);
+        if (down && vk == 'P' && !m_popup)
             OpenPopup();
-        if (down && vk == 'G' && !grabPopup_)
+        if (down && vk == 'G' && !m_grabPopup)
             OpenGrabbingPopup();
         if (down && vk == 'M') {
             const int answer =
-                backend_.RunMessageBox(window_, "Replace the page?", "Probe",
+                m_backend.RunMessageBox(m_window, "Replace the page?", "Probe",
                                        MessageBoxKind::Question, MessageBoxButtons::YesNo);
             Log("message box %d", answer);
         }
         if (down && vk == 'S') {
             FileDialogRequest req;
-            req.owner = window_;
+            req.owner = m_window;
             req.save = true;
             req.overwritePrompt = true;
             req.defaultExtension = "html";
-            req.initialFolder = saveFolder_;
+            req.initialFolder = m_saveFolder;
             req.initialName = "saved";
             req.filters = {{"Web pages", {"*.html", "*.htm"}}, {"All files", {"*.*"}}};
-            auto result = backend_.RunFileDialog(req);
+            auto result = m_backend.RunFileDialog(req);
             Log("save dialog %s", result ? result->front().c_str() : "cancelled");
         }
     }
@@ -158,29 +158,29 @@ public:
     void OnCloseRequest(NativeId) override
     {
         Log("close request");
-        running_ = false;
+        m_running = false;
     }
     void OnTopLevelMoved(NativeId, int sx, int sy) override
     {
-        x_ = sx;
-        y_ = sy;
+        m_x = sx;
+        m_y = sy;
         Log("moved %d %d", sx, sy);
     }
     void OnExpose(NativeId) override { Present({0, 0, kWidth, kHeight}); }
     void OnNativeEditChanged(NativeId) override
     {
-        Log("edit changed \"%s\"", backend_.GetEditText(edit_).c_str());
+        Log("edit changed \"%s\"", m_backend.GetEditText(m_edit).c_str());
     }
     void OnFilesDropped(NativeId, int sx, int sy, const std::vector<std::string>& uris) override
     {
         std::string list;
         for (const std::string& uri : uris)
             list += " " + uri;
-        Log("drop %d %d%s", sx - x_, sy - y_, list.c_str());
+        Log("drop %d %d%s", sx - m_x, sy - m_y, list.c_str());
     }
     void OnNativeChildFocus(NativeId child, bool focused) override
     {
-        Log("child %s focus %d", child == edit_ ? "edit" : "browser", focused ? 1 : 0);
+        Log("child %s focus %d", child == m_edit ? "edit" : "browser", focused ? 1 : 0);
     }
 
 private:
@@ -188,23 +188,23 @@ private:
     {
         va_list args;
         va_start(args, format);
-        std::vfprintf(log_, format, args);
+        std::vfprintf(m_log, format, args);
         va_end(args);
-        std::fputc('\n', log_);
-        std::fflush(log_);
+        std::fputc('\n', m_log);
+        std::fflush(m_log);
     }
 
     void UpdateButton(int cx, int cy)
     {
         const bool over = Inside(kButton, cx, cy);
-        SetButtonColour(captured_ && over ? kButtonDown : over ? kButtonHot : kButtonNormal);
+        SetButtonColour(m_captured && over ? kButtonDown : over ? kButtonHot : kButtonNormal);
     }
 
     void SetButtonColour(std::uint32_t colour)
     {
-        if (colour == buttonColour_)
+        if (colour == m_buttonColour)
             return;
-        buttonColour_ = colour;
+        m_buttonColour = colour;
         PaintButton();
         Present(kButton);
         Log("button colour %06X", colour);
@@ -214,7 +214,7 @@ private:
     {
         for (int y = kButton.top; y < kButton.bottom; ++y)
             for (int x = kButton.left; x < kButton.right; ++x)
-                pixels_[static_cast<size_t>(y) * kWidth + x] = buttonColour_;
+                m_pixels[static_cast<size_t>(y) * kWidth + x] = m_buttonColour;
     }
 
     // A drop-down-like pop-up at an absolute place on the screen.
@@ -222,50 +222,50 @@ private:
     // is on the screen.
     void OpenGrabbingPopup()
     {
-        grabPixels_.assign(100 * 50, 0x00A0FF);
+        m_grabPixels.assign(100 * 50, 0x00A0FF);
         TopLevelParams params;
         params.screenRect = {900, 300, 1000, 350};
         params.popup = true;
         params.taskbar = false;
-        params.owner = window_;
-        grabPopup_ = backend_.CreateTopLevel(params);
-        backend_.Present(grabPopup_, SurfaceView{grabPixels_.data(), 100, 50}, {0, 0, 100, 50});
-        backend_.GrabPointer(grabPopup_);
-        backend_.ShowTopLevel(grabPopup_, true);
+        params.owner = m_window;
+        m_grabPopup = m_backend.CreateTopLevel(params);
+        m_backend.Present(m_grabPopup, SurfaceView{m_grabPixels.data(), 100, 50}, {0, 0, 100, 50});
+        m_backend.GrabPointer(m_grabPopup);
+        m_backend.ShowTopLevel(m_grabPopup, true);
         Log("grabbing pop-up shown");
     }
 
     void OpenPopup()
     {
-        popupPixels_.assign(100 * 50, 0xFFA000);
+        m_popupPixels.assign(100 * 50, 0xFFA000);
         TopLevelParams params;
         params.screenRect = {900, 100, 1000, 150};
         params.popup = true;
         params.taskbar = false;
-        params.owner = window_;
-        popup_ = backend_.CreateTopLevel(params);
-        backend_.Present(popup_, SurfaceView{popupPixels_.data(), 100, 50}, {0, 0, 100, 50});
-        backend_.ShowTopLevel(popup_, true);
+        params.owner = m_window;
+        m_popup = m_backend.CreateTopLevel(params);
+        m_backend.Present(m_popup, SurfaceView{m_popupPixels.data(), 100, 50}, {0, 0, 100, 50});
+        m_backend.ShowTopLevel(m_popup, true);
         Log("popup shown");
     }
 
     void Present(const BackendRect& dirty)
     {
-        backend_.Present(window_, SurfaceView{pixels_.data(), kWidth, kHeight}, dirty);
+        m_backend.Present(m_window, SurfaceView{m_pixels.data(), kWidth, kHeight}, dirty);
     }
 
-    Backend& backend_;
-    std::FILE* log_;
-    std::string page_;
-    std::string saveFolder_;
-    int x_, y_;
-    std::vector<std::uint32_t> pixels_;
-    std::uint32_t buttonColour_ = kButtonNormal;
-    std::vector<std::uint32_t> popupPixels_;
-    std::vector<std::uint32_t> grabPixels_;
-    NativeId window_ = 0, edit_ = 0, browser_ = 0, popup_ = 0, grabPopup_ = 0;
-    bool captured_ = false;
-    bool running_ = true;
+    Backend& m_backend;
+    std::FILE* m_log;
+    std::string m_page;
+    std::string m_saveFolder;
+    int m_x, m_y;
+    std::vector<std::uint32_t> m_pixels;
+    std::uint32_t m_buttonColour = kButtonNormal;
+    std::vector<std::uint32_t> m_popupPixels;
+    std::vector<std::uint32_t> m_grabPixels;
+    NativeId m_window = 0, m_edit = 0, m_browser = 0, m_popup = 0, m_grabPopup = 0;
+    bool m_captured = false;
+    bool m_running = true;
 };
 
 } // namespace

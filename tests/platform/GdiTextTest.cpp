@@ -19,27 +19,27 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 class GdiText : public ::testing::Test
 {
 protected:
-    GdiText() : canvas_(160, 40, kWhite)
+    GdiText() : m_canvas(160, 40, kWhite)
     {
-        old_ = SelectObject(canvas_.dc(), static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+        m_old = SelectObject(m_canvas.dc(), static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
     }
-    ~GdiText() override { SelectObject(canvas_.dc(), old_); }
+    ~GdiText() override { SelectObject(m_canvas.dc(), m_old); }
 
     int Width(const std::string& s)
     {
         SIZE size;
-        GetTextExtentPoint32(canvas_.dc(), s, &size);
+        GetTextExtentPoint32(m_canvas.dc(), s, &size);
         return size.cx;
     }
 
-    TestCanvas canvas_;
-    HFONT old_ = nullptr;
+    TestCanvas m_canvas;
+    HFONT m_old = nullptr;
 };
 
 TEST_F(GdiText, MetricsAndExtents)
 {
     TEXTMETRIC tm;
-    ASSERT_TRUE(GetTextMetrics(canvas_.dc(), &tm));
+    ASSERT_TRUE(GetTextMetrics(m_canvas.dc(), &tm));
     // An 8-point sans face: 11-pixel characters in a 12–15 pixel cell.
     EXPECT_GE(tm.tmHeight, 12);
     EXPECT_LE(tm.tmHeight, 15);
@@ -48,7 +48,7 @@ TEST_F(GdiText, MetricsAndExtents)
     EXPECT_GT(tm.tmAveCharWidth, 3);
 
     SIZE size;
-    GetTextExtentPoint32(canvas_.dc(), "", &size);
+    GetTextExtentPoint32(m_canvas.dc(), "", &size);
     EXPECT_EQ(size.cx, 0);
     EXPECT_EQ(size.cy, tm.tmHeight);
     EXPECT_EQ(Width("ab"), Width("a") + Width("b"));
@@ -63,17 +63,17 @@ TEST_F(GdiText, CharactersTheFaceLacksComeFromAnotherFace)
     // The user-interface face (Liberation Sans) has no snowman; DejaVu Sans
     // has, and draws it at the same size instead of a missing-glyph box.
     char face[LF_FACESIZE];
-    GetTextFace(canvas_.dc(), LF_FACESIZE, face);
+    GetTextFace(m_canvas.dc(), LF_FACESIZE, face);
     if (std::string(face) != "Liberation Sans")
         GTEST_SKIP() << "the user-interface face here is " << face;
     const std::string snowman = "\xE2\x98\x83";
     const int fallbackWidth = Width(snowman);
     HFONT dejavu =
         CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
-    SelectObject(canvas_.dc(), dejavu);
+    SelectObject(m_canvas.dc(), dejavu);
     EXPECT_EQ(fallbackWidth, Width(snowman));
     EXPECT_NE(Width(snowman), Width("\xEF\xBF\xBF")); // not the missing-glyph box
-    SelectObject(canvas_.dc(), old_);
+    SelectObject(m_canvas.dc(), m_old);
     DeleteObject(dejavu);
 }
 
@@ -85,13 +85,13 @@ TEST_F(GdiText, CellHeightAndCharacterHeight)
     lf.lfHeight = 20;
     HFONT cell = CreateFontIndirect(&lf);
     TEXTMETRIC tm;
-    SelectObject(canvas_.dc(), chars);
-    GetTextMetrics(canvas_.dc(), &tm);
+    SelectObject(m_canvas.dc(), chars);
+    GetTextMetrics(m_canvas.dc(), &tm);
     EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 20);
-    SelectObject(canvas_.dc(), cell);
-    GetTextMetrics(canvas_.dc(), &tm);
+    SelectObject(m_canvas.dc(), cell);
+    GetTextMetrics(m_canvas.dc(), &tm);
     EXPECT_EQ(tm.tmHeight, 20);
-    SelectObject(canvas_.dc(), old_);
+    SelectObject(m_canvas.dc(), m_old);
     DeleteObject(chars);
     DeleteObject(cell);
 }
@@ -126,78 +126,78 @@ TEST_F(GdiText, CentredCaptionSitsInTheMiddle)
 TEST_F(GdiText, SingleLineVerticalPlacement)
 {
     TEXTMETRIC tm;
-    GetTextMetrics(canvas_.dc(), &tm);
+    GetTextMetrics(m_canvas.dc(), &tm);
     RECT rc{0, 0, 160, 40};
-    SetBkMode(canvas_.dc(), TRANSPARENT);
-    const int bottom = DrawText(canvas_.dc(), "Hx", &rc, DT_SINGLELINE | DT_VCENTER);
+    SetBkMode(m_canvas.dc(), TRANSPARENT);
+    const int bottom = DrawText(m_canvas.dc(), "Hx", &rc, DT_SINGLELINE | DT_VCENTER);
     EXPECT_EQ(bottom, (40 - tm.tmHeight) / 2 + tm.tmHeight);
-    const RECT ink = canvas_.InkBox(kWhite);
+    const RECT ink = m_canvas.InkBox(kWhite);
     EXPECT_GE(ink.top, (40 - tm.tmHeight) / 2);
     EXPECT_LE(ink.bottom, (40 - tm.tmHeight) / 2 + tm.tmHeight);
 
-    canvas_.Fill(kWhite);
-    DrawText(canvas_.dc(), "Hx", &rc, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
-    const RECT low = canvas_.InkBox(kWhite);
+    m_canvas.Fill(kWhite);
+    DrawText(m_canvas.dc(), "Hx", &rc, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
+    const RECT low = m_canvas.InkBox(kWhite);
     EXPECT_GE(low.top, 40 - tm.tmHeight);
     EXPECT_GE(low.right, 158);
 }
 
 TEST_F(GdiText, TextIsClippedToItsRectangleUnlessNoClip)
 {
-    SetBkMode(canvas_.dc(), TRANSPARENT);
+    SetBkMode(m_canvas.dc(), TRANSPARENT);
     RECT rc{0, 0, 30, 20};
-    DrawText(canvas_.dc(), "Varnolite V1.2.4 and more", &rc, DT_LEFT | DT_TOP);
-    EXPECT_LE(canvas_.InkBox(kWhite).right, 30);
-    canvas_.Fill(kWhite);
-    DrawText(canvas_.dc(), "Varnolite V1.2.4 and more", &rc, DT_NOCLIP);
-    EXPECT_GT(canvas_.InkBox(kWhite).right, 60);
+    DrawText(m_canvas.dc(), "Varnolite V1.2.4 and more", &rc, DT_LEFT | DT_TOP);
+    EXPECT_LE(m_canvas.InkBox(kWhite).right, 30);
+    m_canvas.Fill(kWhite);
+    DrawText(m_canvas.dc(), "Varnolite V1.2.4 and more", &rc, DT_NOCLIP);
+    EXPECT_GT(m_canvas.InkBox(kWhite).right, 60);
 }
 
 TEST_F(GdiText, OpaqueModeFillsTheCell)
 {
-    SetBkColor(canvas_.dc(), RGB(0, 0, 255));
-    SetBkMode(canvas_.dc(), OPAQUE);
-    TextOut(canvas_.dc(), 10, 5, "ab");
+    SetBkColor(m_canvas.dc(), RGB(0, 0, 255));
+    SetBkMode(m_canvas.dc(), OPAQUE);
+    TextOut(m_canvas.dc(), 10, 5, "ab");
     TEXTMETRIC tm;
-    GetTextMetrics(canvas_.dc(), &tm);
-    EXPECT_EQ(canvas_.At(10, 5), RGB(0, 0, 255));
-    EXPECT_EQ(canvas_.At(10, 5 + tm.tmHeight), kWhite);
-    EXPECT_EQ(canvas_.At(10 + Width("ab"), 5), kWhite);
-    canvas_.Fill(kWhite);
-    SetBkMode(canvas_.dc(), TRANSPARENT);
-    TextOut(canvas_.dc(), 10, 5, "ab");
-    EXPECT_EQ(canvas_.At(10, 5), kWhite);
+    GetTextMetrics(m_canvas.dc(), &tm);
+    EXPECT_EQ(m_canvas.At(10, 5), RGB(0, 0, 255));
+    EXPECT_EQ(m_canvas.At(10, 5 + tm.tmHeight), kWhite);
+    EXPECT_EQ(m_canvas.At(10 + Width("ab"), 5), kWhite);
+    m_canvas.Fill(kWhite);
+    SetBkMode(m_canvas.dc(), TRANSPARENT);
+    TextOut(m_canvas.dc(), 10, 5, "ab");
+    EXPECT_EQ(m_canvas.At(10, 5), kWhite);
 }
 
 TEST_F(GdiText, PrefixesWordBreaksAndMeasuring)
 {
     RECT calc{0, 0, 0, 0};
-    DrawText(canvas_.dc(), "&File", &calc, DT_CALCRECT | DT_SINGLELINE);
+    DrawText(m_canvas.dc(), "&File", &calc, DT_CALCRECT | DT_SINGLELINE);
     EXPECT_EQ(calc.right, Width("File"));
     calc = RECT{};
-    DrawText(canvas_.dc(), "&File", &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawText(m_canvas.dc(), "&File", &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     EXPECT_EQ(calc.right, Width("&File"));
     calc = RECT{};
-    DrawText(canvas_.dc(), "a&&b", &calc, DT_CALCRECT | DT_SINGLELINE);
+    DrawText(m_canvas.dc(), "a&&b", &calc, DT_CALCRECT | DT_SINGLELINE);
     EXPECT_EQ(calc.right, Width("a&b"));
 
     TEXTMETRIC tm;
-    GetTextMetrics(canvas_.dc(), &tm);
+    GetTextMetrics(m_canvas.dc(), &tm);
     RECT lines{0, 0, 200, 0};
-    EXPECT_EQ(DrawText(canvas_.dc(), "one\ntwo\r\nthree", &lines, DT_CALCRECT), 3 * tm.tmHeight);
+    EXPECT_EQ(DrawText(m_canvas.dc(), "one\ntwo\r\nthree", &lines, DT_CALCRECT), 3 * tm.tmHeight);
     EXPECT_EQ(lines.right, Width("three"));
 
     RECT wrapped{0, 0, 60, 0};
-    DrawText(canvas_.dc(), "TYPE YOUR TEXT HERE ", &wrapped, DT_CALCRECT | DT_WORDBREAK);
+    DrawText(m_canvas.dc(), "TYPE YOUR TEXT HERE ", &wrapped, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_GE(wrapped.bottom, 2 * tm.tmHeight);
     EXPECT_LE(wrapped.right, 60);
 
     // An ellipsis keeps the line inside the rectangle.
     RECT cut{0, 0, 40, 20};
-    SetBkMode(canvas_.dc(), TRANSPARENT);
-    DrawText(canvas_.dc(), "Characters Per Line", &cut,
+    SetBkMode(m_canvas.dc(), TRANSPARENT);
+    DrawText(m_canvas.dc(), "Characters Per Line", &cut,
              DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
-    EXPECT_LE(canvas_.InkBox(kWhite).right, 40);
+    EXPECT_LE(m_canvas.InkBox(kWhite).right, 40);
 }
 
 TEST_F(GdiText, FacesWeightsAndFallback)
@@ -209,17 +209,17 @@ TEST_F(GdiText, FacesWeightsAndFallback)
     HFONT unknown = CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
                                "No Such Face At All");
     char face[LF_FACESIZE];
-    SelectObject(canvas_.dc(), regular);
-    GetTextFace(canvas_.dc(), LF_FACESIZE, face);
+    SelectObject(m_canvas.dc(), regular);
+    GetTextFace(m_canvas.dc(), LF_FACESIZE, face);
     EXPECT_STREQ(face, "DejaVu Sans");
     const int w = Width("Bold text");
-    SelectObject(canvas_.dc(), bold);
+    SelectObject(m_canvas.dc(), bold);
     EXPECT_GT(Width("Bold text"), w);
-    SelectObject(canvas_.dc(), unknown);
-    GetTextFace(canvas_.dc(), LF_FACESIZE, face);
+    SelectObject(m_canvas.dc(), unknown);
+    GetTextFace(m_canvas.dc(), LF_FACESIZE, face);
     EXPECT_STRNE(face, "");
     EXPECT_GT(Width("still drawn"), 0);
-    SelectObject(canvas_.dc(), old_);
+    SelectObject(m_canvas.dc(), m_old);
     for (HFONT f : {regular, bold, unknown})
         DeleteObject(f);
 }
@@ -242,7 +242,7 @@ int Collect(const LOGFONT* lf, const TEXTMETRIC*, DWORD type, LPARAM data)
 TEST_F(GdiText, EnumerationListsFamiliesOnceAndGdiPlusTestsThem)
 {
     Enumerated all;
-    EnumFonts(canvas_.dc(), nullptr, Collect, reinterpret_cast<LPARAM>(&all));
+    EnumFonts(m_canvas.dc(), nullptr, Collect, reinterpret_cast<LPARAM>(&all));
     ASSERT_FALSE(all.names.empty());
     std::set<std::string> unique(all.names.begin(), all.names.end());
     EXPECT_EQ(unique.size(), all.names.size());
@@ -259,7 +259,7 @@ TEST_F(GdiText, EnumerationListsFamiliesOnceAndGdiPlusTestsThem)
 
     Enumerated two;
     two.stopAfter = 2;
-    EXPECT_EQ(EnumFonts(canvas_.dc(), nullptr, Collect, reinterpret_cast<LPARAM>(&two)), 0);
+    EXPECT_EQ(EnumFonts(m_canvas.dc(), nullptr, Collect, reinterpret_cast<LPARAM>(&two)), 0);
     EXPECT_EQ(two.names.size(), std::min<size_t>(2, all.names.size()));
 
     Gdiplus::GdiplusStartupInput input;
@@ -268,12 +268,12 @@ TEST_F(GdiText, EnumerationListsFamiliesOnceAndGdiPlusTestsThem)
     LOGFONT lf = platform::DefaultGuiLogFont();
     std::strcpy(lf.lfFaceName, "DejaVu Sans");
     Gdiplus::GpFont* font = nullptr;
-    EXPECT_EQ(Gdiplus::GdipCreateFontFromLogfontA(canvas_.dc(), &lf, &font), Gdiplus::Ok);
+    EXPECT_EQ(Gdiplus::GdipCreateFontFromLogfontA(m_canvas.dc(), &lf, &font), Gdiplus::Ok);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(Gdiplus::GdipDeleteFont(font), Gdiplus::Ok);
     EXPECT_EQ(Gdiplus::GdipDeleteFont(font), Gdiplus::InvalidParameter);
     std::strcpy(lf.lfFaceName, "No Such Face At All");
-    EXPECT_EQ(Gdiplus::GdipCreateFontFromLogfontA(canvas_.dc(), &lf, &font),
+    EXPECT_EQ(Gdiplus::GdipCreateFontFromLogfontA(m_canvas.dc(), &lf, &font),
               Gdiplus::FontFamilyNotFound);
     EXPECT_EQ(font, nullptr);
     Gdiplus::GdiplusShutdown(token);

@@ -37,19 +37,19 @@ public:
     int Advance(char32_t cp) { return Glyph(cp).advance; }
     int TextWidth(std::u32string_view text);
 
-    int Ascent() const { return ascent_; }
-    int Descent() const { return descent_; }
-    int Height() const { return ascent_ + descent_; }
-    int EmPixels() const { return em_; }
-    int ExternalLeading() const { return externalLeading_; }
-    int AveCharWidth() const { return aveCharWidth_; }
-    int MaxCharWidth() const { return maxCharWidth_; }
-    int Weight() const { return weight_; }
-    bool Italic() const { return italic_; }
-    bool FixedPitch() const { return fixedPitch_; }
-    bool Scalable() const { return scalable_; }
-    const std::string& Family() const { return family_; }
-    const std::string& File() const { return file_; }
+    int Ascent() const { return m_ascent; }
+    int Descent() const { return m_descent; }
+    int Height() const { return m_ascent + m_descent; }
+    int EmPixels() const { return m_em; }
+    int ExternalLeading() const { return m_externalLeading; }
+    int AveCharWidth() const { return m_aveCharWidth; }
+    int MaxCharWidth() const { return m_maxCharWidth; }
+    int Weight() const { return m_weight; }
+    bool Italic() const { return m_italic; }
+    bool FixedPitch() const { return m_fixedPitch; }
+    bool Scalable() const { return m_scalable; }
+    const std::string& Family() const { return m_family; }
+    const std::string& File() const { return m_file; }
 
     struct Private
     {
@@ -58,13 +58,13 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
-    std::unordered_map<char32_t, GlyphImage> glyphs_;
-    int ascent_ = 0, descent_ = 0, em_ = 0, externalLeading_ = 0;
-    int aveCharWidth_ = 0, maxCharWidth_ = 0, weight_ = FW_NORMAL;
-    bool italic_ = false, fixedPitch_ = false, scalable_ = true;
-    bool emboldenGlyphs_ = false, slantGlyphs_ = false;
-    std::string family_, file_;
+    std::unique_ptr<Impl> m_impl;
+    std::unordered_map<char32_t, GlyphImage> m_glyphs;
+    int m_ascent = 0, m_descent = 0, m_em = 0, m_externalLeading = 0;
+    int m_aveCharWidth = 0, m_maxCharWidth = 0, m_weight = FW_NORMAL;
+    bool m_italic = false, m_fixedPitch = false, m_scalable = true;
+    bool m_emboldenGlyphs = false, m_slantGlyphs = false;
+    std::string m_family, m_file;
 };
 
 // A font family as fontconfig lists it.
@@ -83,8 +83,5 @@ const FontFamilyInfo* FindFontFamily(std::string_view name);
 // The installed outline family fontconfig binds `name` to as a stand-in with
 // the same metrics ("Arial" -> "Liberation Sans"), or empty.
 std::string MetricCompatibleFamily(std::string_view name);
-
-// UTF-8 to code points; bytes that are not UTF-8 become U+FFFD.
-std::u32string DecodeUtf8(std::string_view text);
 
 } // namespace platform

@@ -138,9 +138,22 @@ bool IsStock(const GdiObject* h);
 
 template <class T> T* Register(std::unique_ptr<T> obj);
 void RegisterObject(std::unique_ptr<GdiObject> obj, bool stock);
+// Frees an object now, telling the object-gone hook first.
+void DestroyObject(const GdiObject* obj);
 // Selection references keep an object alive after DeleteObject.
 void AddRef(GdiObject* obj);
 void Release(GdiObject* obj);
+// Puts `next` into a DC's slot, moving the selection reference from the
+// object there; returns that object, which may be gone by then.
+template <class T> T* SwapSelected(T*& slot, T* next)
+{
+    T* old = slot;
+    AddRef(next);
+    slot = next;
+    Release(old);
+    return old;
+}
+// Lets go of what the DC and its saved states hold, then frees it.
 void DestroyDc(DcImpl* dc);
 
 template <class T> T* Register(std::unique_ptr<T> obj)
@@ -153,6 +166,9 @@ template <class T> T* Register(std::unique_ptr<T> obj)
 // Stock objects by index (always live).
 GdiObject* Stock(int index);
 BitmapImpl* DefaultBitmap();
+// Unregistered objects, for the stock and for creation.
+std::unique_ptr<BrushImpl> MakeSolidBrush(COLORREF c);
+std::unique_ptr<PenImpl> MakePen(int style, int width, COLORREF c);
 
 // The area a DC may draw into, in device coordinates.
 ClipRegion DeviceClip(DcImpl* dc);

@@ -25,7 +25,7 @@ public:
     GtkBackend();
     ~GtkBackend() override;
 
-    void SetSink(BackendSink* sink) override { sink_ = sink; }
+    void SetSink(BackendSink* sink) override { m_sink = sink; }
 
     int ScreenWidth() const override;
     int ScreenHeight() const override;
@@ -75,19 +75,19 @@ public:
     bool OpenUrl(const std::string& url) override;
 
     // Called by the top-levels and native children.
-    BackendSink* Sink() const { return sink_; }
-    GdkCursor* CurrentCursor() const { return cursor_; }
+    BackendSink* Sink() const { return m_sink; }
+    GdkCursor* CurrentCursor() const { return m_cursor; }
     // True only while the display really holds the grab.
-    bool PointerGrabbed() const { return grabbed_ != 0; }
+    bool PointerGrabbed() const { return m_grabbed != 0; }
     // A top-level became viewable: a grab asked for before is taken now.
     void NoteMapped(NativeId id);
     // Windows-style double click: a second press of the same button soon
     // enough and near enough to the first.
     bool IsDoubleClick(int button, int screenX, int screenY, std::uint32_t time);
     void NoteFocusChange(NativeId topLevel, bool focused);
-    void NoteEventTime(std::uint32_t time) { lastEventTime_ = time; }
-    bool HasTopLevel(NativeId id) const { return topLevels_.count(id) != 0; }
-    bool HasChild(NativeId id) const { return children_.count(id) != 0; }
+    void NoteEventTime(std::uint32_t time) { m_lastEventTime = time; }
+    bool HasTopLevel(NativeId id) const { return m_topLevels.count(id) != 0; }
+    bool HasChild(NativeId id) const { return m_children.count(id) != 0; }
 
 private:
     GtkTopLevel* TopLevel(NativeId id) const;
@@ -99,14 +99,14 @@ private:
     void TakePendingGrab();
 
     struct CursorCache;
-    std::unique_ptr<CursorCache> cursors_;
-    BackendSink* sink_ = nullptr;
-    NativeId nextId_ = 1;
-    std::map<NativeId, std::unique_ptr<GtkTopLevel>> topLevels_;
-    std::map<NativeId, std::unique_ptr<GtkNativeChild>> children_;
+    std::unique_ptr<CursorCache> m_cursors;
+    BackendSink* m_sink = nullptr;
+    NativeId m_nextId = 1;
+    std::map<NativeId, std::unique_ptr<GtkTopLevel>> m_topLevels;
+    std::map<NativeId, std::unique_ptr<GtkNativeChild>> m_children;
     std::map<NativeId, std::unique_ptr<GtkDropTarget>> m_dropTargets;
-    GdkCursor* cursor_ = nullptr;
-    NativeId grabbed_ = 0;
+    GdkCursor* m_cursor = nullptr;
+    NativeId m_grabbed = 0;
     // Asked for but not held yet: the window is not viewable, or another
     // program holds the pointer and the grab is retried a few times.
     NativeId m_pendingGrab = 0;
@@ -114,15 +114,15 @@ private:
     unsigned m_grabRetrySource = 0;
     static constexpr int kGrabRetries = 10;
     static constexpr unsigned kGrabRetryMs = 50;
-    std::uint32_t lastEventTime_ = 0;
-    std::atomic<bool> wakeRequested_{false};
-    bool appActive_ = false;
-    unsigned activeCheckSource_ = 0;
+    std::uint32_t m_lastEventTime = 0;
+    std::atomic<bool> m_wakeRequested{false};
+    bool m_appActive = false;
+    unsigned m_activeCheckSource = 0;
     // last press, for double clicks
-    int lastButton_ = -1;
-    int lastX_ = 0, lastY_ = 0;
-    std::uint32_t lastPressTime_ = 0;
-    bool lastWasDouble_ = false;
+    int m_lastButton = -1;
+    int m_lastX = 0, m_lastY = 0;
+    std::uint32_t m_lastPressTime = 0;
+    bool m_lastWasDouble = false;
 };
 
 } // namespace platform

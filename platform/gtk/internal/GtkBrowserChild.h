@@ -33,7 +33,7 @@ private:
     static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                        gpointer self);
 
-    WebKitWebView* view_ = nullptr;
+    WebKitWebView* m_view = nullptr;
     // Reloads after the web process died since the last page loaded whole.
     int m_restarts = 0;
 };

@@ -24,10 +24,10 @@ public:
 private:
     static void OnChanged(GtkTextBuffer*, gpointer self);
 
-    GtkWidget* view_ = nullptr;
-    GtkTextBuffer* buffer_ = nullptr;
-    GtkCssProvider* css_ = nullptr;
-    bool settingText_ = false;
+    GtkWidget* m_view = nullptr;
+    GtkTextBuffer* m_buffer = nullptr;
+    GtkCssProvider* m_css = nullptr;
+    bool m_settingText = false;
 };
 
 } // namespace platform

@@ -29,8 +29,8 @@ public:
     static std::string WithDefaultExtension(const std::string& path, const std::string& ext);
 
 private:
-    const FileDialogRequest& request_;
-    GtkWindow* owner_;
+    const FileDialogRequest& m_request;
+    GtkWindow* m_owner;
 };
 
 } // namespace platform

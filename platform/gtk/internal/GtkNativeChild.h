@@ -18,8 +18,8 @@ public:
     GtkNativeChild(const GtkNativeChild&) = delete;
     GtkNativeChild& operator=(const GtkNativeChild&) = delete;
 
-    NativeId Id() const { return id_; }
-    GtkWidget* Parent() const { return fixed_; }
+    NativeId Id() const { return m_id; }
+    GtkWidget* Parent() const { return m_fixed; }
     void Move(const BackendRect& rect);
     void Show(bool show);
     void Focus();
@@ -29,11 +29,11 @@ protected:
     // Puts `outer` into `fixed` at `rect`; `focusable` reports focus changes.
     void Attach(GtkWidget* fixed, GtkWidget* outer, GtkWidget* focusable, const BackendRect& rect);
 
-    GtkBackend& backend_;
-    NativeId id_;
-    GtkWidget* fixed_ = nullptr;
-    GtkWidget* outer_ = nullptr;
-    GtkWidget* focusable_ = nullptr;
+    GtkBackend& m_backend;
+    NativeId m_id;
+    GtkWidget* m_fixed = nullptr;
+    GtkWidget* m_outer = nullptr;
+    GtkWidget* m_focusable = nullptr;
 
 private:
     static gboolean OnFocus(GtkWidget*, GdkEventFocus* ev, gpointer self);

@@ -20,9 +20,9 @@ public:
     GtkTopLevel(const GtkTopLevel&) = delete;
     GtkTopLevel& operator=(const GtkTopLevel&) = delete;
 
-    GtkWindow* Window() const { return GTK_WINDOW(window_); }
-    GtkWidget* Fixed() const { return fixed_; }
-    GtkWidget* Canvas() const { return canvas_; }
+    GtkWindow* Window() const { return GTK_WINDOW(m_window); }
+    GtkWidget* Fixed() const { return m_fixed; }
+    GtkWidget* Canvas() const { return m_canvas; }
 
     void Move(const BackendRect& screenRect);
     void Show(bool show);
@@ -47,15 +47,15 @@ private:
     static void OnMap(GtkWidget*, gpointer self);
     static gboolean OnMapEvent(GtkWidget*, GdkEvent*, gpointer self);
 
-    GtkBackend& backend_;
-    NativeId id_;
-    GtkWidget* window_ = nullptr;
-    GtkWidget* fixed_ = nullptr;
-    GtkWidget* canvas_ = nullptr;
-    GtkIMContext* im_ = nullptr;
-    cairo_surface_t* image_ = nullptr;
-    BackendRect rect_;
-    GdkCursor* cursor_ = nullptr;
+    GtkBackend& m_backend;
+    NativeId m_id;
+    GtkWidget* m_window = nullptr;
+    GtkWidget* m_fixed = nullptr;
+    GtkWidget* m_canvas = nullptr;
+    GtkIMContext* m_im = nullptr;
+    cairo_surface_t* m_image = nullptr;
+    BackendRect m_rect;
+    GdkCursor* m_cursor = nullptr;
 };
 
 } // namespace platform

@@ -107,18 +107,17 @@ public:
     HWND Desktop() { return &m_desktop; }
     bool IsLive(HWND h) const { return h != nullptr && m_live.count(h) != 0; }
 
-    // Classes
+    // The instance and the window classes: WindowSystem.cpp.
     const WindowClass* FindClass(const std::string& name) const;
     ATOM Register(const WNDCLASS& wc);
     bool Unregister(const std::string& name);
 
-    // Creation and destruction
+    // The tree, its geometry and native windows: WindowSystemTree.cpp.
     HWND Create(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x,
                 int y, int w, int h, HWND parent, UINT_PTR id, void* param,
                 WindowAttachment* attach, bool dialog);
     bool Destroy(HWND h);
 
-    // Geometry
     static bool IsTopLevel(HWND h) { return h->parent == nullptr; }
     HWND TopLevelOf(HWND h) const;
     RECT NonClientInsets(HWND h) const; // left, top, right, bottom widths
@@ -126,6 +125,9 @@ public:
     POINT ClientOriginOnScreen(HWND h) const;
     RECT WindowRectOnScreen(HWND h) const;
     RECT ClientRect(HWND h) const;
+    // The window's rectangle in its top-level's surface, where a native
+    // child over it goes.
+    BackendRect RectInTopLevel(HWND h) const;
     bool SetPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags);
     bool Show(HWND h, int cmd);
     bool IsVisible(HWND h) const;
@@ -134,13 +136,14 @@ public:
     HWND HitTest(POINT screen, int* hitCode);
     HWND ChildAt(HWND parent, POINT client, bool skipDisabled) const;
 
-    // Messages and the loop
+    // Messages and the loop: WindowSystemLoop.cpp.
     LRESULT Send(HWND h, UINT msg, WPARAM wp, LPARAM lp);
     bool Post(HWND h, UINT msg, WPARAM wp, LPARAM lp);
     void PostQuit(int code);
     bool Peek(MSG& out, bool remove);
     bool GetMsg(MSG& out); // false on WM_QUIT
     LRESULT Dispatch(const MSG& msg);
+    bool HasPendingWork() const;
     // One round of the framework's loop: fetch (waiting if `wait`), let the
     // pre-translation chain see it, dispatch. False when nothing was there
     // (no wait) or WM_QUIT came.
@@ -154,14 +157,13 @@ public:
     const MSG& CurrentMessage() const { return m_current; }
     // The message being handled by the innermost SendMessage (for Default()).
     const MSG* CurrentSent() const { return m_sent.empty() ? nullptr : &m_sent.back(); }
-    void Present();
     // While a native dialog runs, its owner's top-level (owner, else the
     // active window) takes no input.
     void RunNativeModal(HWND owner, const std::function<void(Backend&, NativeId)>& run);
     // Kept across restarts: the framework sets it once.
     static void SetPreTranslateHook(PreTranslateHook hook) { s_preTranslate = hook; }
 
-    // Capture, focus, activation
+    // Capture, focus, activation: WindowSystemFocus.cpp.
     HWND SetCaptureTo(HWND h);
     HWND Capture() const { return m_capture; }
     HWND SetFocusTo(HWND h);
@@ -169,24 +171,24 @@ public:
     HWND Activate(HWND top);
     HWND Active() const { return m_active; }
     bool CanActivate(HWND top) const;
-    SHORT KeyState(int vk) const;
 
-    // Timers and time
+    // Timers and time: WindowSystemTimers.cpp.
     UINT_PTR AddTimer(HWND h, UINT_PTR id, UINT ms, TIMERPROC proc);
     bool RemoveTimer(HWND h, UINT_PTR id);
     std::uint64_t Now() const;
     void UseVirtualTime(bool on);
     void AdvanceVirtualTime(std::uint64_t ms) { m_virtualNow += ms; }
     std::uint64_t NextTimerDue() const; // UINT64_MAX when none
-    bool HasPendingWork() const;
 
-    // Pointer and cursor
+    // Pointer, keys and cursor: WindowSystemInput.cpp.
+    SHORT KeyState(int vk) const;
     bool TrackLeave(HWND h, bool cancel);
     HCURSOR SetCursorTo(HCURSOR c);
     HCURSOR CursorNow() const { return m_cursor; }
     POINT PointerPos() const { return m_pointer; }
 
-    // Painting
+    // Painting and presenting: WindowSystemPaint.cpp.
+    void Present();
     void Invalidate(HWND h, const RECT* rc, bool erase, bool children);
     void Validate(HWND h);
     void PaintNow(HWND h, bool children);
@@ -194,7 +196,7 @@ public:
     HDC WindowDC(HWND h, bool client);
     void MarkDirty(HWND h);
 
-    // BackendSink
+    // BackendSink: each in the file of its concern.
     void OnPointerMove(int screenX, int screenY, unsigned mods) override;
     void OnPointerButton(PointerButton button, bool down, int screenX, int screenY, unsigned mods,
                          bool doubleClick) override;
@@ -217,6 +219,7 @@ public:
     DropObject* FindDrop(HDROP drop) const;
     void FinishDrop(HDROP drop);
 
+    // The window of a native top-level or child: WindowSystemTree.cpp.
     HWND FindByNative(NativeId id) const;
     HWND FindByNativeChild(NativeId id) const;
     std::vector<HWND> TopLevels() const { return m_desktop.children; }
@@ -243,24 +246,39 @@ private:
         std::uint64_t due;
     };
 
-    // A pointer event at a screen position, stamped with the current time.
-    Input PointerInput(Input::Kind kind, int screenX, int screenY, unsigned mods) const;
     void InitBuiltinClasses();
+    // Tree
     void DestroyTree(HWND h, std::vector<HWND>& order);
-    bool FetchInput(MSG& out);
-    bool TranslateInput(const Input& in, MSG& out);
-    bool FetchPaint(MSG& out);
-    HWND FindPaintable(HWND h);
-    bool FetchTimer(MSG& out);
-    // Blocks in the backend until input arrives or the next timer is due.
-    void WaitForEvents();
-    bool PreTranslate(MSG& msg);
-    void ApplyPointerHover(HWND under);
-    void SendSetCursor(HWND target, int hit, UINT mouseMsg);
     void InsertZ(HWND h, HWND after);
     void MoveNativeChildren(HWND h);
     void UpdateNativeChild(HWND h);
-    void NotifyDirty(HWND h);
+    void SendMove(HWND h, const RECT& rect);
+    void SendSize(HWND h, WPARAM type);
+    void LeaveMinimised(HWND h);
+    // Loop
+    // Blocks in the backend until input arrives or the next timer is due.
+    void WaitForEvents();
+    bool PreTranslate(MSG& msg);
+    // Input
+    // A pointer event at a screen position, stamped with the current time.
+    Input PointerInput(Input::Kind kind, int screenX, int screenY, unsigned mods) const;
+    bool FetchInput(MSG& out);
+    bool TranslateInput(const Input& in, MSG& out);
+    HWND KeyTarget() const;
+    bool TranslateKey(const Input& in, MSG& out);
+    bool TranslateText(const Input& in, MSG& out);
+    bool TranslatePointer(const Input& in, MSG& out);
+    bool TranslateWheel(const Input& in, MSG& out);
+    UINT PointerMessage(const Input& in);
+    bool MouseActivate(HWND under, HWND top, int hit, UINT mouseMsg);
+    void ClientMouseMessage(HWND target, UINT msg, UINT flags, POINT screen, MSG& out) const;
+    void ApplyPointerHover(HWND under);
+    void SendSetCursor(HWND target, int hit, UINT mouseMsg);
+    // Timers
+    bool FetchTimer(MSG& out);
+    // Paint
+    bool FetchPaint(MSG& out);
+    HWND FindPaintable(HWND h);
 
     std::unique_ptr<Backend> m_backend;
     WindowObject m_desktop;
@@ -304,5 +322,20 @@ LRESULT DialogProc(HWND, UINT, WPARAM, LPARAM);
 // Tells h's parent, if it has one, of `code` with WM_COMMAND, as the
 // built-in controls report what happened to them.
 void NotifyParent(HWND h, UINT code);
+
+// A built-in control's state, made at its first use.
+template <class State> State& ControlStateOf(HWND h)
+{
+    if (!h->control)
+        h->control = std::make_unique<State>();
+    return static_cast<State&>(*h->control);
+}
+
+// The font a built-in control draws with: the one it was given, else the
+// default GUI font.
+inline HFONT ControlFont(HWND h)
+{
+    return h->font ? h->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
 
 } // namespace platform
