@@ -19,6 +19,7 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -468,9 +469,12 @@ void CConvertDlg::OnSaveHtml()
         return;
     Convert();
     // The user asked for this file, so a failure is said; the file as it
-    // was is never left half written.
+    // was is never left half written, and the picture is never overwritten.
     std::string error;
-    if (!WritePageFile(dialog.GetPathName(), lastPage, &error))
+    std::vector<FileId> inputs;
+    if (std::optional<FileId> picture = FileIdOf(m_panel.imagePath))
+        inputs.push_back(*picture);
+    if (!WritePageFile(dialog.GetPathName(), lastPage, &error, inputs))
         AfxMessageBox(error, MB_OK | MB_ICONERROR);
 }
 

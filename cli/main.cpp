@@ -13,15 +13,19 @@
 #include "res/ResourceIds.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +43,7 @@ struct Arguments
     int aspect = kAspectRange.StartValue();
     COLORREF background = kStartBackground;
     std::optional<std::vector<long>> crop;
+    bool ansi = false;     // --format ansi
     bool finished = false; // --help or --version answered; nothing to convert
 };
 
@@ -124,17 +129,72 @@ std::string ParseFontFace(const std::string& value)
     return value;
 }
 
-std::string ReadTextFile(const std::string& path)
+// Opens a file to read without ever waiting on a FIFO; false with the
+// file's type when it is not a regular file.
+int OpenRegular(const std::string& path, const std::string& what, struct stat& st)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw UsageError{"The text file \"" + path + "\" cannot be opened."};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw UsageError{"The text file \"" + path + "\" cannot be read."};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw UsageError{"The " + what + " \"" + path +
+                         "\" cannot be opened: " + std::strerror(errno) + "."};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode))
+            throw UsageError{"\"" + path + "\" is a folder, not a " + what + "."};
+        throw UsageError{"\"" + path + "\" is not a regular file; the " + what +
+                         " must be one (or - for standard input)."};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Reads the text, but never more of it than `cells` visible characters: the
+// page repeats the text, so a longer one shows no more than its start.
+std::string ReadText(int fd, const std::string& name, size_t cells)
+{
+    std::string text;
+    size_t counted = 0; // text.size() when the characters were last counted
+    char buf[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw UsageError{"The text file \"" + name +
+                             "\" cannot be read: " + std::strerror(errno) + "."};
+        if (n == 0)
+            break;
+        text.append(buf, static_cast<size_t>(n));
+        // Counting as the text doubles keeps the work linear. Beyond `cells`
+        // the last few may be a character cut off by the read: a margin.
+        if (text.size() >= 2 * counted) {
+            counted = text.size();
+            const std::vector<std::string_view> chars = utf8::SplitGraphemes(text);
+            if (chars.size() > cells + 4) {
+                text.resize(static_cast<size_t>(chars[cells].data() - text.data()));
+                break;
+            }
+        }
+    }
     if (!utf8::IsValid(text))
-        throw UsageError{"The text file \"" + path + "\" is not UTF-8 text."};
+        throw UsageError{"The text file \"" + name + "\" is not UTF-8 text."};
     return text;
+}
+
+std::string ReadTextFile(const std::string& path, size_t cells)
+{
+    if (path == "-")
+        return ReadText(STDIN_FILENO, "standard input", cells);
+    struct stat st;
+    const int fd = OpenRegular(path, "text file", st);
+    try {
+        std::string text = ReadText(fd, path, cells);
+        ::close(fd);
+        return text;
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
 }
 
 // "6..16"
@@ -207,6 +267,13 @@ const std::vector<Option>& Options()
         {nullptr, "--crop", "L,T,R,B",
          "convert only this rectangle of the picture, in pixels\nfrom its top-left corner",
          [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); }},
+        {nullptr, "--format", "FORMAT",
+         "html (a web page, the default) or ansi (24-bit-colour\nterminal text)",
+         [](Arguments& a, const std::string&, const std::string& v) {
+             if (v != "html" && v != "ansi")
+                 throw UsageError{"--format takes html or ansi, not \"" + v + "\"."};
+             a.ansi = v == "ansi";
+         }},
         {"-h", "--help", nullptr, "show this help and exit", PrintUsage},
         {nullptr, "--version", nullptr, "show the version and exit", PrintVersion},
     };
@@ -225,7 +292,8 @@ const Option* FindOption(const std::string& name)
 const char kAbout[] =
     "Turns a JPEG, PNG or GIF picture into a web page painted with coloured text:\n"
     "one character of TEXT per sample of the picture, in that pixel's colour.\n"
-    "Without PICTURE the built-in sample picture is converted.\n";
+    "PICTURE - reads the picture from standard input; without PICTURE the built-in\n"
+    "sample picture is converted.\n";
 
 std::string Usage()
 {
@@ -235,6 +303,7 @@ std::string Usage()
     s += more + "[--font FACE] [--font-size " + Span(kFontSizeRange) + "] [--chars " +
          Span(kCharsPerLineRange) + "]\n";
     s += more + "[--aspect " + Span(kAspectRange) + "] [--background '#RRGGBB'] [--crop L,T,R,B]\n";
+    s += more + "[--format html|ansi]\n";
     s += std::string("\n") + kAbout + "\n";
 
     // Each option's help starts in this column.
@@ -318,33 +387,44 @@ std::optional<Arguments> Parse(int argc, char** argv)
     return a;
 }
 
+void WriteToStandardOutput(const std::string& bytes)
+{
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0)
+        throw UsageError{std::string("The result could not be written to standard output: ") +
+                         std::strerror(errno) + "."};
+}
+
 int Run(int argc, char** argv)
 {
     std::optional<Arguments> parsed = Parse(argc, argv);
     if (!parsed)
         return 0;
     const Arguments& a = *parsed;
+    const bool pictureFromStdin = a.picture && *a.picture == "-";
+    if (pictureFromStdin && a.textFile && *a.textFile == "-")
+        throw UsageError{"Standard input can hold the picture or the text, not both."};
 
-    ConversionSettings settings;
-    if (a.text)
-        settings.text = *a.text;
-    else if (a.textFile)
-        settings.text = ReadTextFile(*a.textFile);
-    if (settings.text.empty())
-        throw UsageError{"The text is empty; there is nothing to paint the picture with."};
-    if (!utf8::IsValid(settings.text))
-        throw UsageError{"The text must be UTF-8."};
-    settings.fontFace = a.font;
-    settings.fontSizePx = a.fontSize;
-    settings.charsPerLine = a.chars;
-    settings.aspectFactor = ConversionSettings::AspectFactor(a.aspect - kAspectRange.offset);
-    settings.backgroundColour = a.background;
+    // Files the output must never replace.
+    std::vector<FileId> inputs;
+    auto guard = [&](std::optional<FileId> id) {
+        if (id)
+            inputs.push_back(*id);
+    };
+    struct stat in;
+    if ((pictureFromStdin || (a.textFile && *a.textFile == "-")) &&
+        ::fstat(STDIN_FILENO, &in) == 0 && S_ISREG(in.st_mode))
+        guard(FileIdOfDescriptor(STDIN_FILENO));
 
     std::optional<CStreamingRowSource> source;
     std::string title;
-    if (a.picture) {
+    if (pictureFromStdin) {
+        source.emplace(stdin);
+        title = "stdin";
+    } else if (a.picture) {
         source.emplace(*a.picture);
         title = std::filesystem::path(*a.picture).stem().string();
+        guard(FileIdOf(*a.picture));
     } else {
         auto sample = res::FindEmbedded(IDR_SAMPLE_PICTURE, kEmbeddedFileType);
         if (!sample)
@@ -355,26 +435,59 @@ int Run(int argc, char** argv)
     std::string error;
     if (!source->Open(error))
         throw UsageError{error};
-    if (a.crop)
-        source->Crop((*a.crop)[0], (*a.crop)[1], (*a.crop)[2], (*a.crop)[3]);
+    if (a.crop) {
+        const DWORD w = source->GetWidth(), h = source->GetHeight();
+        if (!source->Crop((*a.crop)[0], (*a.crop)[1], (*a.crop)[2], (*a.crop)[3]))
+            throw UsageError{"--crop " + std::to_string((*a.crop)[0]) + "," +
+                             std::to_string((*a.crop)[1]) + "," + std::to_string((*a.crop)[2]) +
+                             "," + std::to_string((*a.crop)[3]) +
+                             " selects nothing of the picture, which is " + std::to_string(w) +
+                             " x " + std::to_string(h) + " pixels."};
+    }
 
-    const std::string pageTemplate = EmbeddedPageTemplate();
-    if (pageTemplate.empty())
-        throw UsageError{"The built-in page template is missing from this program."};
-    std::optional<std::string> page =
-        BuildPage(*source, settings, title, pageTemplate, kProductWebAddress, &error);
-    if (!page)
-        throw UsageError{error};
+    ConversionSettings settings;
+    settings.fontFace = a.font;
+    settings.fontSizePx = a.fontSize;
+    settings.charsPerLine = a.chars;
+    settings.aspectFactor = ConversionSettings::AspectFactor(a.aspect - kAspectRange.offset);
+    settings.backgroundColour = a.background;
+    if (a.text) {
+        settings.text = *a.text;
+    } else if (a.textFile) {
+        const PageGeometry g = ComputePageGeometry(source->GetWidth(), source->GetHeight(),
+                                                   settings.charsPerLine, settings.aspectFactor);
+        settings.text = ReadTextFile(*a.textFile, g.rows.size() * g.columns.size());
+        if (*a.textFile != "-")
+            guard(FileIdOf(*a.textFile));
+    }
+    if (settings.text.empty())
+        throw UsageError{"The text is empty; there is nothing to paint the picture with."};
+    if (!utf8::IsValid(settings.text))
+        throw UsageError{"The text must be UTF-8."};
+
+    std::string bytes;
+    if (a.ansi) {
+        std::optional<std::string> text = BuildTerminalText(*source, settings, &error);
+        if (!text)
+            throw UsageError{error};
+        bytes = std::move(*text);
+    } else {
+        const std::string pageTemplate = EmbeddedPageTemplate();
+        if (pageTemplate.empty())
+            throw UsageError{"The built-in page template is missing from this program."};
+        std::optional<std::string> page =
+            BuildPage(*source, settings, title, pageTemplate, kProductWebAddress, &error);
+        if (!page)
+            throw UsageError{error};
+        bytes = ToCrLf(*page);
+    }
 
     if (a.output) {
-        if (!WritePageFile(*a.output, *page, &error))
+        if (!WriteWholeFile(*a.output, bytes, &error, inputs))
             throw UsageError{error};
         return 0;
     }
-    const std::string bytes = ToCrLf(*page);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-        std::fflush(stdout) != 0)
-        throw UsageError{"The page could not be written to standard output."};
+    WriteToStandardOutput(bytes);
     return 0;
 }
 

@@ -1,10 +1,14 @@
 // JPEG pictures through libjpeg-turbo, which writes blue-green-red rows
-// straight into the sink and skips the rows the sink does not want.
+// straight into the sink and skips the rows the sink does not want. The
+// EXIF orientation (libexif) turns the picture upright as it is decoded.
 
 #include "core/internal/PictureCodec.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <memory>
+
+#include <libexif/exif-data.h>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
@@ -17,8 +21,26 @@
 namespace codec {
 namespace {
 
+// A shown row being filled from a picture stored on its side.
+struct ShownRowTarget
+{
+    DWORD top;
+    DWORD storedColumn;
+    CPictureSink::RowBuffers row;
+};
+
+// Reads the compressed bytes through Input, which may replay a pipe.
+struct JpegSource
+{
+    jpeg_source_mgr pub;
+    Input* in;
+    JOCTET buffer[64 * 1024];
+};
+
 struct JpegState : DecodeState
 {
+    std::vector<ShownRowTarget>* targets;
+    JpegSource source;
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
     jpeg_progress_mgr progress;
@@ -82,6 +104,113 @@ void CmykToBgr(const BYTE* cmyk, BYTE* bgr, DWORD width, bool inverted)
     }
 }
 
+void SourceInit(j_decompress_ptr) {}
+void SourceTerm(j_decompress_ptr) {}
+
+boolean SourceFill(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
+    size_t n = src->in->Read(src->buffer, sizeof src->buffer);
+    if (n == 0) {
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = n;
+    return TRUE;
+}
+
+void SourceSkip(j_decompress_ptr cinfo, long count)
+{
+    auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
+    while (count > static_cast<long>(src->pub.bytes_in_buffer)) {
+        count -= static_cast<long>(src->pub.bytes_in_buffer);
+        SourceFill(cinfo);
+    }
+    if (count > 0) {
+        src->pub.next_input_byte += count;
+        src->pub.bytes_in_buffer -= static_cast<size_t>(count);
+    }
+}
+
+// How the stored picture is turned to stand upright: shown pixel (x, y) is
+// stored pixel (x', y') with x and y swapped first when `transpose`, then
+// x' mirrored when `flipX` and y' when `flipY`.
+struct Orientation
+{
+    bool transpose = false;
+    bool flipX = false;
+    bool flipY = false;
+};
+
+Orientation OrientationFromExif(int value)
+{
+    switch (value) {
+    case 2:
+        return {false, true, false};
+    case 3:
+        return {false, true, true};
+    case 4:
+        return {false, false, true};
+    case 5:
+        return {true, false, false};
+    case 6:
+        return {true, false, true};
+    case 7:
+        return {true, true, true};
+    case 8:
+        return {true, true, false};
+    default:
+        return {};
+    }
+}
+
+struct ExifDataUnref
+{
+    void operator()(ExifData* d) const { exif_data_unref(d); }
+};
+
+// The orientation tag of the first EXIF block among the saved markers.
+// Holds objects with destructors, so it never calls into libjpeg.
+Orientation ReadOrientation(j_decompress_ptr cinfo)
+{
+    static const unsigned char kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length < sizeof kExif ||
+            std::memcmp(m->data, kExif, sizeof kExif) != 0)
+            continue;
+        std::unique_ptr<ExifData, ExifDataUnref> exif(exif_data_new());
+        if (!exif)
+            return {};
+        exif_data_load_data(exif.get(), m->data, m->data_length);
+        ExifEntry* e = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+        if (e == nullptr || e->format != EXIF_FORMAT_SHORT || e->components < 1 || e->size < 2)
+            return {};
+        return OrientationFromExif(exif_get_short(e->data, exif_data_get_byte_order(exif.get())));
+    }
+    return {};
+}
+
+// Reverses the order of the pixels of a blue-green-red row.
+void MirrorRow(BYTE* bgr, DWORD width)
+{
+    for (DWORD a = 0, b = width - 1; a < b; ++a, --b)
+        std::swap_ranges(bgr + a * 3, bgr + a * 3 + 3, bgr + b * 3);
+}
+
+// Skips stored rows from `row` on while `unwanted` says so; returns how
+// many, 0 when libjpeg could skip none.
+template <class Unwanted>
+DWORD SkipRows(j_decompress_ptr cinfo, DWORD row, DWORD height, Unwanted unwanted)
+{
+    DWORD n = 1;
+    while (row + n < height && unwanted(row + n))
+        ++n;
+    return jpeg_skip_scanlines(cinfo, n);
+}
+
 // Returns true when every row reached the sink.
 bool RunJpeg(JpegState* st)
 {
@@ -89,50 +218,99 @@ bool RunJpeg(JpegState* st)
     if (setjmp(st->jump))
         return false;
 
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
     if (!SizeAllowed(cinfo->image_width, cinfo->image_height, *st->options, *st->error)) {
         st->tooLarge = true;
         return false;
     }
-    st->width = cinfo->image_width;
-    st->height = cinfo->image_height;
+    const Orientation o = ReadOrientation(cinfo);
+    st->width = o.transpose ? cinfo->image_height : cinfo->image_width;
+    st->height = o.transpose ? cinfo->image_width : cinfo->image_height;
     if (st->options->headerOnly)
         return true;
     bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(cinfo);
 
+    // Stored size; the sink sees the picture upright.
     const DWORD width = cinfo->output_width;
     const DWORD height = cinfo->output_height;
-    if (!st->sink->Begin(width, height, false, false, *st->error)) {
+    const DWORD shownWidth = o.transpose ? height : width;
+    const DWORD shownHeight = o.transpose ? width : height;
+    // A picture on its side fills every shown row a pixel at a time.
+    if (!st->sink->Begin(shownWidth, shownHeight, false, o.transpose, *st->error)) {
         st->sinkStopped = true;
         return false;
     }
-    if (cmyk)
-        st->scratch->resize(static_cast<size_t>(width) * 4);
-
-    DWORD top = 0;
-    while (top < height) {
-        if (!st->sink->WantsRow(top)) {
-            DWORD n = 1;
-            while (top + n < height && !st->sink->WantsRow(top + n))
-                ++n;
-            JDIMENSION skipped = jpeg_skip_scanlines(cinfo, n);
-            if (skipped == 0)
-                return false;
-            top += skipped;
-            continue;
-        }
-        CPictureSink::RowBuffers row = st->sink->Row(top);
-        JSAMPROW out = cmyk ? st->scratch->data() : row.bgr;
+    std::vector<BYTE>& scratch = *st->scratch;
+    scratch.resize(static_cast<size_t>(width) * 7);
+    BYTE* const cmykLine = scratch.data();
+    BYTE* const storedLine = scratch.data() + static_cast<size_t>(width) * 4;
+    auto readRow = [&](BYTE* bgr) {
+        JSAMPROW out = cmyk ? cmykLine : bgr;
         if (jpeg_read_scanlines(cinfo, &out, 1) != 1)
             return false;
         if (cmyk)
-            CmykToBgr(st->scratch->data(), row.bgr, width, cinfo->saw_Adobe_marker);
-        if (row.alpha != nullptr)
-            std::memset(row.alpha, 0xFF, width);
-        st->sink->RowDone(top);
-        ++top;
+            CmykToBgr(cmykLine, bgr, width, cinfo->saw_Adobe_marker);
+        return true;
+    };
+
+    if (!o.transpose) {
+        auto shownRow = [&](DWORD stored) { return o.flipY ? height - 1 - stored : stored; };
+        auto unwanted = [&](DWORD stored) { return !st->sink->WantsRow(shownRow(stored)); };
+        for (DWORD stored = 0; stored < height;) {
+            if (unwanted(stored)) {
+                const DWORD skipped = SkipRows(cinfo, stored, height, unwanted);
+                if (skipped == 0)
+                    return false;
+                stored += skipped;
+                continue;
+            }
+            const DWORD top = shownRow(stored);
+            CPictureSink::RowBuffers row = st->sink->Row(top);
+            if (!readRow(row.bgr))
+                return false;
+            if (o.flipX)
+                MirrorRow(row.bgr, width);
+            if (row.alpha != nullptr)
+                std::memset(row.alpha, 0xFF, width);
+            st->sink->RowDone(top);
+            ++stored;
+        }
+        return true;
+    }
+
+    // Each shown row is a stored column: gather the wanted ones, then
+    // decode only the stored rows that hold a wanted shown column.
+    std::vector<ShownRowTarget>& targets = *st->targets;
+    for (DWORD top = 0; top < shownHeight; ++top) {
+        if (st->sink->WantsRow(top))
+            targets.push_back({top, o.flipX ? width - 1 - top : top, st->sink->Row(top)});
+    }
+    auto shownColumn = [&](DWORD stored) { return o.flipY ? height - 1 - stored : stored; };
+    auto unwanted = [&](DWORD stored) {
+        return targets.empty() || !st->sink->WantsColumn(shownColumn(stored));
+    };
+    for (DWORD stored = 0; stored < height;) {
+        if (unwanted(stored)) {
+            const DWORD skipped = SkipRows(cinfo, stored, height, unwanted);
+            if (skipped == 0)
+                return false;
+            stored += skipped;
+            continue;
+        }
+        if (!readRow(storedLine))
+            return false;
+        const size_t x = static_cast<size_t>(shownColumn(stored)) * 3;
+        for (const ShownRowTarget& t : targets)
+            std::memcpy(t.row.bgr + x, storedLine + static_cast<size_t>(t.storedColumn) * 3, 3);
+        ++stored;
+    }
+    for (const ShownRowTarget& t : targets) {
+        if (t.row.alpha != nullptr)
+            std::memset(t.row.alpha, 0xFF, shownWidth);
+        st->sink->RowDone(t.top);
     }
     return true;
 }
@@ -145,8 +323,10 @@ CPictureDecoder::Result DecodeJpeg(Input& in, CPictureSink& sink,
     CPictureDecoder::Result result;
     result.format = CXIMAGE_FORMAT_JPG;
     std::vector<BYTE> scratch;
+    std::vector<ShownRowTarget> targets;
     auto st = std::make_unique<JpegState>();
     st->Connect(sink, options, scratch, result.error);
+    st->targets = &targets;
     st->cinfo.err = jpeg_std_error(&st->err);
     st->err.error_exit = JpegErrorExit;
     st->err.emit_message = JpegEmitMessage;
@@ -156,9 +336,16 @@ CPictureDecoder::Result DecodeJpeg(Input& in, CPictureSink& sink,
     st->cinfo.progress = &st->progress;
     // Backing store is not available; this bounds what a progressive file may ask for.
     st->cinfo.mem->max_memory_to_use = 1536L * 1024 * 1024;
-    if (in.file != nullptr)
-        jpeg_stdio_src(&st->cinfo, in.file);
-    else
+    if (in.file != nullptr) {
+        JpegSource& src = st->source;
+        src.in = &in;
+        src.pub.init_source = SourceInit;
+        src.pub.fill_input_buffer = SourceFill;
+        src.pub.skip_input_data = SourceSkip;
+        src.pub.resync_to_restart = jpeg_resync_to_restart;
+        src.pub.term_source = SourceTerm;
+        st->cinfo.src = &src.pub;
+    } else
         jpeg_mem_src(&st->cinfo, in.data, static_cast<unsigned long>(in.size));
 
     try {

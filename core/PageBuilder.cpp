@@ -41,6 +41,81 @@ std::string Escaped(std::string_view s)
     return out;
 }
 
+// Control characters other than tab, CR and LF have no place in a page or
+// on a terminal.
+bool IsUnwantedControl(char32_t c)
+{
+    return (c < 0x20 && c != U'\t' && c != U'\r' && c != U'\n') || (c >= 0x7F && c < 0xA0);
+}
+
+// The text with invalid bytes and unwanted control characters as U+FFFD.
+std::string Displayable(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const utf8::Decoded d = utf8::DecodeAt(text, i);
+        if (!d.valid || IsUnwantedControl(d.codePoint))
+            out += utf8::kReplacementBytes;
+        else
+            out.append(text.substr(i, d.length));
+        i += d.length;
+    }
+    return out;
+}
+
+// The cells' characters: one visible character each, a control character
+// (always a cluster of its own) shown as U+FFFD.
+std::vector<std::string_view> Cells(std::string_view text)
+{
+    std::vector<std::string_view> cells = utf8::SplitGraphemes(text);
+    for (std::string_view& c : cells) {
+        if (IsUnwantedControl(utf8::DecodeAt(c, 0).codePoint))
+            c = utf8::kReplacementBytes;
+    }
+    return cells;
+}
+
+// The grid's samples and the characters that paint them.
+struct Grid
+{
+    PageGeometry geometry;
+    std::vector<BYTE> colours; // blue-green-red, row by row
+    std::vector<std::string_view> chars;
+};
+
+std::optional<Grid> SampleGrid(CRowSource& source, const ConversionSettings& settings,
+                               std::string& error)
+{
+    if (settings.text.empty()) {
+        error = "There is no text to paint the picture with.";
+        return std::nullopt;
+    }
+    if (settings.charsPerLine <= 0 || !(settings.aspectFactor > 0.0)) {
+        error = "The conversion settings are out of range.";
+        return std::nullopt;
+    }
+    const DWORD width = source.GetWidth();
+    const DWORD height = source.GetHeight();
+    if (width == 0 || height == 0) {
+        error = "There is no picture to convert.";
+        return std::nullopt;
+    }
+    Grid grid;
+    grid.geometry =
+        ComputePageGeometry(width, height, settings.charsPerLine, settings.aspectFactor);
+    if (grid.geometry.stalled) {
+        error = "The picture is too tall to be turned into a page at these settings.";
+        return std::nullopt;
+    }
+    if (!source.Sample(grid.geometry.rows, grid.geometry.columns, grid.colours, error))
+        return std::nullopt;
+    // The stream never runs dry: past its end the text simply goes on
+    // repeating, so cell i always shows character i mod length.
+    grid.chars = Cells(settings.text);
+    return grid;
+}
+
 void ReplaceAll(std::string& s, std::string_view from, const std::string& to)
 {
     size_t pos = 0;
@@ -97,7 +172,7 @@ PageGeometry ComputePageGeometry(DWORD width, DWORD height, int charsPerLine, do
 
 size_t CharacterStreamLength(const std::string& text, int minLength)
 {
-    const size_t len = utf8::CharacterCount(text);
+    const size_t len = utf8::SplitGraphemes(text).size();
     if (len == 0 || minLength <= 0)
         return 0;
     return (static_cast<size_t>(minLength) + len - 1) / len * len;
@@ -107,39 +182,22 @@ std::optional<std::string> BuildPage(CRowSource& source, const ConversionSetting
                                      const std::string& imageName, const std::string& pageTemplate,
                                      const std::string& footerLink, std::string* error)
 {
-    auto fail = [&](std::string why) -> std::optional<std::string> {
+    std::string why;
+    auto fail = [&]() -> std::optional<std::string> {
         if (error != nullptr)
             *error = std::move(why);
         return std::nullopt;
     };
-    if (settings.text.empty())
-        return fail("There is no text to paint the picture with.");
-    if (settings.charsPerLine <= 0 || !(settings.aspectFactor > 0.0))
-        return fail("The conversion settings are out of range.");
-    const DWORD width = source.GetWidth();
-    const DWORD height = source.GetHeight();
-    if (width == 0 || height == 0)
-        return fail("There is no picture to convert.");
-
     try {
-        const PageGeometry g =
-            ComputePageGeometry(width, height, settings.charsPerLine, settings.aspectFactor);
-        if (g.stalled)
-            return fail("The picture is too tall to be turned into a page at these settings.");
-        std::vector<BYTE> colours;
-        std::string why;
-        if (!source.Sample(g.rows, g.columns, colours, why))
-            return fail(why);
-
-        // The stream never runs dry: past its end the text simply goes on
-        // repeating, so character i is always text[i mod length]. A byte
-        // that starts no valid character shows as U+FFFD, so the page stays
-        // valid UTF-8.
-        const std::vector<std::string_view> chars = utf8::SplitCharacters(settings.text);
+        std::optional<Grid> grid = SampleGrid(source, settings, why);
+        if (!grid)
+            return fail();
+        const PageGeometry& g = grid->geometry;
+        const std::vector<std::string_view>& chars = grid->chars;
         std::string art;
         art.reserve(g.rows.size() * (g.columns.size() * 30 + 5) + 200);
         size_t i = 0;
-        const BYTE* c = colours.data();
+        const BYTE* c = grid->colours.data();
         for (size_t r = 0; r < g.rows.size(); ++r) {
             for (size_t k = 0; k < g.columns.size(); ++k, c += 3, ++i) {
                 art += "<Font color=#";
@@ -168,10 +226,45 @@ std::optional<std::string> BuildPage(CRowSource& source, const ConversionSetting
         ReplaceAll(page, "##8px", std::to_string(settings.fontSizePx) + "px");
         ReplaceAll(page, "##Arial", settings.fontFace);
         ReplaceAll(page, "##ASCII", art);
-        ReplaceAll(page, "##IMAGE", Escaped(imageName));
+        ReplaceAll(page, "##IMAGE", Escaped(Displayable(imageName)));
         return page;
     } catch (const std::bad_alloc&) {
-        return fail("There is not enough memory to build the page for this picture.");
+        why = "There is not enough memory to build the page for this picture.";
+        return fail();
+    }
+}
+
+std::optional<std::string> BuildTerminalText(CRowSource& source, const ConversionSettings& settings,
+                                             std::string* error)
+{
+    std::string why;
+    try {
+        std::optional<Grid> grid = SampleGrid(source, settings, why);
+        if (!grid) {
+            if (error != nullptr)
+                *error = std::move(why);
+            return std::nullopt;
+        }
+        const PageGeometry& g = grid->geometry;
+        std::string out;
+        out.reserve(g.rows.size() * (g.columns.size() * 22 + 8));
+        size_t i = 0;
+        const BYTE* c = grid->colours.data();
+        for (size_t r = 0; r < g.rows.size(); ++r) {
+            for (size_t k = 0; k < g.columns.size(); ++k, c += 3, ++i) {
+                out += "\x1b[38;2;" + std::to_string(c[2]) + ';' + std::to_string(c[1]) + ';' +
+                       std::to_string(c[0]) + 'm';
+                // A line break or tab of the text would break the grid's line.
+                const std::string_view ch = grid->chars[i % grid->chars.size()];
+                out += ch == "\r" || ch == "\n" || ch == "\t" ? std::string_view(" ") : ch;
+            }
+            out += "\x1b[0m\n";
+        }
+        return out;
+    } catch (const std::bad_alloc&) {
+        if (error != nullptr)
+            *error = "There is not enough memory to build the text for this picture.";
+        return std::nullopt;
     }
 }
 

@@ -29,7 +29,7 @@ struct PageGeometry
 
 PageGeometry ComputePageGeometry(DWORD width, DWORD height, int charsPerLine, double aspectFactor);
 
-// Length in characters of the text repeated end to end until it is at least
+// Length in visible characters of the text repeated end to end until it is at least
 // `minLength` long (0 for an empty text).
 size_t CharacterStreamLength(const std::string& text, int minLength);
 
@@ -39,6 +39,10 @@ size_t CharacterStreamLength(const std::string& text, int minLength);
 std::optional<std::string> BuildPage(CRowSource& source, const ConversionSettings& settings,
                                      const std::string& imageName, const std::string& pageTemplate,
                                      const std::string& footerLink, std::string* error = nullptr);
+// The same grid as 24-bit-colour terminal text: one line per row of cells,
+// the colour reset at each line's end.
+std::optional<std::string> BuildTerminalText(CRowSource& source, const ConversionSettings& settings,
+                                             std::string* error = nullptr);
 std::optional<std::string> BuildPage(const CxImage& image, const ConversionSettings& settings,
                                      const std::string& imageName, const std::string& pageTemplate,
                                      const std::string& footerLink, std::string* error = nullptr);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -39,6 +40,103 @@ std::string Why(const std::string& what, const std::string& path, int err)
     return what + " \"" + path + "\": " + std::strerror(err) + ".";
 }
 
+// Returns 0 or an errno value.
+int WriteAll(int fd, std::string_view bytes)
+{
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where the bytes really go: the end of a chain of symbolic links, which
+// may not exist yet. Empty with errno set when the chain cannot be followed.
+std::string FollowLinks(const std::string& path)
+{
+    std::string target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return target;
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(target.c_str(), buf, sizeof buf - 1);
+        if (n < 0)
+            return std::string();
+        const std::string next(buf, static_cast<size_t>(n));
+        target = next.starts_with('/') ? next : FolderOf(target) + "/" + next;
+    }
+    errno = ELOOP;
+    return std::string();
+}
+
+// Through a temporary file beside `target`, renamed into place only once
+// every byte is on disk.
+bool Replace(const std::string& path, const std::string& target, const struct stat* old,
+             std::string_view bytes, std::string& error)
+{
+    static std::atomic<unsigned> counter{0};
+    std::random_device rd;
+    std::string temp;
+    int fdRaw = -1;
+    for (int attempt = 0; attempt < 100 && fdRaw < 0; ++attempt) {
+        temp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+               "-" + std::to_string(rd() % 100000);
+        fdRaw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fdRaw < 0 && errno != EEXIST) {
+            error = Why("Cannot write", path, errno);
+            return false;
+        }
+    }
+    if (fdRaw < 0) {
+        error = Why("Cannot write", path, EEXIST);
+        return false;
+    }
+    Fd fd(fdRaw);
+    auto fail = [&](const char* what, int err) {
+        ::unlink(temp.c_str());
+        error = Why(what, path, err);
+        return false;
+    };
+    if (old != nullptr) {
+        // The page takes the old file's place, so it keeps its owner (where
+        // we may set it) and its permission bits.
+        if (::fchown(fd.get(), old->st_uid, old->st_gid) != 0) {
+            // Not ours to give away; the bits below still hold.
+        }
+        if (::fchmod(fd.get(), old->st_mode & 0777) != 0)
+            return fail("Cannot write", errno);
+    }
+    if (int err = WriteAll(fd.get(), bytes))
+        return fail("Cannot write", err);
+    if (::fsync(fd.get()) != 0)
+        return fail("Cannot write", errno);
+    if (::close(fd.release()) != 0)
+        return fail("Cannot write", errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+        return fail("Cannot replace", errno);
+    // The rename itself reaches the disk with the folder.
+    Fd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        ::fsync(folder.get());
+    return true;
+}
+
 } // namespace
 
 std::string ToCrLf(std::string_view page)
@@ -54,56 +152,73 @@ std::string ToCrLf(std::string_view page)
     return out;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error)
+std::optional<FileId> FileIdOf(const std::string& path)
 {
-    auto fail = [&](const std::string& why) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+std::optional<FileId> FileIdOfDescriptor(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error,
+                    std::span<const FileId> inputs)
+{
+    std::string why;
+    auto fail = [&](const std::string& sentence) {
         if (error != nullptr)
-            *error = why;
+            *error = sentence;
         return false;
     };
-    static std::atomic<unsigned> counter{0};
-    std::random_device rd;
-    std::string temp;
-    int fdRaw = -1;
-    for (int attempt = 0; attempt < 100 && fdRaw < 0; ++attempt) {
-        temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-               std::to_string(rd() % 100000);
-        fdRaw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fdRaw < 0 && errno != EEXIST)
-            return fail(Why("Cannot write", path, errno));
-    }
-    if (fdRaw < 0)
-        return fail(Why("Cannot write", path, EEXIST));
-    Fd fd(fdRaw);
+    const std::string target = FollowLinks(path);
+    if (target.empty())
+        return fail(Why("Cannot write", path, errno));
 
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd.get(), p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : EIO;
-            ::unlink(temp.c_str());
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return fail(Why("Cannot write", path, errno));
+        if (!Replace(path, target, nullptr, bytes, why))
+            return fail(why);
+        return true;
+    }
+    for (const FileId& input : inputs) {
+        if (input == FileId{st.st_dev, st.st_ino})
+            return fail("Cannot write \"" + path +
+                        "\": it is a file the page is made from, which would be lost.");
+    }
+    if (S_ISDIR(st.st_mode))
+        return fail("Cannot write \"" + path + "\": it is a folder.");
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+        // A terminal, /dev/stdout or a pipe takes the bytes as they come.
+        Fd fd(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+        if (fd.get() < 0)
+            return fail(Why("Cannot write", path, errno));
+        if (int err = WriteAll(fd.get(), bytes))
             return fail(Why("Cannot write", path, err));
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+        if (::close(fd.release()) != 0)
+            return fail(Why("Cannot write", path, errno));
+        return true;
     }
-    if (::close(fd.release()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return fail(Why("Cannot write", path, err));
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return fail(Why("Cannot replace", path, err));
-    }
+    if (!S_ISREG(st.st_mode))
+        return fail("Cannot write \"" + path + "\": it is not a regular file.");
+    // Asked of the file itself: the rename would need only the folder.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return fail(Why("Cannot write", path, errno));
+    if (!Replace(path, target, &st, bytes, why))
+        return fail(why);
     return true;
 }
 
-bool WritePageFile(const std::string& path, std::string_view page, std::string* error)
+bool WritePageFile(const std::string& path, std::string_view page, std::string* error,
+                   std::span<const FileId> inputs)
 {
-    return WriteWholeFile(path, ToCrLf(page), error);
+    return WriteWholeFile(path, ToCrLf(page), error, inputs);
 }

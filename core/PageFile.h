@@ -2,18 +2,37 @@
 
 // Writing a page to disk.
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // The page as it is stored: every "\n" becomes "\r\n".
 std::string ToCrLf(std::string_view page);
 
-// Writes the page (CR LF line ends, no byte-order mark) to `path` in one
-// piece: through a temporary file in the same folder that is renamed into
-// place, so a failed write never leaves a half page or loses the old one.
-// On failure returns false with a sentence for the user in *error.
-bool WritePageFile(const std::string& path, std::string_view page, std::string* error = nullptr);
+// Which file a name or a descriptor stands for, so that an output is never
+// the file the page was made from.
+struct FileId
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+std::optional<FileId> FileIdOf(const std::string& path);
+std::optional<FileId> FileIdOfDescriptor(int fd);
 
-// Replaces the file at `path` with `bytes` the same way (temporary file,
-// then rename). Used for the page and for the embedded files.
-bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// Writes the page (CR LF line ends, no byte-order mark) to `path` as
+// WriteWholeFile does. On failure returns false with a sentence for the
+// user in *error.
+bool WritePageFile(const std::string& path, std::string_view page, std::string* error = nullptr,
+                   std::span<const FileId> inputs = {});
+
+// Replaces the file at `path` with `bytes`, never damaging what was there:
+// a symbolic link is followed to its target; a regular file (or none) is
+// replaced through a temporary file flushed to disk and renamed into place,
+// keeping the old file's permission bits; a character device or FIFO is
+// written straight; a file the user may not write, anything else that is not
+// a regular file, and any of `inputs` are refused.
+bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                    std::span<const FileId> inputs = {});

@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,11 +74,27 @@ CPictureDecoder::Result CPictureDecoder::DecodeFile(const std::string& path, CPi
                                                     const Options& options)
 {
     Result result;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    // Without O_NONBLOCK a FIFO would hold the open until a writer comes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         result.error = "The file \"" + path + "\" cannot be opened: " + std::strerror(errno) + ".";
         return result;
     }
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+        result.error = "The file \"" + path + "\" cannot be opened: " + std::strerror(errno) + ".";
+        return result;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.error =
+            S_ISDIR(st.st_mode)
+                ? "\"" + path + "\" is a folder, not a picture."
+                : "\"" + path + "\" is not a regular file; pictures are read from files.";
+        return result;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Pictures are read from end to end; large reads save system calls.
     std::setvbuf(file.get(), nullptr, _IOFBF, 256 * 1024);
     codec::Input in;
@@ -90,6 +109,27 @@ CPictureDecoder::Result CPictureDecoder::DecodeFile(const std::string& path, CPi
         result.error = "The file \"" + path + "\" cannot be read: it is not a regular file.";
         return result;
     }
+    return Decode(in, head, n, sink, options);
+}
+
+CPictureDecoder::Result CPictureDecoder::DecodeStream(std::FILE* file,
+                                                      std::vector<unsigned char>& seen,
+                                                      CPictureSink& sink, const Options& options)
+{
+    codec::Input in;
+    in.file = file;
+    in.replay = &seen;
+    in.record = true; // the signature is read again by the codec
+    unsigned char head[kLongestSignature] = {};
+    const size_t n = in.Read(head, sizeof head);
+    if (in.readError) {
+        Result result;
+        result.error = std::string("The picture cannot be read: ") + std::strerror(errno) + ".";
+        return result;
+    }
+    in.replayPos = 0;
+    in.ended = false;
+    in.record = options.headerOnly;
     return Decode(in, head, n, sink, options);
 }
 

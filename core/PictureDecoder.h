@@ -3,8 +3,10 @@
 #include "core/PictureSink.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 // Image type identifiers, as the imaging kit numbers them.
 enum : DWORD {
@@ -35,9 +37,9 @@ struct PictureDecodeResult
 };
 
 // Decodes JPEG, PNG and GIF pictures (the first frame of an animation) into a
-// CPictureSink. JPEG is tried first; otherwise the format is recognised from
-// the content, whatever the file is called. Every failure, from a missing file
-// to a damaged one, ends in a sentence meant for the user.
+// CPictureSink, upright: a JPEG's EXIF orientation is applied. JPEG is tried first; otherwise the
+// format is recognised from the content, whatever the file is called. Every failure, from a missing
+// file to a damaged one, ends in a sentence meant for the user.
 class CPictureDecoder
 {
 public:
@@ -46,6 +48,12 @@ public:
 
     static Result DecodeFile(const std::string& path, CPictureSink& sink,
                              const Options& options = Options());
+    // A stream read once from end to end (standard input): `seen` holds
+    // what was read of it before and is read first; a header-only pass keeps
+    // every byte it takes from the stream there, so that the full decode
+    // after it starts from the beginning.
+    static Result DecodeStream(std::FILE* file, std::vector<unsigned char>& seen,
+                               CPictureSink& sink, const Options& options = Options());
     static Result DecodeMemory(std::span<const unsigned char> bytes, CPictureSink& sink,
                                const Options& options = Options());
 };

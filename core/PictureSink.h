@@ -29,6 +29,11 @@ public:
     // Whether row `top` is needed at all; unwanted rows may be skipped.
     virtual bool WantsRow(DWORD top) const = 0;
 
+    // Whether any pixel of column `x` is needed. A picture stored on its side
+    // (EXIF orientation) holds each column in one stored row, which is
+    // skipped when its column is not wanted.
+    virtual bool WantsColumn(DWORD) const { return true; }
+
     // Buffers for a wanted row.
     virtual RowBuffers Row(DWORD top) = 0;
 

@@ -35,6 +35,12 @@ public:
         return it != m_wanted.end() && it->first == top;
     }
 
+    // The grid's columns come in ascending order.
+    bool WantsColumn(DWORD x) const override
+    {
+        return std::binary_search(m_columns.begin(), m_columns.end(), x);
+    }
+
     RowBuffers Row(DWORD top) override
     {
         RowBuffers row;
@@ -88,14 +94,22 @@ public:
 
 } // namespace
 
+CPictureDecoder::Result CStreamingRowSource::Decode(CPictureSink& sink,
+                                                    const CPictureDecoder::Options& options)
+{
+    if (m_stream != nullptr)
+        return CPictureDecoder::DecodeStream(m_stream, m_seen, sink, options);
+    if (m_inMemory)
+        return CPictureDecoder::DecodeMemory(m_bytes, sink, options);
+    return CPictureDecoder::DecodeFile(m_path, sink, options);
+}
+
 bool CStreamingRowSource::Open(std::string& error)
 {
     CPictureDecoder::Options options;
     options.headerOnly = true;
     NoSink sink;
-    CPictureDecoder::Result result = m_inMemory
-                                         ? CPictureDecoder::DecodeMemory(m_bytes, sink, options)
-                                         : CPictureDecoder::DecodeFile(m_path, sink, options);
+    CPictureDecoder::Result result = Decode(sink, options);
     if (!result.ok) {
         error = result.error;
         return false;
@@ -142,8 +156,7 @@ bool CStreamingRowSource::Sample(std::span<const DWORD> rows, std::span<const DW
 
     bgr.assign(rows.size() * columns.size() * 3, 0);
     SamplingSink sink(std::move(wanted), std::move(fileColumns), bgr);
-    CPictureDecoder::Result result = m_inMemory ? CPictureDecoder::DecodeMemory(m_bytes, sink)
-                                                : CPictureDecoder::DecodeFile(m_path, sink);
+    CPictureDecoder::Result result = Decode(sink, CPictureDecoder::Options());
     if (!result.ok) {
         error = result.error;
         return false;

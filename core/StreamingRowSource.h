@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/PictureDecoder.h"
 #include "core/RowSource.h"
 
+#include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 // Samples a picture file (or a picture in memory) without ever holding it
 // whole: Sample decodes the file once and keeps only the pixels asked for;
@@ -19,6 +22,10 @@ public:
     {
     }
 
+    // A stream read once (standard input); it must outlive this object.
+    // What the header took of it is kept and read again by Sample.
+    explicit CStreamingRowSource(std::FILE* stream) : m_stream(stream) {}
+
     // Reads the header. False with a sentence in `error` when the picture
     // cannot be opened or is refused.
     bool Open(std::string& error);
@@ -33,9 +40,13 @@ public:
                 std::string& error) override;
 
 private:
+    CPictureDecoder::Result Decode(CPictureSink& sink, const CPictureDecoder::Options& options);
+
     std::string m_path;
     std::span<const unsigned char> m_bytes;
     bool m_inMemory = false;
+    std::FILE* m_stream = nullptr;
+    std::vector<unsigned char> m_seen; // of m_stream, by Open
     DWORD m_fullWidth = 0;
     DWORD m_fullHeight = 0;
     DWORD m_left = 0; // crop, from the top-left corner

@@ -15,22 +15,40 @@
 namespace codec {
 
 // Where the compressed bytes come from: an open file or a block of memory.
+// A stream that cannot be read twice (a pipe) first gives back what an
+// earlier pass read of it (`replay`), and can keep what it reads there.
 struct Input
 {
     std::FILE* file = nullptr;
     const unsigned char* data = nullptr;
     size_t size = 0;
     size_t pos = 0;
+    std::vector<unsigned char>* replay = nullptr;
+    size_t replayPos = 0;
+    bool record = false; // append what the file gives to `replay`
     bool readError = false;
     bool ended = false; // a read came back short: the data ran out
 
     size_t Read(void* out, size_t n)
     {
         size_t got = 0;
+        if (replay != nullptr && replayPos < replay->size()) {
+            got = std::min(n, replay->size() - replayPos);
+            std::memcpy(out, replay->data() + replayPos, got);
+            replayPos += got;
+        }
         if (file != nullptr) {
-            got = std::fread(out, 1, n, file);
-            if (got < n && std::ferror(file))
-                readError = true;
+            if (got < n) {
+                const size_t more = std::fread(static_cast<char*>(out) + got, 1, n - got, file);
+                if (more < n - got && std::ferror(file))
+                    readError = true;
+                if (record && replay != nullptr) {
+                    const auto* bytes = static_cast<const unsigned char*>(out) + got;
+                    replay->insert(replay->end(), bytes, bytes + more);
+                    replayPos = replay->size();
+                }
+                got += more;
+            }
         } else {
             got = std::min(n, size - pos);
             std::memcpy(out, data + pos, got);

@@ -743,6 +743,16 @@ TEST(ConvertDlgSave, UnwritableFileIsReportedAndLosesNothing)
     EXPECT_NE(p.h.MessageBoxes()[0].text.find("taken.html"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(out.path() + "taken.html"));
     EXPECT_EQ(fixtures::ReadFile(existing), "old page");
+
+    // Nor may the page replace the picture it was made from.
+    const std::string picture = p.dialog.Panel().imagePath;
+    const std::string pictureBytes = fixtures::ReadFile(picture);
+    ASSERT_FALSE(pictureBytes.empty());
+    p.h.AnswerFileDialog({picture});
+    p.Click(CConvertDlg::IDC_SAVE_HTML);
+    ASSERT_EQ(p.h.MessageBoxes().size(), 2u);
+    EXPECT_NE(p.h.MessageBoxes()[1].text.find("made from"), std::string::npos);
+    EXPECT_EQ(fixtures::ReadFile(picture), pictureBytes);
 }
 
 TEST(ConvertDlgNoPicture, CropAndSaveAskForAPictureFirst)

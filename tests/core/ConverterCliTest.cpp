@@ -12,8 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <regex>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace fixtures;
 
@@ -34,13 +39,16 @@ std::string Quote(const std::string& s)
     return q + "'";
 }
 
-RunResult Convert(const std::vector<std::string>& args)
+// A hang (a blocking open, an endless read) ends as status 124, not 1.
+RunResult Convert(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null",
+                  const std::string& runAs = "")
 {
     TempDir tmp;
-    std::string cmd = Quote(VARNOLITE_CONVERT);
+    std::string cmd = "timeout 20 " + runAs + Quote(VARNOLITE_CONVERT);
     for (const std::string& a : args)
         cmd += " " + Quote(a);
-    cmd += " >" + Quote(tmp.path() + "out") + " 2>" + Quote(tmp.path() + "err");
+    cmd += " <" + Quote(stdinPath) + " >" + Quote(tmp.path() + "out") + " 2>" +
+           Quote(tmp.path() + "err");
     RunResult r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -134,4 +142,232 @@ TEST(ConverterCli, HelpAndVersion)
     RunResult version = Convert({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("varnolite-convert ") + kProductVersion + "\n");
+}
+
+TEST(ConverterCli, OutputNeverDamagesWhatItReplaces)
+{
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0777); // the read-only case runs as another user
+    const std::string picture = dir.Write("pic.png", EncodePng(PhotoLike(60, 40), PngKind::Rgb));
+    ::chmod(picture.c_str(), 0644);
+    const std::string text = dir.Write("text.txt", std::string("words "));
+    const std::string page = Convert({picture, "--text-file", text}).out;
+    ASSERT_FALSE(page.empty());
+    // A user who may write the folder but not the file: as root, take
+    // another user's rights, since root may write any file.
+    const std::string other =
+        ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+
+    enum class Kind {
+        Regular,
+        Missing,
+        Symlink,
+        ReadOnly,
+        NullDevice,
+        FullDevice,
+        Fifo,
+        Picture,
+        TextFile
+    };
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        bool ok;
+        const char* message; // a fragment of the error
+    };
+    const Case cases[] = {
+        {"regular, mode 600", Kind::Regular, true, ""},
+        {"missing", Kind::Missing, true, ""},
+        {"symbolic link", Kind::Symlink, true, ""},
+        {"read-only", Kind::ReadOnly, false, "Permission denied"},
+        {"/dev/null", Kind::NullDevice, true, ""},
+        {"/dev/full", Kind::FullDevice, false, "No space left on device"},
+        {"fifo", Kind::Fifo, true, ""},
+        {"the picture", Kind::Picture, false, "made from"},
+        {"the text file", Kind::TextFile, false, "made from"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string target = dir.path() + "out" + std::to_string(++n) + ".html";
+        std::string output = target;
+        std::string runAs;
+        std::string fifoGot;
+        std::thread reader;
+        switch (c.kind) {
+        case Kind::Regular:
+            dir.Write("out" + std::to_string(n) + ".html", std::string("old"));
+            ::chmod(target.c_str(), 0600);
+            break;
+        case Kind::Missing:
+            break;
+        case Kind::Symlink:
+            dir.Write("out" + std::to_string(n) + ".html", std::string("old"));
+            output = dir.path() + "link" + std::to_string(n) + ".html";
+            ASSERT_EQ(::symlink(("out" + std::to_string(n) + ".html").c_str(), output.c_str()), 0);
+            break;
+        case Kind::ReadOnly:
+            dir.Write("out" + std::to_string(n) + ".html", std::string("old"));
+            ::chmod(target.c_str(), 0444);
+            runAs = other;
+            break;
+        case Kind::NullDevice:
+            output = "/dev/null";
+            break;
+        case Kind::FullDevice:
+            output = "/dev/full";
+            break;
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+            reader = std::thread([&] { fifoGot = ReadFile(target); });
+            break;
+        case Kind::Picture:
+            output = picture;
+            break;
+        case Kind::TextFile:
+            output = text;
+            break;
+        }
+        const std::string before = c.kind == Kind::Picture ? ReadFile(picture) : ReadFile(text);
+        RunResult r = Convert({picture, "--text-file", text, "-o", output}, "/dev/null", runAs);
+        if (reader.joinable())
+            reader.join();
+        EXPECT_EQ(r.status, c.ok ? 0 : 1) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        struct stat st;
+        switch (c.kind) {
+        case Kind::Regular:
+            EXPECT_TRUE(ReadFile(target) == page) << c.name;
+            ASSERT_EQ(::stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
+            break;
+        case Kind::Missing:
+            EXPECT_TRUE(ReadFile(target) == page) << c.name;
+            break;
+        case Kind::Symlink:
+            EXPECT_TRUE(std::filesystem::is_symlink(output)) << c.name;
+            EXPECT_TRUE(ReadFile(target) == page) << c.name;
+            break;
+        case Kind::ReadOnly:
+            EXPECT_EQ(ReadFile(target), "old") << c.name;
+            break;
+        case Kind::NullDevice:
+        case Kind::FullDevice:
+            ASSERT_EQ(::stat(output.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISCHR(st.st_mode)) << c.name << " is still a device";
+            break;
+        case Kind::Fifo:
+            EXPECT_TRUE(fifoGot == page) << c.name;
+            break;
+        case Kind::Picture:
+        case Kind::TextFile:
+            EXPECT_TRUE(ReadFile(output) == before) << c.name;
+            break;
+        }
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << c.name;
+    }
+}
+
+TEST(ConverterCli, InputIsBoundedAndChecked)
+{
+    TempDir dir;
+    const std::string picture = dir.Write("pic.png", EncodePng(PhotoLike(60, 40), PngKind::Rgb));
+    const std::string fifo = dir.path() + "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{fifo}, "not a regular file"},
+        {{picture, "--text-file", fifo}, "not a regular file"},
+        {{picture, "--text-file", "/dev/zero"}, "not a regular file"},
+        {{picture, "--text-file", dir.path()}, "is a folder, not a text file"},
+        {{picture, "--crop", "10,10,10,30"}, "60 x 40 pixels"},
+        {{picture, "--crop", "100,0,200,40"}, "60 x 40 pixels"},
+        {{"-", "--text-file", "-"}, "not both"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Convert(c.args);
+        EXPECT_EQ(r.status, 1) << c.args.back();
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+
+    // A 4 GiB text file (sparse, all NULs) is read only as far as the page needs.
+    const std::string huge = dir.path() + "huge.txt";
+    {
+        const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 4LL << 30), 0);
+        ::close(fd);
+    }
+    RunResult r = Convert({picture, "--text-file", huge});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // NUL is a control character: every cell shows U+FFFD.
+    EXPECT_NE(r.out.find(">\xEF\xBF\xBD</Font>"), std::string::npos);
+}
+
+TEST(ConverterCli, PictureFromStandardInputStreamsLikeAFile)
+{
+    TempDir dir;
+    const std::string jpeg = dir.Write("photo.jpg", EncodeJpeg(PhotoLike(300, 200)));
+    const std::string png =
+        dir.Write("photo.png", EncodePng(PhotoLike(90, 70), PngKind::Rgba, true));
+    for (const std::string& picture : {jpeg, png}) {
+        RunResult fromFile = Convert({picture, "--crop", "5,5,80,60"});
+        RunResult fromStdin = Convert({"-", "--crop", "5,5,80,60"}, picture);
+        ASSERT_EQ(fromStdin.status, 0) << fromStdin.err;
+        const size_t titleEnd = fromFile.out.find("</title>");
+        ASSERT_NE(titleEnd, std::string::npos);
+        EXPECT_TRUE(fromFile.out.substr(titleEnd) ==
+                    fromStdin.out.substr(fromStdin.out.find("</title>")))
+            << picture;
+    }
+    // Through a pipe, which cannot be read twice.
+    TempDir tmp;
+    const std::string cmd = "cat " + Quote(jpeg) + " | " + Quote(VARNOLITE_CONVERT) + " - >" +
+                            Quote(tmp.path() + "out");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string piped = ReadFile(tmp.path() + "out");
+    const std::string file = Convert({jpeg}).out;
+    EXPECT_TRUE(piped.substr(piped.find("</title>")) == file.substr(file.find("</title>")));
+}
+
+TEST(ConverterCli, TerminalTextPaintsTheSameGrid)
+{
+    TempDir dir;
+    const std::string picture = dir.Write("pic.jpg", EncodeJpeg(PhotoLike(120, 80)));
+    RunResult html = Convert({picture, "--text", "ab\r\n", "--chars", "60"});
+    RunResult ansi = Convert({picture, "--text", "ab\r\n", "--chars", "60", "--format", "ansi"});
+    ASSERT_EQ(ansi.status, 0) << ansi.err;
+
+    static const std::regex htmlCell("<Font color=#([0-9A-F]{2})([0-9A-F]{2})([0-9A-F]{2})>");
+    static const std::regex ansiCell("\x1b\\[38;2;([0-9]+);([0-9]+);([0-9]+)m(.)");
+    std::vector<std::string> expected, got;
+    for (std::sregex_iterator it(html.out.begin(), html.out.end(), htmlCell), end; it != end; ++it)
+        expected.push_back(std::to_string(std::stoi((*it)[1], nullptr, 16)) + "," +
+                           std::to_string(std::stoi((*it)[2], nullptr, 16)) + "," +
+                           std::to_string(std::stoi((*it)[3], nullptr, 16)));
+    std::string chars;
+    for (std::sregex_iterator it(ansi.out.begin(), ansi.out.end(), ansiCell), end; it != end;
+         ++it) {
+        got.push_back((*it)[1].str() + "," + (*it)[2].str() + "," + (*it)[3].str());
+        chars += (*it)[4].str();
+    }
+    EXPECT_EQ(got, expected);
+    // Line breaks of the text show as blanks: each row is one line, reset at its end.
+    EXPECT_EQ(chars.substr(0, 8), "ab  ab  ");
+    const auto rows = static_cast<size_t>(std::count(ansi.out.begin(), ansi.out.end(), '\n'));
+    size_t htmlRows = 0;
+    for (size_t pos = 0; (pos = html.out.find("</Font><br>", pos)) != std::string::npos; ++pos)
+        ++htmlRows;
+    EXPECT_EQ(rows, htmlRows);
+    size_t resets = 0;
+    for (size_t pos = 0; (pos = ansi.out.find("\x1b[0m\n", pos)) != std::string::npos; ++pos)
+        ++resets;
+    EXPECT_EQ(resets, htmlRows);
+    EXPECT_TRUE(ansi.out.ends_with("\x1b[0m\n"));
+    EXPECT_EQ(Convert({"--format", "svg"}).status, 1);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 using namespace fixtures;
 
@@ -197,6 +198,8 @@ TEST(CxImageDecode, BadInputGetsAClearErrorAndNoPicture)
         v.resize(v.size() / 2);
         return v;
     };
+    const std::string fifo = dir.path() + "pipe.jpg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case
     {
         const char* name;
@@ -217,7 +220,9 @@ TEST(CxImageDecode, BadInputGetsAClearErrorAndNoPicture)
         {"zero gif", dir.Write("z.gif", zeroGif), "no pixels"},
         {"zero jpeg", dir.Write("z.jpg", zeroJpeg), "JPEG"},
         {"bad checksum png", dir.Write("c.png", badCrcPng), "PNG"},
-        {"folder", dir.path(), "cannot be read"},
+        {"folder", dir.path(), "is a folder, not a picture"},
+        // No writer ever comes: a blocking open would never return.
+        {"fifo", fifo, "not a regular file"},
     };
     for (const Case& c : cases) {
         CxImage img(c.path, CXIMAGE_FORMAT_JPG);
@@ -310,4 +315,42 @@ TEST(CxImageCrop, IntoAnotherObjectLeavesTheSourceAlone)
     EXPECT_EQ(img.GetWidth(), 20u);
     EXPECT_EQ(part.GetWidth(), 3u);
     EXPECT_EQ(PixelFromTop(part, 0, 0), p.at(1, 1));
+}
+
+TEST(CxImageDecode, ExifOrientationStandsThePictureUpright)
+{
+    // Stored: red, green / blue, yellow quadrants; 48 x 32, so a quarter turn shows.
+    const Rgba R{220, 20, 20}, G{20, 200, 20}, B{20, 20, 220}, Y{230, 220, 20};
+    const Picture stored =
+        Painted(48, 32, [&](int x, int y) { return y < 16 ? (x < 24 ? R : G) : (x < 24 ? B : Y); });
+    struct Case
+    {
+        int orientation;
+        Rgba topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {1, R, G, B, Y}, // as stored
+        {2, G, R, Y, B}, // mirrored left to right
+        {3, Y, B, G, R}, // half a turn
+        {4, B, Y, R, G}, // mirrored top to bottom
+        {5, R, B, G, Y}, // mirrored across the main diagonal
+        {6, B, R, Y, G}, // a quarter turn clockwise
+        {7, Y, G, B, R}, // mirrored across the other diagonal
+        {8, G, Y, R, B}, // a quarter turn anticlockwise
+    };
+    for (const Case& c : cases) {
+        JpegOptions options;
+        options.exifOrientation = c.orientation;
+        CxImage img(EncodeJpeg(stored, options), CXIMAGE_FORMAT_JPG);
+        ASSERT_TRUE(img.IsValid()) << c.orientation << ": " << img.GetLastError();
+        const bool turned = c.orientation >= 5;
+        const int w = turned ? 32 : 48, h = turned ? 48 : 32;
+        ASSERT_EQ(img.GetWidth(), static_cast<DWORD>(w)) << c.orientation;
+        ASSERT_EQ(img.GetHeight(), static_cast<DWORD>(h)) << c.orientation;
+        EXPECT_TRUE(Near(PixelFromTop(img, w / 4, h / 4), c.topLeft, 16)) << c.orientation;
+        EXPECT_TRUE(Near(PixelFromTop(img, 3 * w / 4, h / 4), c.topRight, 16)) << c.orientation;
+        EXPECT_TRUE(Near(PixelFromTop(img, w / 4, 3 * h / 4), c.bottomLeft, 16)) << c.orientation;
+        EXPECT_TRUE(Near(PixelFromTop(img, 3 * w / 4, 3 * h / 4), c.bottomRight, 16))
+            << c.orientation;
+    }
 }

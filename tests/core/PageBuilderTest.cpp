@@ -205,6 +205,52 @@ TEST(BuildPage, TextBecomesTheCells)
                                                     "a\xEF\xBF\xBD");
 }
 
+TEST(BuildPage, EachCellHoldsOneVisibleCharacter)
+{
+    CxImage img = SolidImage(20, 12, {1, 2, 3, 255});
+    ConversionSettings s;
+    s.charsPerLine = 60;
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::string> cells; // the first cells, in order
+    };
+    const Case cases[] = {
+        {"combining accent", "e\u0301a", {"e\u0301", "a", "e\u0301"}},
+        {"skin tone",
+         "\U0001F44D\U0001F3FDx",
+         {"\U0001F44D\U0001F3FD", "x", "\U0001F44D\U0001F3FD"}},
+        {"joined family",
+         "\U0001F468\u200D\U0001F469\u200D\U0001F467!",
+         {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "!"}},
+        {"flags",
+         "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA",
+         {"\U0001F1EB\U0001F1F7", "\U0001F1E9\U0001F1EA", "\U0001F1EB\U0001F1F7"}},
+        {"line break stays two", "a\r\n", {"a", "\r", "\n", "a"}},
+        {"control characters",
+         std::string("a\x07\x1b\xC2\x85", 5),
+         {"a", "\uFFFD", "\uFFFD", "\uFFFD", "a"}},
+    };
+    static const std::regex cell("<Font color=#[0-9A-F]{6}>([^]*?)</Font>");
+    for (const Case& c : cases) {
+        s.text = c.text;
+        const std::string page = Build(img, s);
+        std::vector<std::string> got;
+        for (std::sregex_iterator it(page.begin(), page.end(), cell), end;
+             it != end && got.size() < c.cells.size(); ++it)
+            got.push_back((*it)[1].str());
+        EXPECT_EQ(got, c.cells) << c.name;
+    }
+}
+
+TEST(BuildPage, TitleIsValidTextWithoutControlCharacters)
+{
+    ConversionSettings s;
+    const std::string page = Build(SolidImage(8, 8, {}), s, "a\xff\x01" "b\tc\x7f");
+    EXPECT_NE(page.find("<title>a\uFFFD\uFFFDb\tc\uFFFD</title>"), std::string::npos) << page;
+}
+
 TEST(BuildPage, StreamShorterThanTheCellsKeepsRepeating)
 {
     // 60 x 1 at aspect position 0: N is 30 but the row has 60 cells.
@@ -252,6 +298,16 @@ TEST(StreamingRowSource, PagesAreByteIdenticalToFullDecoding)
         {"interlaced.png", EncodePng(tall, PngKind::Rgba, true)},
         {"palette.png", EncodePng(photo, PngKind::PaletteWithTransparency, true)},
     };
+    // Stored on its side or mirrored: every EXIF orientation, one with CMYK
+    // and one progressive.
+    for (int o = 1; o <= 8; ++o) {
+        JpegOptions options;
+        options.exifOrientation = o;
+        options.cmyk = o == 6;
+        options.progressive = o == 8;
+        files.push_back(
+            {"exif" + std::to_string(o) + ".jpg", EncodeJpeg(o % 2 ? photo : tall, options)});
+    }
     GifFrame frame{3, 2, 90, 150, {}};
     for (int i = 0; i < 90 * 150; ++i)
         frame.indices.push_back(static_cast<std::uint8_t>((i * 7 + i / 90) % 200));

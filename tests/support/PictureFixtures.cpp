@@ -162,6 +162,27 @@ std::vector<unsigned char> EncodeJpeg(const Picture& p, const JpegOptions& o)
     if (o.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
+    if (o.exifOrientation != 0) {
+        // "Exif\0\0", a big-endian TIFF header, and IFD0 holding only the
+        // orientation: tag 0x0112, type SHORT, one value.
+        const unsigned char exif[] = {'E',  'x',
+                                      'i',  'f',
+                                      0,    0,
+                                      'M',  'M',
+                                      0,    42,
+                                      0,    0,
+                                      0,    8,
+                                      0,    1,
+                                      0x01, 0x12,
+                                      0,    3,
+                                      0,    0,
+                                      0,    1,
+                                      0,    static_cast<unsigned char>(o.exifOrientation),
+                                      0,    0,
+                                      0,    0,
+                                      0,    0};
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif, sizeof exif);
+    }
     std::vector<unsigned char> row(static_cast<size_t>(p.width) * 4);
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);

@@ -53,6 +53,7 @@ struct JpegOptions
     bool gray = false;
     bool cmyk = false;
     int quality = 90;
+    int exifOrientation = 0; // 1..8 writes an EXIF block with that orientation
 };
 std::vector<unsigned char> EncodeJpeg(const Picture& p, const JpegOptions& options = {});
 
