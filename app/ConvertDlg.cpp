@@ -530,7 +530,7 @@ BOOL CConvertDlg::PreTranslateMessage(MSG* msg)
 {
     // The taskbar's Close (and Alt+F4) arrive as the system close command;
     // the cancel handler ignores them, so close here as the close button does.
-    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_CLOSE &&
+    if (msg->message == WM_SYSCOMMAND && (msg->wParam & kSysCommandMask) == SC_CLOSE &&
         (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
         OnCloseButton();
         return TRUE;
