@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <regex>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -144,6 +145,22 @@ TEST(ConverterCli, HelpAndVersion)
     EXPECT_EQ(version.out, std::string("varnolite-convert ") + kProductVersion + "\n");
 }
 
+// Makes a character device node of the memory driver (minor 3: null, 7:
+// full) at `path`; false where nodes cannot be made or opened (not root, or
+// a folder on a nodev file system).
+bool MakeCharacterDevice(const std::string& path, unsigned minor)
+{
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0)
+        return false;
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 TEST(ConverterCli, OutputNeverDamagesWhatItReplaces)
 {
     TempDir dir;
@@ -212,10 +229,14 @@ TEST(ConverterCli, OutputNeverDamagesWhatItReplaces)
             runAs = other;
             break;
         case Kind::NullDevice:
-            output = "/dev/null";
-            break;
         case Kind::FullDevice:
-            output = "/dev/full";
+            // A node of the test's own: a writer that replaced devices must
+            // not take the machine's /dev/null or /dev/full with it.
+            if (!MakeCharacterDevice(target, c.kind == Kind::NullDevice ? 3 : 7)) {
+                std::fprintf(stderr, "note: %s case left out (no device nodes here)\n", c.name);
+                continue;
+            }
+            output = target;
             break;
         case Kind::Fifo:
             ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
