@@ -269,12 +269,12 @@ void CConvertDlg::CreateTextButtons()
     }
 }
 
-// The page template, and the folder the sample picture goes into later.
+// The page template, written afresh at every start; the data folder
+// already holds images/ for the sample picture.
 void CConvertDlg::PrepareDataFolder()
 {
     m_templatePath = GetDataFolder() + "sample.txt";
     WriteEmbeddedFile(IDR_PAGE_TEMPLATE, kEmbeddedFileType, m_templatePath);
-    EnsureFolder(GetDataFolder() + "images/");
 }
 
 void CConvertDlg::CreateTextBox()

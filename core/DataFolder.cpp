@@ -25,15 +25,6 @@ bool IsWritableFolder(const std::string& path)
            ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
-// Creates every missing folder along `path`.
-void CreateFolders(const std::string& path)
-{
-    for (size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos == path.size() || path[pos] == '/')
-            ::mkdir(path.substr(0, pos).c_str(), 0777);
-    }
-}
-
 std::string UserDataHome()
 {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -63,8 +54,13 @@ bool EnsureFolder(const std::string& path)
     struct stat st
     {
     };
-    if (::stat(path.c_str(), &st) != 0)
-        ::mkdir(path.c_str(), 0777);
+    // Every conversion asks: a folder that is there costs one stat.
+    if (::stat(path.c_str(), &st) != 0) {
+        for (size_t pos = 1; pos <= path.size(); ++pos) {
+            if (pos == path.size() || path[pos] == '/')
+                ::mkdir(path.substr(0, pos).c_str(), 0777);
+        }
+    }
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -89,7 +85,6 @@ void RestoreDataFolder(const std::string& folder)
     struct stat st
     {
     };
-    CreateFolders(folder);
     EnsureFolder(folder + "images/");
     const std::string pageTemplate = folder + "sample.txt";
     if (::stat(pageTemplate.c_str(), &st) != 0)

@@ -39,8 +39,8 @@ void RestoreDataFolder(const std::string& folder);
 // The folder holding the running executable, ending in '/'.
 std::string GetExecutableDir();
 
-// Creates `path` (one level) unless something of that name exists; true when
-// a folder is there afterwards.
+// Creates `path`, and any missing folder above it, unless something of that
+// name exists; true when a folder is there afterwards.
 bool EnsureFolder(const std::string& path);
 
 // Writes the bytes of embedded resource `id` of `type` to `path`, replacing

@@ -60,8 +60,9 @@ std::u32string Decode(std::string_view text)
     return out;
 }
 
-void Append(std::string& out, char32_t cp)
+std::string Encode(char32_t cp)
 {
+    std::string out;
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         cp = kReplacement;
     if (cp < 0x80) {
@@ -79,12 +80,6 @@ void Append(std::string& out, char32_t cp)
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
-}
-
-std::string Encode(char32_t cp)
-{
-    std::string out;
-    Append(out, cp);
     return out;
 }
 
@@ -92,21 +87,12 @@ std::string MakeValid(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::string_view c : SplitCharacters(text))
-        out += c;
-    return out;
-}
-
-std::vector<std::string_view> SplitCharacters(std::string_view text)
-{
-    std::vector<std::string_view> chars;
-    chars.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const Decoded d = DecodeAt(text, i);
-        chars.push_back(d.valid ? text.substr(i, d.length) : kReplacementBytes);
+        out += d.valid ? text.substr(i, d.length) : kReplacementBytes;
         i += d.length;
     }
-    return chars;
+    return out;
 }
 
 std::vector<std::string_view> SplitGraphemes(std::string_view text)

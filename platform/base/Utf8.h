@@ -28,13 +28,9 @@ Decoded DecodeAt(std::string_view text, std::size_t pos);
 bool IsValid(std::string_view text);
 // Code points, invalid bytes as U+FFFD.
 std::u32string Decode(std::string_view text);
-void Append(std::string& out, char32_t codePoint);
 std::string Encode(char32_t codePoint);
 // The text with each invalid byte replaced by U+FFFD.
 std::string MakeValid(std::string_view text);
-// The characters as views into `text`; each invalid byte becomes a view of
-// kReplacementBytes.
-std::vector<std::string_view> SplitCharacters(std::string_view text);
 // The visible characters (extended grapheme clusters: a letter with its
 // accents, an emoji with its modifiers) as views into `text`; each invalid
 // byte is a cluster of its own, a view of kReplacementBytes. A CR LF line
