@@ -3,7 +3,7 @@
 
 #include "core/PictureDecoder.h"
 
-#include "core/internal/PictureCodec.h"
+#include "core/codecs/internal/PictureCodec.h"
 
 #include <algorithm>
 #include <cerrno>
