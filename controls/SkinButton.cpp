@@ -1,5 +1,6 @@
 #include "controls/SkinButton.h"
 
+#include "controls/ThreeSliceSkin.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/PaintDC.h"
 #include "platform/afx/SelectedBitmap.h"
@@ -95,15 +96,16 @@ void CSkinButton::DrawButton()
     buffer.FillSolidRect(0, 0, w, h, kFaceColour);
 
     CBitmap& skin = BitmapForState();
-    if (skin.GetSafeHandle() != nullptr) {
+    if (skin.GetSafeHandle() != nullptr && threeSlice) {
+        // The middle is copied, not stretched: its source is as wide as it.
+        const ThreeSliceSkin pill{
+            .start = {&skin, CRect(0, 0, kEndWidth, h)},
+            .middle = {&skin, CRect(kEndWidth, 0, w - kEndWidth, h)},
+            .end = {&skin, CRect(kRightEndColumn, 0, kRightEndColumn + kEndWidth, h)}};
+        pill.Draw(buffer, client);
+    } else if (skin.GetSafeHandle() != nullptr) {
         CSelectedBitmap source(&buffer, skin);
-        if (threeSlice) {
-            buffer.BitBlt(0, 0, kEndWidth, h, source.DC(), 0, 0, SRCCOPY);
-            buffer.BitBlt(kEndWidth, 0, w - 2 * kEndWidth, h, source.DC(), kEndWidth, 0, SRCCOPY);
-            buffer.BitBlt(w - kEndWidth, 0, kEndWidth, h, source.DC(), kRightEndColumn, 0, SRCCOPY);
-        } else {
-            buffer.BitBlt(0, 0, w, h, source.DC(), 0, 0, SRCCOPY);
-        }
+        buffer.BitBlt(0, 0, w, h, source.DC(), 0, 0, SRCCOPY);
     }
 
     if (!m_text.empty()) {

@@ -1,9 +1,9 @@
 #include "controls/SkinScrollBar.h"
 
+#include "controls/ThreeSliceSkin.h"
 #include "platform/afx/Brush.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/PaintDC.h"
-#include "platform/afx/SelectedBitmap.h"
 #include "platform/afx/WinApp.h"
 #include "res/ResourceIds.h"
 
@@ -124,34 +124,18 @@ void CSkinScrollBar::Draw()
     const int h = client.Height();
     dc.FillSolidRect(0, 0, client.Width(), h, RGB(255, 255, 255));
     if (m_scroll.max > 0) {
-        {
-            CSelectedBitmap up(&dc, m_up);
-            dc.BitBlt(0, 0, kWidth, kArrowHeight, up.DC(), 0, 0, SRCCOPY);
-        }
-        {
-            CSelectedBitmap track(&dc, m_track);
-            dc.SetStretchBltMode(COLORONCOLOR);
-            dc.StretchBlt(0, kArrowHeight, kWidth, h - kArrowHeight, track.DC(), 0, 0, kWidth, 1,
-                          SRCCOPY);
-        }
-        {
-            CSelectedBitmap down(&dc, m_down);
-            dc.BitBlt(0, h - kArrowHeight, kWidth, kArrowHeight, down.DC(), 0, 0, SRCCOPY);
-        }
-        {
-            CSelectedBitmap cap(&dc, m_thumbTopCap);
-            dc.BitBlt(0, m_thumbTop, kWidth, kThumbCapTop, cap.DC(), 0, 0, SRCCOPY);
-        }
-        {
-            CSelectedBitmap cap(&dc, m_thumbBottomCap);
-            dc.BitBlt(0, m_thumbTop + m_thumbLength - kThumbCapBottom, kWidth, kThumbCapBottom,
-                      cap.DC(), 0, 0, SRCCOPY);
-        }
-        CBrush middle(&m_thumbMiddle);
-        dc.SetBrushOrg(0, m_thumbTop + kThumbCapTop);
-        const CRect between(0, m_thumbTop + kThumbCapTop, kWidth,
-                            m_thumbTop + m_thumbLength - kThumbCapBottom);
-        dc.FillRect(&between, &middle);
+        // The track is one row, stretched between the arrows.
+        const ThreeSliceSkin track{.axis = ThreeSliceSkin::Axis::Vertical,
+                                   .start = {&m_up, CRect(0, 0, kWidth, kArrowHeight)},
+                                   .middle = {&m_track, CRect(0, 0, kWidth, 1)},
+                                   .end = {&m_down, CRect(0, 0, kWidth, kArrowHeight)}};
+        track.Draw(dc, CRect(0, 0, kWidth, h));
+        const ThreeSliceSkin thumb{.axis = ThreeSliceSkin::Axis::Vertical,
+                                   .start = {&m_thumbTopCap, CRect(0, 0, kWidth, kThumbCapTop)},
+                                   .middle = {&m_thumbMiddle, {}},
+                                   .end = {&m_thumbBottomCap, CRect(0, 0, kWidth, kThumbCapBottom)},
+                                   .fill = ThreeSliceSkin::Fill::Tile};
+        thumb.Draw(dc, CRect(0, m_thumbTop, kWidth, m_thumbTop + m_thumbLength));
     }
     CClientDC window(this);
     m_buffer.CopyTo(window, client.Width(), h);

@@ -2,10 +2,10 @@
 
 #include "platform/base/Trace.h"
 
+#include "controls/ThreeSliceSkin.h"
 #include "platform/afx/Brush.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/PaintDC.h"
-#include "platform/afx/SelectedBitmap.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -95,17 +95,14 @@ void CSkinSlider::Render()
     const int width = client.Width();
     buffer.FillSolidRect(&client, kBackground);
 
-    {
-        CBitmap channel;
-        channel.LoadBitmap(m_channelId);
-        CSelectedBitmap source(&buffer, channel);
-        buffer.SetStretchBltMode(COLORONCOLOR);
-        buffer.BitBlt(0, kBandTop, kCapWidth, kBandHeight, source.DC(), 0, 0, SRCCOPY);
-        buffer.StretchBlt(kCapWidth, kBandTop, width - 2 * kCapWidth, kBandHeight, source.DC(),
-                          kMiddleSource, 0, kMiddleSourceWidth, kBandHeight, SRCCOPY);
-        buffer.BitBlt(width - kCapWidth, kBandTop, kCapWidth, kBandHeight, source.DC(),
-                      kRightCapSource, 0, SRCCOPY);
-    }
+    CBitmap channel;
+    channel.LoadBitmap(m_channelId);
+    const ThreeSliceSkin band{
+        .start = {&channel, CRect(0, 0, kCapWidth, kBandHeight)},
+        .middle = {&channel,
+                   CRect(kMiddleSource, 0, kMiddleSource + kMiddleSourceWidth, kBandHeight)},
+        .end = {&channel, CRect(kRightCapSource, 0, kRightCapSource + kCapWidth, kBandHeight)}};
+    band.Draw(buffer, CRect(0, kBandTop, width, kBandTop + kBandHeight));
 
     // A pattern brush whose origin is the thumb's corner draws the thumb
     // bitmap once, unscaled, wherever the thumb stands.

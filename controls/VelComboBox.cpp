@@ -1,7 +1,7 @@
 #include "controls/VelComboBox.h"
 
-#include "platform/afx/SelectedBitmap.h"
 #include "controls/ComboDropDown.h"
+#include "controls/ThreeSliceSkin.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/PaintDC.h"
 #include "res/ResourceIds.h"
@@ -159,13 +159,11 @@ void CVelComboBox::DrawFace()
     CDC& dc = m_buffer.DC();
     dc.FillSolidRect(&client, ::GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
     if (m_skin.GetSafeHandle() != nullptr) {
-        CSelectedBitmap skin(&dc, m_skin);
-        dc.SetStretchBltMode(COLORONCOLOR);
-        dc.StretchBlt(0, 0, kLeftEdgeWidth, h, skin.DC(), 0, 0, kLeftEdgeWidth, kSkinHeight,
-                      SRCCOPY);
-        dc.StretchBlt(kLeftEdgeWidth, 0, w - 30, h, skin.DC(), kMiddleColumn, 0, kMiddleWidth,
-                      kSkinHeight, SRCCOPY);
-        dc.BitBlt(w - kArrowSize, 0, kArrowSize, kArrowSize, skin.DC(), kArrowColumn, 0, SRCCOPY);
+        const ThreeSliceSkin skin{
+            .start = {&m_skin, CRect(0, 0, kLeftEdgeWidth, kSkinHeight)},
+            .middle = {&m_skin, CRect(kMiddleColumn, 0, kMiddleColumn + kMiddleWidth, kSkinHeight)},
+            .end = {&m_skin, CRect(kArrowColumn, 0, kArrowColumn + kArrowSize, kSkinHeight)}};
+        skin.Draw(dc, client);
     }
     HGDIOBJ oldFont = dc.SelectObject(::GetStockObject(DEFAULT_GUI_FONT));
     dc.SetBkMode(TRANSPARENT);

@@ -1,5 +1,6 @@
 #include "crop/CropDlg.h"
 
+#include "controls/ThreeSliceSkin.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/PaintDC.h"
@@ -119,21 +120,15 @@ void CCropDlg::PaintSkin()
     CRect client;
     GetClientRect(&client);
     const int w = client.Width(), h = client.Height();
-    {
-        CBitmap skin;
-        skin.LoadBitmap(IDB_CROP_FACE);
-        CDC skinDC;
-        skinDC.CreateCompatibleDC(&buffer);
-        CBitmap* old = skinDC.SelectObject(&skin);
-        buffer.SetStretchBltMode(HALFTONE);
-        buffer.StretchBlt(0, 0, w, kSkinTitleRows, &skinDC, 0, 0, kSkinWidth, kSkinTitleRows,
-                          SRCCOPY);
-        buffer.StretchBlt(0, kSkinTitleRows, w, h - 2 * kSkinTitleRows, &skinDC, 0, kSkinBodyTop,
-                          kSkinWidth, kSkinBodyRows, SRCCOPY);
-        buffer.StretchBlt(0, h - kSkinBottomRows, w, kSkinBottomRows, &skinDC, 0, kSkinBottomTop,
-                          kSkinWidth, kSkinBottomRows, SRCCOPY);
-        skinDC.SelectObject(old);
-    }
+    CBitmap face;
+    face.LoadBitmap(IDB_CROP_FACE);
+    const ThreeSliceSkin skin{
+        .axis = ThreeSliceSkin::Axis::Vertical,
+        .start = {&face, CRect(0, 0, kSkinWidth, kSkinTitleRows)},
+        .middle = {&face, CRect(0, kSkinBodyTop, kSkinWidth, kSkinBodyTop + kSkinBodyRows)},
+        .end = {&face, CRect(0, kSkinBottomTop, kSkinWidth, kSkinBottomTop + kSkinBottomRows)},
+        .stretchMode = HALFTONE};
+    skin.Draw(buffer, CRect(0, 0, w, h));
 
     // The title twice: a white copy a pixel right and down shows as a
     // highlight under the black one.
