@@ -2,8 +2,6 @@
 
 #include "controls/ThreeSliceSkin.h"
 #include "platform/afx/Brush.h"
-#include "platform/afx/ClientDC.h"
-#include "platform/afx/PaintDC.h"
 #include "platform/afx/WinApp.h"
 #include "res/ResourceIds.h"
 
@@ -26,18 +24,11 @@ const char* ScrollBarClass()
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CSkinScrollBar, CWnd)
+BEGIN_MESSAGE_MAP(CSkinScrollBar, CBufferedWnd<CWnd>)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
-ON_WM_PAINT()
-ON_WM_SIZE()
 END_MESSAGE_MAP()
-
-CSkinScrollBar::~CSkinScrollBar()
-{
-    m_buffer.Release();
-}
 
 BOOL CSkinScrollBar::Create(const RECT& rect, CWnd* parent)
 {
@@ -49,8 +40,7 @@ BOOL CSkinScrollBar::Create(const RECT& rect, CWnd* parent)
     m_thumbMiddle.LoadBitmap(IDB_SCROLL_THUMB_MIDDLE);
     if (!CWnd::Create(ScrollBarClass(), "", WS_CHILD | WS_VISIBLE, rect, parent, 0))
         return FALSE;
-    m_buffer.CreateForClient(this);
-    Draw();
+    ResetBuffer();
     return TRUE;
 }
 
@@ -72,7 +62,7 @@ void CSkinScrollBar::SetRange(int range)
     const int s =
         std::min(100, static_cast<int>(std::sqrt(static_cast<double>(m_lineUnit) * range)));
     m_thumbLength = (h - 2 * kArrowHeight) - ((h - kMinimumThumbRoom) * s) / 100;
-    Draw();
+    Render();
 }
 
 void CSkinScrollBar::GetRange(int& minimum, int& maximum) const
@@ -96,7 +86,7 @@ void CSkinScrollBar::SetPos(int position)
         return;
     m_scroll.position = position;
     PlaceThumbAtPosition();
-    Draw();
+    Render();
 }
 
 void CSkinScrollBar::PlaceThumbAtPosition()
@@ -114,7 +104,7 @@ void CSkinScrollBar::ClampThumb()
         m_thumbTop = kArrowHeight;
 }
 
-void CSkinScrollBar::Draw()
+void CSkinScrollBar::Render()
 {
     if (!m_buffer.IsValid() || GetSafeHwnd() == nullptr)
         return;
@@ -137,8 +127,7 @@ void CSkinScrollBar::Draw()
                                    .fill = ThreeSliceSkin::Fill::Tile};
         thumb.Draw(dc, CRect(0, m_thumbTop, kWidth, m_thumbTop + m_thumbLength));
     }
-    CClientDC window(this);
-    m_buffer.CopyTo(window, client.Width(), h);
+    m_buffer.Show(this);
 }
 
 void CSkinScrollBar::Notify(UINT code, LPARAM value)
@@ -182,7 +171,7 @@ void CSkinScrollBar::OnMouseMove(UINT flags, CPoint point)
             if (m_scroll.Contains(p)) {
                 SetPos(p);
                 Notify(SB_THUMBTRACK, p);
-                Draw();
+                Render();
             }
         }
     }
@@ -193,7 +182,7 @@ void CSkinScrollBar::OnLButtonUp(UINT flags, CPoint point)
 {
     if (m_scroll.max > 0) {
         PlaceThumbAtPosition();
-        Draw();
+        Render();
     }
     const int h = ClientHeight();
     const CRect thumb(0, m_thumbTop, kWidth, m_thumbTop + m_thumbLength);
@@ -214,21 +203,6 @@ void CSkinScrollBar::OnLButtonUp(UINT flags, CPoint point)
     }
     if (GetSafeHwnd() == nullptr)
         return;
-    Draw();
+    Render();
     CWnd::OnLButtonUp(flags, point);
-}
-
-void CSkinScrollBar::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    m_buffer.CopyTo(dc, client.Width(), client.Height());
-}
-
-void CSkinScrollBar::OnSize(UINT type, int cx, int cy)
-{
-    CWnd::OnSize(type, cx, cy);
-    m_buffer.CreateForClient(this);
-    Draw();
 }

@@ -4,8 +4,6 @@
 
 #include "controls/ThreeSliceSkin.h"
 #include "platform/afx/Brush.h"
-#include "platform/afx/ClientDC.h"
-#include "platform/afx/PaintDC.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -21,19 +19,12 @@ constexpr int kBandHeight = 11;
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CSkinSlider, CSliderCtrl)
+BEGIN_MESSAGE_MAP(CSkinSlider, CBufferedWnd<CSliderCtrl>)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
-ON_WM_PAINT()
-ON_WM_SIZE()
 END_MESSAGE_MAP()
-
-CSkinSlider::~CSkinSlider()
-{
-    m_buffer.Release();
-}
 
 BOOL CSkinSlider::Create(const RECT& rect, CWnd* parent, UINT id)
 {
@@ -42,8 +33,7 @@ BOOL CSkinSlider::Create(const RECT& rect, CWnd* parent, UINT id)
         return FALSE;
     SetSkin(IDB_SLIDER_CHANNEL, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB);
     m_id = static_cast<UINT>(GetDlgCtrlID());
-    m_buffer.CreateForClient(this);
-    Render();
+    ResetBuffer();
     return TRUE;
 }
 
@@ -88,7 +78,6 @@ void CSkinSlider::Render()
 {
     if (!m_buffer.IsValid() || GetSafeHwnd() == nullptr)
         return;
-    CClientDC windowDC(this);
     CDC& buffer = m_buffer.DC();
     CRect client;
     GetClientRect(&client);
@@ -113,7 +102,7 @@ void CSkinSlider::Render()
     buffer.SetBrushOrg(thumbRect.left, thumbRect.top);
     buffer.FillRect(&thumbRect, &brush);
 
-    m_buffer.CopyTo(windowDC, width, client.Height());
+    m_buffer.Show(this);
 }
 
 void CSkinSlider::OnLButtonDown(UINT, CPoint point)
@@ -170,18 +159,4 @@ void CSkinSlider::OnLButtonUp(UINT flags, CPoint point)
     }
     Render();
     CSliderCtrl::OnLButtonUp(flags, point);
-}
-
-void CSkinSlider::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    m_buffer.CopyTo(dc, client.Width(), client.Height());
-}
-
-void CSkinSlider::OnSize(UINT, int, int)
-{
-    m_buffer.CreateForClient(this);
-    Render();
 }

@@ -2,8 +2,6 @@
 
 #include "controls/ComboDropDown.h"
 #include "controls/ThreeSliceSkin.h"
-#include "platform/afx/ClientDC.h"
-#include "platform/afx/PaintDC.h"
 #include "res/ResourceIds.h"
 
 #include <algorithm>
@@ -32,9 +30,7 @@ int AsIndex(WPARAM wp)
 
 IMPLEMENT_DYNAMIC(CVelComboBox, CWnd)
 
-BEGIN_MESSAGE_MAP(CVelComboBox, CWnd)
-ON_WM_PAINT()
-ON_WM_SIZE()
+BEGIN_MESSAGE_MAP(CVelComboBox, CBufferedWnd<CWnd>)
 ON_WM_ENABLE()
 ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEWHEEL()
@@ -61,7 +57,6 @@ CVelComboBox::CVelComboBox() = default;
 CVelComboBox::~CVelComboBox()
 {
     DiscardDropDown();
-    m_buffer.Release();
 }
 
 BOOL CVelComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -71,8 +66,7 @@ BOOL CVelComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     m_skin.LoadBitmap(IDB_COMBO_FACE);
     if (!CWnd::Create(nullptr, "", style, rect, parent, id))
         return FALSE;
-    m_buffer.CreateForClient(this);
-    DrawFace();
+    ResetBuffer();
     return TRUE;
 }
 
@@ -147,8 +141,6 @@ void CVelComboBox::DrawFace()
 
     CRect client;
     GetClientRect(&client);
-    const int w = client.Width();
-    const int h = client.Height();
     CRect text = client;
     text.right =
         client.right - 2 * ::GetSystemMetrics(SM_CXEDGE) - ::GetSystemMetrics(SM_CXHSCROLL) - 1;
@@ -171,23 +163,7 @@ void CVelComboBox::DrawFace()
     dc.DrawText(m_currentText, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     dc.SelectObject(oldFont);
 
-    CClientDC window(this);
-    m_buffer.CopyTo(window, w, h);
-}
-
-void CVelComboBox::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    m_buffer.CopyTo(dc, client.Width(), client.Height());
-}
-
-void CVelComboBox::OnSize(UINT type, int cx, int cy)
-{
-    CWnd::OnSize(type, cx, cy);
-    m_buffer.CreateForClient(this);
-    DrawFace();
+    m_buffer.Show(this);
 }
 
 void CVelComboBox::OnEnable(BOOL enable)

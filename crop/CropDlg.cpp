@@ -2,8 +2,6 @@
 
 #include "controls/ThreeSliceSkin.h"
 #include "platform/afx/Bitmap.h"
-#include "platform/afx/ClientDC.h"
-#include "platform/afx/PaintDC.h"
 #include "platform/base/RectApi.h"
 #include "platform/winsys/DialogTemplate.h"
 
@@ -143,16 +141,12 @@ void CCropDlg::PaintSkin()
     buffer.DrawText(title, &titleRect, DT_LEFT | DT_TOP);
     buffer.SelectObject(oldFont);
 
-    CClientDC dc(this);
-    m_buffer.CopyTo(dc, w, h);
+    m_buffer.Show(this);
 }
 
 void CCropDlg::OnPaint()
 {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    m_buffer.CopyTo(dc, client.Width(), client.Height());
+    m_buffer.Paint(this);
 }
 
 void CCropDlg::OnLButtonDown(UINT flags, CPoint point)
