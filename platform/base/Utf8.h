@@ -36,6 +36,11 @@ std::string MakeValid(std::string_view text);
 // byte is a cluster of its own, a view of kReplacementBytes. A CR LF line
 // break stays two characters, as the text box counts it.
 std::vector<std::string_view> SplitGraphemes(std::string_view text);
+// Columns a terminal gives one visible character (from SplitGraphemes):
+// 2 for wide East Asian characters and emoji (also a narrow symbol asked to
+// show as an emoji with U+FE0F), 0 for one that only marks the character
+// before it, otherwise 1.
+int ColumnWidth(std::string_view cluster);
 // Number of characters, an invalid byte counting as one.
 std::size_t CharacterCount(std::string_view text);
 // Byte offset of character `index` (clamped to the end).
