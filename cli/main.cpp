@@ -2,25 +2,31 @@
 // command line, with the same page builder as the desktop program. It reads
 // the picture as a stream and keeps only the pixels the grid samples.
 
+#include "core/ColourName.h"
 #include "core/ConversionSettings.h"
 #include "core/DataFolder.h"
+#include "core/GridFit.h"
 #include "core/PageBuilder.h"
 #include "core/PageFile.h"
 #include "core/ProductInfo.h"
 #include "core/StreamingRowSource.h"
+#include "core/TerminalInfo.h"
 #include "platform/base/Utf8.h"
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -31,24 +37,41 @@ namespace {
 
 const char kProgram[] = "varnolite-convert";
 
+// The converter's limits for characters per line and rows, wider than the
+// desktop's sliders.
+constexpr int kMaxCells = 4096;
+
 struct Arguments
 {
-    std::optional<std::string> picture;
-    std::optional<std::string> output;
+    std::vector<std::string> pictures;
+    std::optional<std::string> output;    // -o; "-" is standard output
+    std::optional<std::string> outputDir; // -O
+    std::string nameTemplate = "{stem}.{ext}";
+    int jobs = 0; // 0: one per core
     std::optional<std::string> text;
     std::optional<std::string> textFile;
     std::string font = kStartFontFace;
     int fontSize = kFontSizeRange.StartValue();
-    int chars = kCharsPerLineRange.StartValue();
-    int aspect = kAspectRange.StartValue();
-    COLORREF background = kStartBackground;
+    std::optional<int> chars; // --chars or --width
+    std::optional<int> rows;  // --height
+    bool fit = false;
+    std::optional<int> aspect;
+    std::optional<COLORREF> background;
     std::optional<std::vector<long>> crop;
-    bool ansi = false;     // --format ansi
-    bool finished = false; // --help or --version answered; nothing to convert
+    std::optional<bool> ansi;           // --format: ansi, or html; unset follows the output
+    std::optional<ColourDepth> colours; // unset: auto
+    bool finished = false;              // --help or --version answered; nothing to convert
 };
 
-// Thrown for anything the user must correct; the message is one sentence.
+// Thrown for anything the user must correct in the command; the message is
+// one sentence. Exit status 2.
 struct UsageError
+{
+    std::string message;
+};
+
+// A picture that could not be converted or written. Exit status 1.
+struct Failure
 {
     std::string message;
 };
@@ -62,10 +85,8 @@ std::optional<long> ParseLong(std::string_view s)
     return v;
 }
 
-int ParseRange(const std::string& option, std::string_view value, const SettingRange& range)
+int ParseRange(const std::string& option, std::string_view value, int lo, int hi)
 {
-    const int lo = range.FirstValue();
-    const int hi = range.LastValue();
     auto v = ParseLong(value);
     if (!v || *v < lo || *v > hi)
         throw UsageError{option + " takes a whole number from " + std::to_string(lo) + " to " +
@@ -73,26 +94,18 @@ int ParseRange(const std::string& option, std::string_view value, const SettingR
     return static_cast<int>(*v);
 }
 
+int ParseRange(const std::string& option, std::string_view value, const SettingRange& range)
+{
+    return ParseRange(option, value, range.FirstValue(), range.LastValue());
+}
+
 COLORREF ParseColour(std::string_view value)
 {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    int v[6] = {};
-    bool ok = value.size() == 7 && value[0] == '#';
-    for (int i = 0; ok && i < 6; ++i)
-        ok = (v[i] = hex(value[static_cast<size_t>(i) + 1])) >= 0;
-    if (!ok)
-        throw UsageError{"--background takes a colour written '#RRGGBB', not \"" +
-                         std::string(value) + "\"."};
-    return RGB(static_cast<BYTE>(v[0] * 16 + v[1]), static_cast<BYTE>(v[2] * 16 + v[3]),
-               static_cast<BYTE>(v[4] * 16 + v[5]));
+    if (std::optional<COLORREF> c = ParseColourName(value))
+        return *c;
+    throw UsageError{"--background takes a colour written '#RGB', '#RRGGBB' or as a CSS colour "
+                     "name such as white, not \"" +
+                     std::string(value) + "\"."};
 }
 
 std::vector<long> ParseCrop(std::string_view value)
@@ -135,14 +148,14 @@ int OpenRegular(const std::string& path, const std::string& what, struct stat& s
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw UsageError{"The " + what + " \"" + path +
-                         "\" cannot be opened: " + std::strerror(errno) + "."};
+        throw Failure{"The " + what + " \"" + path +
+                      "\" cannot be opened: " + std::strerror(errno) + "."};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         if (S_ISDIR(st.st_mode))
-            throw UsageError{"\"" + path + "\" is a folder, not a " + what + "."};
-        throw UsageError{"\"" + path + "\" is not a regular file; the " + what +
-                         " must be one (or - for standard input)."};
+            throw Failure{"\"" + path + "\" is a folder, not a " + what + "."};
+        throw Failure{"\"" + path + "\" is not a regular file; the " + what +
+                      " must be one (or - for standard input)."};
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -160,8 +173,8 @@ std::string ReadText(int fd, const std::string& name, size_t cells)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw UsageError{"The text file \"" + name +
-                             "\" cannot be read: " + std::strerror(errno) + "."};
+            throw Failure{"The text file \"" + name + "\" cannot be read: " + std::strerror(errno) +
+                          "."};
         if (n == 0)
             break;
         text.append(buf, static_cast<size_t>(n));
@@ -177,7 +190,7 @@ std::string ReadText(int fd, const std::string& name, size_t cells)
         }
     }
     if (!utf8::IsValid(text))
-        throw UsageError{"The text file \"" + name + "\" is not UTF-8 text."};
+        throw Failure{"The text file \"" + name + "\" is not UTF-8 text."};
     return text;
 }
 
@@ -197,12 +210,6 @@ std::string ReadTextFile(const std::string& path, size_t cells)
     }
 }
 
-// "6..16"
-std::string Span(const SettingRange& range)
-{
-    return std::to_string(range.FirstValue()) + ".." + std::to_string(range.LastValue());
-}
-
 // "6 to 16 (default 8)"
 std::string RangeHelp(const SettingRange& range)
 {
@@ -213,6 +220,36 @@ std::string RangeHelp(const SettingRange& range)
 std::string ColourText(COLORREF c)
 {
     return "#" + ByteToHex(GetRValue(c)) + ByteToHex(GetGValue(c)) + ByteToHex(GetBValue(c));
+}
+
+// The file name --name makes of a picture: "{stem}" is the picture's name
+// without folder and extension, "{ext}" the output's extension.
+std::string ExpandName(const std::string& pattern, const std::string& stem, const std::string& ext)
+{
+    std::string out;
+    for (size_t i = 0; i < pattern.size();) {
+        if (pattern.compare(i, 6, "{stem}") == 0) {
+            out += stem;
+            i += 6;
+        } else if (pattern.compare(i, 5, "{ext}") == 0) {
+            out += ext;
+            i += 5;
+        } else {
+            out += pattern[i++];
+        }
+    }
+    return out;
+}
+
+std::string ParseNameTemplate(const std::string& v)
+{
+    const std::string sample = ExpandName(v, "a", "html");
+    if (sample.empty() || sample.find('/') != std::string::npos ||
+        sample.find_first_of("{}") != std::string::npos || v.find("{stem}") == std::string::npos)
+        throw UsageError{"--name takes a file name made with {stem} and {ext}, without folders, "
+                         "not \"" +
+                         v + "\"."};
+    return v;
 }
 
 // One command-line option: how it is written, what it is for, and what its
@@ -232,14 +269,30 @@ void PrintVersion(Arguments& a, const std::string&, const std::string&);
 const std::vector<Option>& Options()
 {
     static const std::vector<Option> options = {
-        {"-o", "--output", "PAGE", "write the page to PAGE (default: standard output)",
+        {"-o", "--output", "PAGE", "write the page to PAGE (- or none: standard output)",
          [](Arguments& a, const std::string& name, const std::string& v) {
              if (v.empty())
                  throw UsageError{"The option " + name + " needs a file name."};
              a.output = v;
          }},
+        {"-O", "--output-dir", "DIR", "write each picture's page into the folder DIR",
+         [](Arguments& a, const std::string& name, const std::string& v) {
+             if (v.empty())
+                 throw UsageError{"The option " + name + " needs a folder name."};
+             a.outputDir = v;
+         }},
+        {nullptr, "--name", "PATTERN",
+         "name of each page in DIR, from {stem} (the picture's\nname) and {ext} (default "
+         "{stem}.{ext})",
+         [](Arguments& a, const std::string&, const std::string& v) {
+             a.nameTemplate = ParseNameTemplate(v);
+         }},
+        {"-j", "--jobs", "N", "convert N pictures at a time (default: one per core)",
+         [](Arguments& a, const std::string& name, const std::string& v) {
+             a.jobs = ParseRange(name, v, 1, 1024);
+         }},
         {nullptr, "--text", "TEXT",
-         "the text that paints the picture (default \"" + std::string(kStartText) + "\")",
+         "the text that paints the picture\n(default \"" + std::string(kStartText) + "\")",
          [](Arguments& a, const std::string&, const std::string& v) { a.text = v; }},
         {nullptr, "--text-file", "FILE", "take the text from a UTF-8 file, line breaks included",
          [](Arguments& a, const std::string&, const std::string& v) { a.textFile = v; }},
@@ -254,13 +307,29 @@ const std::vector<Option>& Options()
          [](Arguments& a, const std::string& name, const std::string& v) {
              a.chars = ParseRange(name, v, kCharsPerLineRange);
          }},
+        {"-w", "--width", "N",
+         "characters per line, 1 to " + std::to_string(kMaxCells) +
+             " (default: the terminal's\nwidth for terminal text)",
+         [](Arguments& a, const std::string& name, const std::string& v) {
+             a.chars = ParseRange(name, v, 1, kMaxCells);
+         }},
+        {"-H", "--height", "N",
+         "rows, 1 to " + std::to_string(kMaxCells) +
+             "; with --width the picture is stretched\nto both",
+         [](Arguments& a, const std::string& name, const std::string& v) {
+             a.rows = ParseRange(name, v, 1, kMaxCells);
+         }},
+        {nullptr, "--fit", nullptr, "fit the picture inside the terminal's width and height",
+         [](Arguments& a, const std::string&, const std::string&) { a.fit = true; }},
         {nullptr, "--aspect", "POS",
-         "aspect-ratio adjustment, " + RangeHelp(kAspectRange) + "; higher\nvalues give more rows",
+         "aspect-ratio adjustment, " + RangeHelp(kAspectRange) +
+             "; higher\nvalues give more rows (terminal text: the cell shape)",
          [](Arguments& a, const std::string& name, const std::string& v) {
              a.aspect = ParseRange(name, v, kAspectRange);
          }},
-        {nullptr, "--background", "RGB",
-         "page background colour as '#RRGGBB' (default " + ColourText(kStartBackground) + ")",
+        {nullptr, "--background", "COLOUR",
+         "background colour, '#RGB', '#RRGGBB' or a CSS name\n(default " +
+             ColourText(kStartBackground) + "; terminal text: the terminal's own)",
          [](Arguments& a, const std::string&, const std::string& v) {
              a.background = ParseColour(v);
          }},
@@ -268,14 +337,26 @@ const std::vector<Option>& Options()
          "convert only this rectangle of the picture, in pixels\nfrom its top-left corner",
          [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); }},
         {nullptr, "--format", "FORMAT",
-         "html (a web page, the default) or ansi (24-bit-colour\nterminal text)",
+         "html (a web page) or ansi (terminal text); default:\nansi on a terminal, html "
+         "elsewhere",
          [](Arguments& a, const std::string&, const std::string& v) {
              if (v != "html" && v != "ansi")
                  throw UsageError{"--format takes html or ansi, not \"" + v + "\"."};
              a.ansi = v == "ansi";
          }},
+        {nullptr, "--colors", "WHEN",
+         "colours of terminal text: auto (default), 24bit,\n256, 16 or none",
+         [](Arguments& a, const std::string& name, const std::string& v) {
+             if (v == "auto") {
+                 a.colours.reset();
+                 return;
+             }
+             a.colours = ParseColourDepth(v);
+             if (!a.colours)
+                 throw UsageError{name + " takes auto, 24bit, 256, 16 or none, not \"" + v + "\"."};
+         }},
         {"-h", "--help", nullptr, "show this help and exit", PrintUsage},
-        {nullptr, "--version", nullptr, "show the version and exit", PrintVersion},
+        {"-V", "--version", nullptr, "show the version and exit", PrintVersion},
     };
     return options;
 }
@@ -291,19 +372,16 @@ const Option* FindOption(const std::string& name)
 
 const char kAbout[] =
     "Turns a JPEG, PNG or GIF picture into a web page painted with coloured text:\n"
-    "one character of TEXT per sample of the picture, in that pixel's colour.\n"
-    "PICTURE - reads the picture from standard input; without PICTURE the built-in\n"
-    "sample picture is converted.\n";
+    "one character of TEXT per sample of the picture, in that pixel's colour. On a\n"
+    "terminal it shows the picture as coloured text instead, as wide as the window.\n"
+    "PICTURE - reads the picture from standard input, as does no PICTURE when a file\n"
+    "or pipe is there; otherwise the built-in sample picture is converted.\n";
 
 std::string Usage()
 {
     const std::string start = std::string("Usage: ") + kProgram + " ";
     const std::string more(start.size(), ' ');
-    std::string s = start + "[PICTURE] [-o PAGE] [--text TEXT | --text-file FILE]\n";
-    s += more + "[--font FACE] [--font-size " + Span(kFontSizeRange) + "] [--chars " +
-         Span(kCharsPerLineRange) + "]\n";
-    s += more + "[--aspect " + Span(kAspectRange) + "] [--background '#RRGGBB'] [--crop L,T,R,B]\n";
-    s += more + "[--format html|ansi]\n";
+    std::string s = start + "[OPTION]... [PICTURE]...\n";
     s += std::string("\n") + kAbout + "\n";
 
     // Each option's help starts in this column.
@@ -315,7 +393,11 @@ std::string Usage()
         line += o.longName;
         if (o.argument != nullptr)
             line += std::string(" ") + o.argument;
-        line.resize(std::max(line.size() + 2, kHelpColumn), ' ');
+        // A long option name puts its help on a line of its own.
+        if (line.size() + 2 > kHelpColumn)
+            line += '\n' + indent;
+        else
+            line.resize(kHelpColumn, ' ');
         for (char c : o.help) {
             line += c;
             if (c == '\n')
@@ -323,6 +405,9 @@ std::string Usage()
         }
         s += line + '\n';
     }
+    s += "\nExit status: 0 when every picture was converted, 1 when any failed, 2 when\n"
+         "the command itself was wrong.\n";
+    s += std::string("\nReport bugs at ") + kProductBugAddress + "\n";
     return s;
 }
 
@@ -346,10 +431,7 @@ std::optional<Arguments> Parse(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-            if (a.picture)
-                throw UsageError{"Only one picture can be converted at a time (\"" + *a.picture +
-                                 "\" and \"" + arg + "\")."};
-            a.picture = arg;
+            a.pictures.push_back(arg);
             continue;
         }
         if (arg == "--") {
@@ -384,6 +466,22 @@ std::optional<Arguments> Parse(int argc, char** argv)
     }
     if (a.text && a.textFile)
         throw UsageError{"Give the text either with --text or with --text-file, not both."};
+    if (a.text && a.text->empty())
+        throw UsageError{"The text is empty; there is nothing to paint the picture with."};
+    if (a.text && !utf8::IsValid(*a.text))
+        throw UsageError{"The text must be UTF-8."};
+    if (std::count(a.pictures.begin(), a.pictures.end(), "-") > 1)
+        throw UsageError{"Standard input can be read only once."};
+    const bool pictureFromStdin =
+        std::find(a.pictures.begin(), a.pictures.end(), "-") != a.pictures.end();
+    if (pictureFromStdin && a.textFile && *a.textFile == "-")
+        throw UsageError{"Standard input can hold the picture or the text, not both."};
+    if (a.textFile && *a.textFile == "-" && a.pictures.size() > 1)
+        throw UsageError{"Several pictures cannot share a text read from standard input."};
+    if (a.output && a.outputDir)
+        throw UsageError{"Give either -o for one page or -O for a folder of pages, not both."};
+    if (a.output && a.pictures.size() > 1)
+        throw UsageError{"-o names one page; for several pictures give a folder with -O."};
     return a;
 }
 
@@ -391,22 +489,84 @@ void WriteToStandardOutput(const std::string& bytes)
 {
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
         std::fflush(stdout) != 0)
-        throw UsageError{std::string("The result could not be written to standard output: ") +
-                         std::strerror(errno) + "."};
+        throw Failure{std::string("The result could not be written to standard output: ") +
+                      std::strerror(errno) + "."};
 }
 
-int Run(int argc, char** argv)
+// What every picture of the run shares: where its result goes and how it looks.
+struct Plan
 {
-    std::optional<Arguments> parsed = Parse(argc, argv);
-    if (!parsed)
-        return 0;
-    const Arguments& a = *parsed;
-    const bool pictureFromStdin = a.picture && *a.picture == "-";
-    if (pictureFromStdin && a.textFile && *a.textFile == "-")
-        throw UsageError{"Standard input can hold the picture or the text, not both."};
+    bool ansi = false;
+    bool toTerminal = false;       // standard output is a terminal and the text goes there
+    bool fitTerminalWidth = false; // no width given and the text is for the terminal
+    std::optional<int> terminalRows;
+    int terminalColumns = 80;
+    double cellAspect = 0; // the terminal's, when it says
+    TerminalTextStyle style;
+};
 
-    // Files the output must never replace.
-    std::vector<FileId> inputs;
+// The first of standard output, error and input that is a terminal, or -1.
+int TerminalDescriptor()
+{
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {
+        if (::isatty(fd))
+            return fd;
+    }
+    return -1;
+}
+
+Plan MakePlan(const Arguments& a)
+{
+    Plan p;
+    const bool toStdout = !a.outputDir && (!a.output || *a.output == "-");
+    p.toTerminal = toStdout && ::isatty(STDOUT_FILENO);
+    p.ansi = a.ansi.value_or(p.toTerminal);
+    if (!p.ansi)
+        return p;
+    p.style.depth =
+        a.colours.value_or(AutoColourDepth(ColourEnvironment::FromProcess(), p.toTerminal));
+    p.style.background = a.background;
+    if (p.toTerminal || a.fit) {
+        const TerminalSize size =
+            QueryTerminalSize(TerminalDescriptor(), std::getenv("COLUMNS"), std::getenv("LINES"));
+        p.terminalColumns = size.columns;
+        p.cellAspect = size.cellAspect;
+        p.fitTerminalWidth = !a.chars;
+        // A line is kept for the prompt that follows.
+        if (a.fit)
+            p.terminalRows = std::max(1, size.rows - 1);
+    }
+    return p;
+}
+
+// The characters per line and aspect factor for a picture of this size.
+void SizeGrid(const Arguments& a, const Plan& p, DWORD width, DWORD height, int cellColumns,
+              ConversionSettings& settings)
+{
+    if (a.aspect)
+        settings.aspectFactor = ConversionSettings::AspectFactor(*a.aspect - kAspectRange.offset);
+    else if (p.ansi && p.cellAspect > 0)
+        settings.aspectFactor = p.cellAspect;
+    int maxChars = a.chars.value_or(kCharsPerLineRange.StartValue());
+    if (p.fitTerminalWidth)
+        maxChars = std::clamp(p.terminalColumns / cellColumns, 1, kMaxCells);
+    else if (a.rows && !a.chars)
+        maxChars = kMaxCells;
+    settings.charsPerLine = maxChars;
+    if (a.rows && a.chars) {
+        settings.aspectFactor = AspectFactorForRows(width, height, *a.chars, *a.rows);
+    } else if (a.rows || p.terminalRows) {
+        const int rows = a.rows.value_or(p.terminalRows.value_or(kMaxCells));
+        settings.charsPerLine =
+            CharsPerLineForRows(width, height, settings.aspectFactor, maxChars, rows);
+    }
+}
+
+// A picture of the run: "-" for standard input, empty for the sample.
+std::string ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
+                       std::vector<FileId>& inputs)
+{
+    const bool pictureFromStdin = picture == "-";
     auto guard = [&](std::optional<FileId> id) {
         if (id)
             inputs.push_back(*id);
@@ -421,70 +581,178 @@ int Run(int argc, char** argv)
     if (pictureFromStdin) {
         source.emplace(stdin);
         title = "stdin";
-    } else if (a.picture) {
-        source.emplace(*a.picture);
-        title = std::filesystem::path(*a.picture).stem().string();
-        guard(FileIdOf(*a.picture));
+    } else if (!picture.empty()) {
+        source.emplace(picture);
+        title = std::filesystem::path(picture).stem().string();
+        guard(FileIdOf(picture));
     } else {
         auto sample = res::FindEmbedded(IDR_SAMPLE_PICTURE, kEmbeddedFileType);
         if (!sample)
-            throw UsageError{"The built-in sample picture is missing from this program."};
+            throw Failure{"The built-in sample picture is missing from this program."};
         source.emplace(*sample);
         title = "sample";
     }
     std::string error;
     if (!source->Open(error))
-        throw UsageError{error};
+        throw Failure{error};
     if (a.crop) {
         const DWORD w = source->GetWidth(), h = source->GetHeight();
         if (!source->Crop((*a.crop)[0], (*a.crop)[1], (*a.crop)[2], (*a.crop)[3]))
-            throw UsageError{"--crop " + std::to_string((*a.crop)[0]) + "," +
-                             std::to_string((*a.crop)[1]) + "," + std::to_string((*a.crop)[2]) +
-                             "," + std::to_string((*a.crop)[3]) +
-                             " selects nothing of the picture, which is " + std::to_string(w) +
-                             " x " + std::to_string(h) + " pixels."};
+            throw Failure{"--crop " + std::to_string((*a.crop)[0]) + "," +
+                          std::to_string((*a.crop)[1]) + "," + std::to_string((*a.crop)[2]) + "," +
+                          std::to_string((*a.crop)[3]) +
+                          " selects nothing of the picture, which is " + std::to_string(w) + " x " +
+                          std::to_string(h) + " pixels."};
     }
+    const DWORD width = source->GetWidth(), height = source->GetHeight();
 
     ConversionSettings settings;
     settings.fontFace = a.font;
     settings.fontSizePx = a.fontSize;
-    settings.charsPerLine = a.chars;
-    settings.aspectFactor = ConversionSettings::AspectFactor(a.aspect - kAspectRange.offset);
-    settings.backgroundColour = a.background;
+    settings.backgroundColour = a.background.value_or(kStartBackground);
+    // Narrow cells give the most; the text need never be longer than that grid.
+    SizeGrid(a, p, width, height, 1, settings);
     if (a.text) {
         settings.text = *a.text;
     } else if (a.textFile) {
-        const PageGeometry g = ComputePageGeometry(source->GetWidth(), source->GetHeight(),
-                                                   settings.charsPerLine, settings.aspectFactor);
+        const PageGeometry g =
+            ComputePageGeometry(width, height, settings.charsPerLine, settings.aspectFactor);
         settings.text = ReadTextFile(*a.textFile, g.rows.size() * g.columns.size());
         if (*a.textFile != "-")
             guard(FileIdOf(*a.textFile));
     }
     if (settings.text.empty())
-        throw UsageError{"The text is empty; there is nothing to paint the picture with."};
-    if (!utf8::IsValid(settings.text))
-        throw UsageError{"The text must be UTF-8."};
+        throw Failure{"The text is empty; there is nothing to paint the picture with."};
 
-    std::string bytes;
-    if (a.ansi) {
-        std::optional<std::string> text = BuildTerminalText(*source, settings, &error);
+    if (p.ansi) {
+        SizeGrid(a, p, width, height, TerminalCellColumns(settings.text), settings);
+        std::optional<std::string> text = BuildTerminalText(*source, settings, &error, p.style);
         if (!text)
-            throw UsageError{error};
-        bytes = std::move(*text);
-    } else {
-        const std::string pageTemplate = EmbeddedPageTemplate();
-        if (pageTemplate.empty())
-            throw UsageError{"The built-in page template is missing from this program."};
-        std::optional<std::string> page =
-            BuildPage(*source, settings, title, pageTemplate, kProductWebAddress, &error);
-        if (!page)
-            throw UsageError{error};
-        bytes = ToCrLf(*page);
+            throw Failure{error};
+        return std::move(*text);
+    }
+    const std::string pageTemplate = EmbeddedPageTemplate();
+    if (pageTemplate.empty())
+        throw Failure{"The built-in page template is missing from this program."};
+    std::optional<std::string> page =
+        BuildPage(*source, settings, title, pageTemplate, kProductWebAddress, &error);
+    if (!page)
+        throw Failure{error};
+    return ToCrLf(*page);
+}
+
+// Whether a picture waits on standard input: a file or pipe is there. A
+// terminal, or a device such as /dev/null that scripts leave there, is not.
+bool StandardInputHoldsPicture()
+{
+    struct stat st;
+    return ::fstat(STDIN_FILENO, &st) == 0 &&
+           (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+void ReportFailure(const std::string& picture, const std::string& message)
+{
+    const std::string name = picture == "-" ? "standard input" : picture;
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, name.c_str(), message.c_str());
+}
+
+// Converts each picture into DIR (or, without -O, one after another to
+// standard output), `jobs` at a time. Returns the exit status.
+int ConvertMany(const Arguments& a, const Plan& p)
+{
+    const size_t count = a.pictures.size();
+    std::vector<std::string> targets(count);
+    std::vector<std::optional<std::string>> clash(count);
+    if (a.outputDir) {
+        std::error_code ec;
+        std::filesystem::create_directories(*a.outputDir, ec);
+        if (!std::filesystem::is_directory(*a.outputDir))
+            throw Failure{"The folder \"" + *a.outputDir + "\" cannot be made: " +
+                          (ec ? ec.message() : std::string("a file has that name")) + "."};
+        const std::string ext = p.ansi ? "ans" : "html";
+        for (size_t i = 0; i < count; ++i) {
+            const std::string stem = a.pictures[i] == "-"
+                                         ? std::string("stdin")
+                                         : std::filesystem::path(a.pictures[i]).stem().string();
+            targets[i] =
+                (std::filesystem::path(*a.outputDir) / ExpandName(a.nameTemplate, stem, ext))
+                    .string();
+            for (size_t k = 0; k < i; ++k) {
+                if (targets[k] == targets[i] && !clash[k]) {
+                    clash[i] = "its page \"" + targets[i] + "\" would replace the one made of \"" +
+                               a.pictures[k] + "\".";
+                    break;
+                }
+            }
+        }
     }
 
-    if (a.output) {
+    std::vector<std::optional<std::string>> results(count); // kept only for standard output
+    std::vector<std::optional<std::string>> errors(count);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < count;) {
+            try {
+                if (clash[i])
+                    throw Failure{*clash[i]};
+                std::vector<FileId> inputs;
+                std::string bytes = ConvertOne(a, p, a.pictures[i], inputs);
+                if (!a.outputDir) {
+                    results[i] = std::move(bytes);
+                    continue;
+                }
+                std::string error;
+                if (!WriteWholeFile(targets[i], bytes, &error, inputs))
+                    throw Failure{error};
+            } catch (const Failure& f) {
+                errors[i] = f.message;
+            } catch (const std::exception& e) {
+                errors[i] = e.what();
+            }
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t jobs = std::min<size_t>(count, a.jobs > 0 ? static_cast<size_t>(a.jobs) : cores);
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < jobs; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+
+    int status = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (errors[i]) {
+            ReportFailure(a.pictures[i], *errors[i]);
+            status = 1;
+        } else if (results[i]) {
+            WriteToStandardOutput(*results[i]);
+        }
+    }
+    return status;
+}
+
+int Run(int argc, char** argv)
+{
+    std::optional<Arguments> parsed = Parse(argc, argv);
+    if (!parsed)
+        return 0;
+    Arguments& a = *parsed;
+    if (a.pictures.empty() && StandardInputHoldsPicture() && !(a.textFile && *a.textFile == "-"))
+        a.pictures.push_back("-");
+    const Plan plan = MakePlan(a);
+    if (a.pictures.size() > 1 || a.outputDir) {
+        if (a.pictures.empty())
+            throw UsageError{"-O needs the pictures to convert."};
+        return ConvertMany(a, plan);
+    }
+
+    std::vector<FileId> inputs;
+    const std::string bytes = ConvertOne(a, plan, a.pictures.empty() ? "" : a.pictures[0], inputs);
+    if (a.output && *a.output != "-") {
+        std::string error;
         if (!WriteWholeFile(*a.output, bytes, &error, inputs))
-            throw UsageError{error};
+            throw Failure{error};
         return 0;
     }
     WriteToStandardOutput(bytes);
@@ -498,6 +766,9 @@ int main(int argc, char** argv)
     try {
         return Run(argc, argv);
     } catch (const UsageError& e) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, e.message.c_str());
+        return 2;
+    } catch (const Failure& e) {
         std::fprintf(stderr, "%s: %s\n", kProgram, e.message.c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", kProgram, e.what());

@@ -42,7 +42,7 @@ for option in --text-file --font-size --chars --aspect --background --crop; do
 done
 
 # The installed converter works.
-"$prefix/bin/varnolite-convert" -o "$E2E_TMP/convert.html" ||
+"$prefix/bin/varnolite-convert" -o "$E2E_TMP/convert.html" </dev/null ||
     e2e_fail "the installed converter failed"
 grep -q '<title>sample</title>' "$E2E_TMP/convert.html" || e2e_fail "the converter's page is wrong"
 
