@@ -11,17 +11,20 @@
 #include "core/ProductInfo.h"
 #include "core/StreamingRowSource.h"
 #include "core/TerminalInfo.h"
+#include "core/codecs/PictureFormats.h"
 #include "platform/base/Utf8.h"
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,6 +43,8 @@ const char kProgram[] = "varnolite-convert";
 // The converter's limits for characters per line and rows, wider than the
 // desktop's sliders.
 constexpr int kMaxCells = 4096;
+constexpr size_t kCharsSetting = SliderSettingIndex("--chars");
+constexpr size_t kAspectSetting = SliderSettingIndex("--aspect");
 
 struct Arguments
 {
@@ -51,11 +56,10 @@ struct Arguments
     std::optional<std::string> text;
     std::optional<std::string> textFile;
     std::string font = kStartFontFace;
-    int fontSize = kFontSizeRange.StartValue();
-    std::optional<int> chars; // --chars or --width
-    std::optional<int> rows;  // --height
+    ConversionSettings sliders; // only the slider settings' options (and --width) set it
+    std::array<bool, kSliderSettings.size()> given{}; // which slider settings the command set
+    std::optional<int> rows;                          // --height
     bool fit = false;
-    std::optional<int> aspect;
     std::optional<COLORREF> background;
     std::optional<std::vector<long>> crop;
     std::optional<bool> ansi;           // --format: ansi, or html; unset follows the output
@@ -210,6 +214,12 @@ std::string ReadTextFile(const std::string& path, size_t cells)
     }
 }
 
+// "6..16"
+std::string Span(const SettingRange& range)
+{
+    return std::to_string(range.FirstValue()) + ".." + std::to_string(range.LastValue());
+}
+
 // "6 to 16 (default 8)"
 std::string RangeHelp(const SettingRange& range)
 {
@@ -256,19 +266,42 @@ std::string ParseNameTemplate(const std::string& v)
 // value does to the arguments.
 struct Option
 {
+    // Where the usage line shows the option.
+    enum class Usage {
+        Listed,     // "[--name VALUE]"
+        OrPrevious, // in the brackets of the option before: "[--a A | --name VALUE]"
+        Alone,      // not there: it is given on its own
+    };
+
     const char* shortName; // "-o", or null
     const char* longName;  // "--output"
     const char* argument;  // the value it takes, as --help names it; null when it takes none
     std::string help;      // '\n' starts a further line, indented under the first
-    void (*parse)(Arguments& a, const std::string& name, const std::string& value);
+    std::function<void(Arguments& a, const std::string& name, const std::string& value)> parse;
+    std::string usageValue = {}; // the value as the usage line writes it, when not `argument`
+    Usage usage = Usage::Listed;
 };
 
 void PrintUsage(Arguments& a, const std::string&, const std::string&);
 void PrintVersion(Arguments& a, const std::string&, const std::string&);
 
-const std::vector<Option>& Options()
+// A slider setting's option: its value is the setting's, in the slider's range.
+Option SliderOption(const SliderSetting& setting)
 {
-    static const std::vector<Option> options = {
+    return {nullptr,
+            setting.option,
+            setting.argument,
+            std::string(setting.help) + ", " + RangeHelp(setting.range) + setting.helpNote,
+            [&setting](Arguments& a, const std::string& name, const std::string& v) {
+                setting.apply(a.sliders, ParseRange(name, v, setting.range));
+                a.given[static_cast<size_t>(&setting - kSliderSettings.data())] = true;
+            },
+            Span(setting.range)};
+}
+
+std::vector<Option> MakeOptions()
+{
+    std::vector<Option> options = {
         {"-o", "--output", "PAGE", "write the page to PAGE (- or none: standard output)",
          [](Arguments& a, const std::string& name, const std::string& v) {
              if (v.empty())
@@ -295,69 +328,75 @@ const std::vector<Option>& Options()
          "the text that paints the picture\n(default \"" + std::string(kStartText) + "\")",
          [](Arguments& a, const std::string&, const std::string& v) { a.text = v; }},
         {nullptr, "--text-file", "FILE", "take the text from a UTF-8 file, line breaks included",
-         [](Arguments& a, const std::string&, const std::string& v) { a.textFile = v; }},
+         [](Arguments& a, const std::string&, const std::string& v) { a.textFile = v; }, "",
+         Option::Usage::OrPrevious},
         {nullptr, "--font", "FACE",
          "font face of the page (default " + std::string(kStartFontFace) + ")",
          [](Arguments& a, const std::string&, const std::string& v) { a.font = ParseFontFace(v); }},
-        {nullptr, "--font-size", "PX", "font size in pixels, " + RangeHelp(kFontSizeRange),
-         [](Arguments& a, const std::string& name, const std::string& v) {
-             a.fontSize = ParseRange(name, v, kFontSizeRange);
-         }},
-        {nullptr, "--chars", "N", "characters per line, " + RangeHelp(kCharsPerLineRange),
-         [](Arguments& a, const std::string& name, const std::string& v) {
-             a.chars = ParseRange(name, v, kCharsPerLineRange);
-         }},
-        {"-w", "--width", "N",
-         "characters per line, 1 to " + std::to_string(kMaxCells) +
-             " (default: the terminal's\nwidth for terminal text)",
-         [](Arguments& a, const std::string& name, const std::string& v) {
-             a.chars = ParseRange(name, v, 1, kMaxCells);
-         }},
-        {"-H", "--height", "N",
-         "rows, 1 to " + std::to_string(kMaxCells) +
-             "; with --width the picture is stretched\nto both",
-         [](Arguments& a, const std::string& name, const std::string& v) {
-             a.rows = ParseRange(name, v, 1, kMaxCells);
-         }},
-        {nullptr, "--fit", nullptr, "fit the picture inside the terminal's width and height",
-         [](Arguments& a, const std::string&, const std::string&) { a.fit = true; }},
-        {nullptr, "--aspect", "POS",
-         "aspect-ratio adjustment, " + RangeHelp(kAspectRange) +
-             "; higher\nvalues give more rows (terminal text: the cell shape)",
-         [](Arguments& a, const std::string& name, const std::string& v) {
-             a.aspect = ParseRange(name, v, kAspectRange);
-         }},
-        {nullptr, "--background", "COLOUR",
-         "background colour, '#RGB', '#RRGGBB' or a CSS name\n(default " +
-             ColourText(kStartBackground) + "; terminal text: the terminal's own)",
-         [](Arguments& a, const std::string&, const std::string& v) {
-             a.background = ParseColour(v);
-         }},
-        {nullptr, "--crop", "L,T,R,B",
-         "convert only this rectangle of the picture, in pixels\nfrom its top-left corner",
-         [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); }},
-        {nullptr, "--format", "FORMAT",
-         "html (a web page) or ansi (terminal text); default:\nansi on a terminal, html "
-         "elsewhere",
-         [](Arguments& a, const std::string&, const std::string& v) {
-             if (v != "html" && v != "ansi")
-                 throw UsageError{"--format takes html or ansi, not \"" + v + "\"."};
-             a.ansi = v == "ansi";
-         }},
-        {nullptr, "--colors", "WHEN",
-         "colours of terminal text: auto (default), 24bit,\n256, 16 or none",
-         [](Arguments& a, const std::string& name, const std::string& v) {
-             if (v == "auto") {
-                 a.colours.reset();
-                 return;
-             }
-             a.colours = ParseColourDepth(v);
-             if (!a.colours)
-                 throw UsageError{name + " takes auto, 24bit, 256, 16 or none, not \"" + v + "\"."};
-         }},
-        {"-h", "--help", nullptr, "show this help and exit", PrintUsage},
-        {"-V", "--version", nullptr, "show the version and exit", PrintVersion},
     };
+    for (const SliderSetting& setting : kSliderSettings)
+        options.push_back(SliderOption(setting));
+    options.insert(
+        options.end(),
+        {
+            {"-w", "--width", "N",
+             "characters per line, 1 to " + std::to_string(kMaxCells) +
+                 " (default: the terminal's\nwidth for terminal text)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.sliders.charsPerLine = ParseRange(name, v, 1, kMaxCells);
+                 a.given[kCharsSetting] = true;
+             }},
+            {"-H", "--height", "N",
+             "rows, 1 to " + std::to_string(kMaxCells) +
+                 "; with --width the picture is stretched\nto both",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.rows = ParseRange(name, v, 1, kMaxCells);
+             }},
+            {nullptr, "--fit", nullptr, "fit the picture inside the terminal's width and height",
+             [](Arguments& a, const std::string&, const std::string&) { a.fit = true; }},
+            {nullptr, "--background", "COLOUR",
+             "background colour, '#RGB', '#RRGGBB' or a CSS name\n(default " +
+                 ColourText(kStartBackground) + "; terminal text: the terminal's own)",
+             [](Arguments& a, const std::string&, const std::string& v) {
+                 a.background = ParseColour(v);
+             },
+             "COLOUR"},
+            {nullptr, "--crop", "L,T,R,B",
+             "convert only this rectangle of the picture, in pixels\nfrom its top-left corner",
+             [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); }},
+            {nullptr, "--format", "FORMAT",
+             "html (a web page) or ansi (terminal text); default:\nansi on a terminal, html "
+             "elsewhere",
+             [](Arguments& a, const std::string&, const std::string& v) {
+                 if (v != "html" && v != "ansi")
+                     throw UsageError{"--format takes html or ansi, not \"" + v + "\"."};
+                 a.ansi = v == "ansi";
+             },
+             "html|ansi"},
+            {nullptr, "--colors", "WHEN",
+             "colours of terminal text: auto (default), 24bit,\n256, 16 or none",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 if (v == "auto") {
+                     a.colours.reset();
+                     return;
+                 }
+                 a.colours = ParseColourDepth(v);
+                 if (!a.colours)
+                     throw UsageError{name + " takes auto, 24bit, 256, 16 or none, not \"" + v +
+                                      "\"."};
+             },
+             "auto|24bit|256|16|none"},
+            {"-h", "--help", nullptr, "show this help and exit", PrintUsage, "",
+             Option::Usage::Alone},
+            {"-V", "--version", nullptr, "show the version and exit", PrintVersion, "",
+             Option::Usage::Alone},
+        });
+    return options;
+}
+
+const std::vector<Option>& Options()
+{
+    static const std::vector<Option> options = MakeOptions();
     return options;
 }
 
@@ -370,19 +409,79 @@ const Option* FindOption(const std::string& name)
     return nullptr;
 }
 
-const char kAbout[] =
-    "Turns a JPEG, PNG or GIF picture into a web page painted with coloured text:\n"
-    "one character of TEXT per sample of the picture, in that pixel's colour. On a\n"
-    "terminal it shows the picture as coloured text instead, as wide as the window.\n"
-    "PICTURE - reads the picture from standard input, as does no PICTURE when a file\n"
-    "or pipe is there; otherwise the built-in sample picture is converted.\n";
+// The list of formats grows with the format table, so the paragraph is wrapped
+// here; '~' is a space that does not break.
+std::string About()
+{
+    const std::string text =
+        "Turns a picture (" + PictureFormatNames() +
+        ") into a web page painted with coloured text: one character of TEXT per sample of the "
+        "picture, in that pixel's colour. On a terminal it shows the picture as coloured text "
+        "instead, as wide as the window. PICTURE~- reads the picture from standard input, as does "
+        "no PICTURE when a file or pipe is there; otherwise the built-in sample picture is "
+        "converted.";
+    constexpr size_t kWidth = 80;
+    std::string wrapped;
+    size_t lineStart = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find(' ', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end - lineStart > kWidth && pos > lineStart) {
+            wrapped += '\n';
+            lineStart = pos;
+        } else if (pos > lineStart) {
+            wrapped += ' ';
+        }
+        wrapped.append(text, pos, end - pos);
+        pos = end + 1;
+    }
+    std::ranges::replace(wrapped, '~', ' ');
+    return wrapped + '\n';
+}
+
+// The usage line's bracketed items: "[PICTURE]", then the options, those
+// that exclude each other in one pair of brackets.
+std::vector<std::string> UsageItems()
+{
+    std::vector<std::string> items = {"[PICTURE]..."};
+    for (const Option& o : Options()) {
+        if (o.usage == Option::Usage::Alone)
+            continue;
+        std::string item = o.shortName != nullptr ? o.shortName : o.longName;
+        if (o.argument != nullptr)
+            item += std::string(" ") + (o.usageValue.empty() ? o.argument : o.usageValue);
+        if (o.usage == Option::Usage::OrPrevious && items.size() > 1)
+            items.back().insert(items.back().size() - 1, " | " + item);
+        else
+            items.push_back("[" + item + "]");
+    }
+    return items;
+}
 
 std::string Usage()
 {
+    // The items are wrapped within this many columns, each line indented
+    // under the first item.
+    constexpr size_t kWidth = 80;
     const std::string start = std::string("Usage: ") + kProgram + " ";
-    const std::string more(start.size(), ' ');
-    std::string s = start + "[OPTION]... [PICTURE]...\n";
-    s += std::string("\n") + kAbout + "\n";
+    std::string s = start;
+    size_t lineStart = 0;
+    bool first = true;
+    for (const std::string& item : UsageItems()) {
+        if (!first && s.size() - lineStart + 1 + item.size() > kWidth) {
+            s += "\n";
+            lineStart = s.size();
+            s += std::string(start.size(), ' ');
+        } else if (!first) {
+            s += ' ';
+        }
+        s += item;
+        first = false;
+    }
+    s += "\n";
+    s += "\n" + About() + "\n";
 
     // Each option's help starts in this column.
     constexpr size_t kHelpColumn = 24;
@@ -531,7 +630,7 @@ Plan MakePlan(const Arguments& a)
             QueryTerminalSize(TerminalDescriptor(), std::getenv("COLUMNS"), std::getenv("LINES"));
         p.terminalColumns = size.columns;
         p.cellAspect = size.cellAspect;
-        p.fitTerminalWidth = !a.chars;
+        p.fitTerminalWidth = !a.given[kCharsSetting];
         // A line is kept for the prompt that follows.
         if (a.fit)
             p.terminalRows = std::max(1, size.rows - 1);
@@ -543,18 +642,18 @@ Plan MakePlan(const Arguments& a)
 void SizeGrid(const Arguments& a, const Plan& p, DWORD width, DWORD height, int cellColumns,
               ConversionSettings& settings)
 {
-    if (a.aspect)
-        settings.aspectFactor = ConversionSettings::AspectFactor(*a.aspect - kAspectRange.offset);
-    else if (p.ansi && p.cellAspect > 0)
+    const bool charsGiven = a.given[kCharsSetting];
+    settings.aspectFactor = a.sliders.aspectFactor;
+    if (!a.given[kAspectSetting] && p.ansi && p.cellAspect > 0)
         settings.aspectFactor = p.cellAspect;
-    int maxChars = a.chars.value_or(kCharsPerLineRange.StartValue());
+    int maxChars = a.sliders.charsPerLine;
     if (p.fitTerminalWidth)
         maxChars = std::clamp(p.terminalColumns / cellColumns, 1, kMaxCells);
-    else if (a.rows && !a.chars)
+    else if (a.rows && !charsGiven)
         maxChars = kMaxCells;
     settings.charsPerLine = maxChars;
-    if (a.rows && a.chars) {
-        settings.aspectFactor = AspectFactorForRows(width, height, *a.chars, *a.rows);
+    if (a.rows && charsGiven) {
+        settings.aspectFactor = AspectFactorForRows(width, height, maxChars, *a.rows);
     } else if (a.rows || p.terminalRows) {
         const int rows = a.rows.value_or(p.terminalRows.value_or(kMaxCells));
         settings.charsPerLine =
@@ -606,9 +705,8 @@ std::string ConvertOne(const Arguments& a, const Plan& p, const std::string& pic
     }
     const DWORD width = source->GetWidth(), height = source->GetHeight();
 
-    ConversionSettings settings;
+    ConversionSettings settings = a.sliders;
     settings.fontFace = a.font;
-    settings.fontSizePx = a.fontSize;
     settings.backgroundColour = a.background.value_or(kStartBackground);
     // Narrow cells give the most; the text need never be longer than that grid.
     SizeGrid(a, p, width, height, 1, settings);
