@@ -280,10 +280,15 @@ struct Option
     std::function<void(Arguments& a, const std::string& name, const std::string& value)> parse;
     std::string usageValue = {}; // the value as the usage line writes it, when not `argument`
     Usage usage = Usage::Listed;
+    // What a shell offers for the value: nothing, files, folders, or the
+    // words of usageValue ("html|ansi").
+    enum class Complete { Nothing, File, Folder, Words };
+    Complete complete = Complete::Nothing;
 };
 
 void PrintUsage(Arguments& a, const std::string&, const std::string&);
 void PrintVersion(Arguments& a, const std::string&, const std::string&);
+void PrintCompletions(Arguments& a, const std::string&, const std::string& shell);
 
 // A slider setting's option: its value is the setting's, in the slider's range.
 Option SliderOption(const SliderSetting& setting)
@@ -307,13 +312,15 @@ std::vector<Option> MakeOptions()
              if (v.empty())
                  throw UsageError{"The option " + name + " needs a file name."};
              a.output = v;
-         }},
+         },
+         "", Option::Usage::Listed, Option::Complete::File},
         {"-O", "--output-dir", "DIR", "write each picture's page into the folder DIR",
          [](Arguments& a, const std::string& name, const std::string& v) {
              if (v.empty())
                  throw UsageError{"The option " + name + " needs a folder name."};
              a.outputDir = v;
-         }},
+         },
+         "", Option::Usage::Listed, Option::Complete::Folder},
         {nullptr, "--name", "PATTERN",
          "name of each page in DIR, from {stem} (the picture's\nname) and {ext} (default "
          "{stem}.{ext})",
@@ -329,7 +336,7 @@ std::vector<Option> MakeOptions()
          [](Arguments& a, const std::string&, const std::string& v) { a.text = v; }},
         {nullptr, "--text-file", "FILE", "take the text from a UTF-8 file, line breaks included",
          [](Arguments& a, const std::string&, const std::string& v) { a.textFile = v; }, "",
-         Option::Usage::OrPrevious},
+         Option::Usage::OrPrevious, Option::Complete::File},
         {nullptr, "--font", "FACE",
          "font face of the page (default " + std::string(kStartFontFace) + ")",
          [](Arguments& a, const std::string&, const std::string& v) { a.font = ParseFontFace(v); }},
@@ -372,7 +379,7 @@ std::vector<Option> MakeOptions()
                      throw UsageError{"--format takes html or ansi, not \"" + v + "\"."};
                  a.ansi = v == "ansi";
              },
-             "html|ansi"},
+             "html|ansi", Option::Usage::Listed, Option::Complete::Words},
             {nullptr, "--colors", "WHEN",
              "colours of terminal text: auto (default), 24bit,\n256, 16 or none",
              [](Arguments& a, const std::string& name, const std::string& v) {
@@ -385,11 +392,14 @@ std::vector<Option> MakeOptions()
                      throw UsageError{name + " takes auto, 24bit, 256, 16 or none, not \"" + v +
                                       "\"."};
              },
-             "auto|24bit|256|16|none"},
+             "auto|24bit|256|16|none", Option::Usage::Listed, Option::Complete::Words},
             {"-h", "--help", nullptr, "show this help and exit", PrintUsage, "",
              Option::Usage::Alone},
             {"-V", "--version", nullptr, "show the version and exit", PrintVersion, "",
              Option::Usage::Alone},
+            {nullptr, "--completions", "SHELL",
+             "print the completions of these options for bash, zsh\nor fish, and exit",
+             PrintCompletions, "bash|zsh|fish", Option::Usage::Alone, Option::Complete::Words},
         });
     return options;
 }
@@ -522,7 +532,147 @@ void PrintVersion(Arguments& a, const std::string&, const std::string&)
     a.finished = true;
 }
 
-// Returns std::nullopt after --help or --version.
+// The words of an option's usage value: "html|ansi" gives html and ansi.
+std::vector<std::string> CompletionWords(const Option& o)
+{
+    std::vector<std::string> words;
+    size_t start = 0;
+    for (size_t bar; (bar = o.usageValue.find('|', start)) != std::string::npos; start = bar + 1)
+        words.push_back(o.usageValue.substr(start, bar - start));
+    words.push_back(o.usageValue.substr(start));
+    return words;
+}
+
+std::string Joined(const std::vector<std::string>& words, const char* between)
+{
+    std::string s;
+    for (const std::string& w : words)
+        s += (s.empty() ? "" : between) + w;
+    return s;
+}
+
+// An option's help on one line, without the characters the shells' quoting
+// or zsh's option specs give a meaning.
+std::string OneLineHelp(const Option& o)
+{
+    std::string h;
+    for (char c : o.help) {
+        if (c == '\n')
+            h += ' ';
+        else if (std::string_view("'[]:\\\"").find(c) == std::string_view::npos)
+            h += c;
+    }
+    return h;
+}
+
+std::string BashCompletions()
+{
+    std::vector<std::string> all;
+    std::string cases;
+    for (const Option& o : Options()) {
+        std::vector<std::string> names = {o.longName};
+        if (o.shortName != nullptr)
+            names.insert(names.begin(), o.shortName);
+        all.insert(all.end(), names.begin(), names.end());
+        if (o.argument == nullptr)
+            continue;
+        std::string action = "COMPREPLY=()";
+        if (o.complete == Option::Complete::File)
+            action = "COMPREPLY=($(compgen -f -- \"$cur\"))";
+        else if (o.complete == Option::Complete::Folder)
+            action = "COMPREPLY=($(compgen -d -- \"$cur\"))";
+        else if (o.complete == Option::Complete::Words)
+            action =
+                "COMPREPLY=($(compgen -W '" + Joined(CompletionWords(o), " ") + "' -- \"$cur\"))";
+        cases += "    " + Joined(names, "|") + ")\n        " + action + "\n        return ;;\n";
+    }
+    return std::string("# bash completion for ") + kProgram + "; made by " + kProgram +
+           " --completions bash\n"
+           "_varnolite_convert()\n{\n"
+           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+           "    case $prev in\n" +
+           cases +
+           "    esac\n"
+           "    if [[ $cur == -* ]]; then\n"
+           "        COMPREPLY=($(compgen -W '" +
+           Joined(all, " ") +
+           "' -- \"$cur\"))\n"
+           "    else\n"
+           "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "    fi\n"
+           "}\n"
+           "complete -o filenames -F _varnolite_convert " +
+           kProgram + "\n";
+}
+
+std::string ZshCompletions()
+{
+    std::string s = std::string("#compdef ") + kProgram + "\n# made by " + kProgram +
+                    " --completions zsh\n_arguments -s \\\n";
+    for (const Option& o : Options()) {
+        std::string value;
+        if (o.argument != nullptr) {
+            value = std::string(":") + o.argument + ":";
+            if (o.complete == Option::Complete::File)
+                value += "_files";
+            else if (o.complete == Option::Complete::Folder)
+                value += "_files -/";
+            else if (o.complete == Option::Complete::Words)
+                value += "(" + Joined(CompletionWords(o), " ") + ")";
+            else
+                value += " ";
+        }
+        const std::string spec = "[" + OneLineHelp(o) + "]" + value;
+        if (o.shortName != nullptr)
+            s += "  '(" + std::string(o.shortName) + " " + o.longName + ")'{" + o.shortName + "," +
+                 o.longName + "}'" + spec + "' \\\n";
+        else
+            s += "  '" + std::string(o.longName) + (o.argument != nullptr ? "=" : "") + spec +
+                 "' \\\n";
+    }
+    return s + "  '*:picture:_files'\n";
+}
+
+std::string FishCompletions()
+{
+    std::string s = std::string("# fish completions for ") + kProgram + "; made by " + kProgram +
+                    " --completions fish\n";
+    for (const Option& o : Options()) {
+        s += std::string("complete -c ") + kProgram;
+        if (o.shortName != nullptr)
+            s += std::string(" -s ") + (o.shortName + 1);
+        s += std::string(" -l ") + (o.longName + 2);
+        if (o.argument != nullptr) {
+            if (o.complete == Option::Complete::File)
+                s += " -r -F";
+            else if (o.complete == Option::Complete::Folder)
+                s += " -x -a '(__fish_complete_directories)'";
+            else if (o.complete == Option::Complete::Words)
+                s += " -x -a '" + Joined(CompletionWords(o), " ") + "'";
+            else
+                s += " -x";
+        }
+        s += " -d '" + OneLineHelp(o) + "'\n";
+    }
+    return s;
+}
+
+void PrintCompletions(Arguments& a, const std::string& name, const std::string& shell)
+{
+    std::string script;
+    if (shell == "bash")
+        script = BashCompletions();
+    else if (shell == "zsh")
+        script = ZshCompletions();
+    else if (shell == "fish")
+        script = FishCompletions();
+    else
+        throw UsageError{name + " takes bash, zsh or fish, not \"" + shell + "\"."};
+    std::fputs(script.c_str(), stdout);
+    a.finished = true;
+}
+
+// Returns std::nullopt after --help, --version or --completions.
 std::optional<Arguments> Parse(int argc, char** argv)
 {
     Arguments a;
