@@ -2,6 +2,7 @@
 // command line, with the same page builder as the desktop program. It reads
 // the picture as a stream and keeps only the pixels the grid samples.
 
+#include "Troff.h"
 #include "core/ColourName.h"
 #include "core/ConversionSettings.h"
 #include "core/DataFolder.h"
@@ -271,6 +272,7 @@ struct Option
         Listed,     // "[--name VALUE]"
         OrPrevious, // in the brackets of the option before: "[--a A | --name VALUE]"
         Alone,      // not there: it is given on its own
+        Hidden,     // nowhere: the build's, not the user's
     };
 
     const char* shortName; // "-o", or null
@@ -280,6 +282,7 @@ struct Option
     std::function<void(Arguments& a, const std::string& name, const std::string& value)> parse;
     std::string usageValue = {}; // the value as the usage line writes it, when not `argument`
     Usage usage = Usage::Listed;
+    std::string details = {}; // the manual page's further sentences, after `help`
     // What a shell offers for the value: nothing, files, folders, or the
     // words of usageValue ("html|ansi").
     enum class Complete { Nothing, File, Folder, Words };
@@ -289,6 +292,7 @@ struct Option
 void PrintUsage(Arguments& a, const std::string&, const std::string&);
 void PrintVersion(Arguments& a, const std::string&, const std::string&);
 void PrintCompletions(Arguments& a, const std::string&, const std::string& shell);
+void PrintManualSection(Arguments& a, const std::string&, const std::string& section);
 
 // A slider setting's option: its value is the setting's, in the slider's range.
 Option SliderOption(const SliderSetting& setting)
@@ -313,30 +317,42 @@ std::vector<Option> MakeOptions()
                  throw UsageError{"The option " + name + " needs a file name."};
              a.output = v;
          },
-         "", Option::Usage::Listed, Option::Complete::File},
+         "", Option::Usage::Listed,
+         "An existing file is replaced only once the new page is complete, keeping its "
+         "permissions; a symbolic link is followed; a device or FIFO is written straight. A file "
+         "you may not write, a folder, and the picture or text file themselves are refused.",
+         Option::Complete::File},
         {"-O", "--output-dir", "DIR", "write each picture's page into the folder DIR",
          [](Arguments& a, const std::string& name, const std::string& v) {
              if (v.empty())
                  throw UsageError{"The option " + name + " needs a folder name."};
              a.outputDir = v;
          },
-         "", Option::Usage::Listed, Option::Complete::Folder},
+         "", Option::Usage::Listed,
+         "The folder is made when missing. A picture that fails is reported on standard error "
+         "and the others go on. Without -O, several pictures are written one after another to "
+         "standard output.",
+         Option::Complete::Folder},
         {nullptr, "--name", "PATTERN",
          "name of each page in DIR, from {stem} (the picture's\nname) and {ext} (default "
          "{stem}.{ext})",
          [](Arguments& a, const std::string&, const std::string& v) {
              a.nameTemplate = ParseNameTemplate(v);
-         }},
+         },
+         "", Option::Usage::Listed,
+         "{ext} is html, or ans for terminal text. When two pictures' pages would have the same "
+         "name, the second is reported as failed rather than replacing the first."},
         {"-j", "--jobs", "N", "convert N pictures at a time (default: one per core)",
          [](Arguments& a, const std::string& name, const std::string& v) {
              a.jobs = ParseRange(name, v, 1, 1024);
          }},
         {nullptr, "--text", "TEXT",
          "the text that paints the picture\n(default \"" + std::string(kStartText) + "\")",
-         [](Arguments& a, const std::string&, const std::string& v) { a.text = v; }},
+         [](Arguments& a, const std::string&, const std::string& v) { a.text = v; }, "",
+         Option::Usage::Listed, "The default ends with a blank."},
         {nullptr, "--text-file", "FILE", "take the text from a UTF-8 file, line breaks included",
          [](Arguments& a, const std::string&, const std::string& v) { a.textFile = v; }, "",
-         Option::Usage::OrPrevious, Option::Complete::File},
+         Option::Usage::OrPrevious, "A FILE of - reads standard input.", Option::Complete::File},
         {nullptr, "--font", "FACE",
          "font face of the page (default " + std::string(kStartFontFace) + ")",
          [](Arguments& a, const std::string&, const std::string& v) { a.font = ParseFontFace(v); }},
@@ -352,25 +368,38 @@ std::vector<Option> MakeOptions()
              [](Arguments& a, const std::string& name, const std::string& v) {
                  a.sliders.charsPerLine = ParseRange(name, v, 1, kMaxCells);
                  a.given[kCharsSetting] = true;
-             }},
+             },
+             "", Option::Usage::Listed,
+             "As --chars, without the desktop's limits. A picture narrower than N pixels gives one "
+             "character per pixel column."},
             {"-H", "--height", "N",
              "rows, 1 to " + std::to_string(kMaxCells) +
                  "; with --width the picture is stretched\nto both",
              [](Arguments& a, const std::string& name, const std::string& v) {
                  a.rows = ParseRange(name, v, 1, kMaxCells);
-             }},
+             },
+             "", Option::Usage::Listed,
+             "Alone, the characters per line are chosen to keep the picture's proportions; with "
+             "--width or --chars the picture is stretched to exactly that many characters and "
+             "rows."},
             {nullptr, "--fit", nullptr, "fit the picture inside the terminal's width and height",
-             [](Arguments& a, const std::string&, const std::string&) { a.fit = true; }},
+             [](Arguments& a, const std::string&, const std::string&) { a.fit = true; }, "",
+             Option::Usage::Listed, "One line is left for the prompt; the proportions are kept."},
             {nullptr, "--background", "COLOUR",
              "background colour, '#RGB', '#RRGGBB' or a CSS name\n(default " +
                  ColourText(kStartBackground) + "; terminal text: the terminal's own)",
              [](Arguments& a, const std::string&, const std::string& v) {
                  a.background = ParseColour(v);
              },
-             "COLOUR"},
+             "COLOUR", Option::Usage::Listed,
+             "Terminal text keeps the terminal's own background unless this is given; then every "
+             "cell has this colour behind it."},
             {nullptr, "--crop", "L,T,R,B",
              "convert only this rectangle of the picture, in pixels\nfrom its top-left corner",
-             [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); }},
+             [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); },
+             "", Option::Usage::Listed,
+             "L, T, R and B are its left, top, right and bottom edges. A rectangle that selects "
+             "nothing of the picture is an error."},
             {nullptr, "--format", "FORMAT",
              "html (a web page) or ansi (terminal text); default:\nansi on a terminal, html "
              "elsewhere",
@@ -379,7 +408,10 @@ std::vector<Option> MakeOptions()
                      throw UsageError{"--format takes html or ansi, not \"" + v + "\"."};
                  a.ansi = v == "ansi";
              },
-             "html|ansi", Option::Usage::Listed, Option::Complete::Words},
+             "html|ansi", Option::Usage::Listed,
+             "The terminal text is one line per row of cells, the colour reset at each line's "
+             "end; line breaks and tabs of the text show as blanks.",
+             Option::Complete::Words},
             {nullptr, "--colors", "WHEN",
              "colours of terminal text: auto (default), 24bit,\n256, 16 or none",
              [](Arguments& a, const std::string& name, const std::string& v) {
@@ -392,14 +424,23 @@ std::vector<Option> MakeOptions()
                      throw UsageError{name + " takes auto, 24bit, 256, 16 or none, not \"" + v +
                                       "\"."};
              },
-             "auto|24bit|256|16|none", Option::Usage::Listed, Option::Complete::Words},
+             "auto|24bit|256|16|none", Option::Usage::Listed,
+             "auto is none when NO_COLOR is set and not empty or TERM is dumb; on a terminal, "
+             "24bit "
+             "when COLORTERM is truecolor or 24bit, 256 when TERM ends in -256color, 16 otherwise; "
+             "in a file or pipe, 24bit. With 256 and 16 each cell takes the palette colour that "
+             "looks nearest to its own.",
+             Option::Complete::Words},
             {"-h", "--help", nullptr, "show this help and exit", PrintUsage, "",
              Option::Usage::Alone},
             {"-V", "--version", nullptr, "show the version and exit", PrintVersion, "",
              Option::Usage::Alone},
             {nullptr, "--completions", "SHELL",
              "print the completions of these options for bash, zsh\nor fish, and exit",
-             PrintCompletions, "bash|zsh|fish", Option::Usage::Alone, Option::Complete::Words},
+             PrintCompletions, "bash|zsh|fish", Option::Usage::Alone, "", Option::Complete::Words},
+            {nullptr, "--manual-section", "SECTION",
+             "print the manual page's synopsis or options, made from this table",
+             PrintManualSection, "", Option::Usage::Hidden},
         });
     return options;
 }
@@ -419,6 +460,26 @@ const Option* FindOption(const std::string& name)
     return nullptr;
 }
 
+// `items` after `first`, a blank between two, wrapped within 80 columns;
+// further lines are indented as deep as `first`.
+std::string Wrap(const std::vector<std::string>& items, const std::string& first)
+{
+    constexpr size_t kWidth = 80;
+    std::string s = first;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0 && s.size() - lineStart + 1 + items[i].size() > kWidth) {
+            s += '\n';
+            lineStart = s.size();
+            s += std::string(first.size(), ' ');
+        } else if (i > 0) {
+            s += ' ';
+        }
+        s += items[i];
+    }
+    return s + '\n';
+}
+
 // The list of formats grows with the format table, so the paragraph is wrapped
 // here; '~' is a space that does not break.
 std::string About()
@@ -430,25 +491,15 @@ std::string About()
         "instead, as wide as the window. PICTURE~- reads the picture from standard input, as does "
         "no PICTURE when a file or pipe is there; otherwise the built-in sample picture is "
         "converted.";
-    constexpr size_t kWidth = 80;
-    std::string wrapped;
-    size_t lineStart = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find(' ', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end - lineStart > kWidth && pos > lineStart) {
-            wrapped += '\n';
-            lineStart = pos;
-        } else if (pos > lineStart) {
-            wrapped += ' ';
-        }
-        wrapped.append(text, pos, end - pos);
+    std::vector<std::string> words;
+    for (size_t pos = 0; pos <= text.size();) {
+        const size_t end = std::min(text.find(' ', pos), text.size());
+        words.push_back(text.substr(pos, end - pos));
         pos = end + 1;
     }
+    std::string wrapped = Wrap(words, "");
     std::ranges::replace(wrapped, '~', ' ');
-    return wrapped + '\n';
+    return wrapped;
 }
 
 // The usage line's bracketed items: "[PICTURE]", then the options, those
@@ -457,7 +508,7 @@ std::vector<std::string> UsageItems()
 {
     std::vector<std::string> items = {"[PICTURE]..."};
     for (const Option& o : Options()) {
-        if (o.usage == Option::Usage::Alone)
+        if (o.usage == Option::Usage::Alone || o.usage == Option::Usage::Hidden)
             continue;
         std::string item = o.shortName != nullptr ? o.shortName : o.longName;
         if (o.argument != nullptr)
@@ -472,31 +523,15 @@ std::vector<std::string> UsageItems()
 
 std::string Usage()
 {
-    // The items are wrapped within this many columns, each line indented
-    // under the first item.
-    constexpr size_t kWidth = 80;
-    const std::string start = std::string("Usage: ") + kProgram + " ";
-    std::string s = start;
-    size_t lineStart = 0;
-    bool first = true;
-    for (const std::string& item : UsageItems()) {
-        if (!first && s.size() - lineStart + 1 + item.size() > kWidth) {
-            s += "\n";
-            lineStart = s.size();
-            s += std::string(start.size(), ' ');
-        } else if (!first) {
-            s += ' ';
-        }
-        s += item;
-        first = false;
-    }
-    s += "\n";
+    std::string s = Wrap(UsageItems(), std::string("Usage: ") + kProgram + " ");
     s += "\n" + About() + "\n";
 
     // Each option's help starts in this column.
     constexpr size_t kHelpColumn = 24;
     const std::string indent(kHelpColumn, ' ');
     for (const Option& o : Options()) {
+        if (o.usage == Option::Usage::Hidden)
+            continue;
         std::string line = "  ";
         line += o.shortName != nullptr ? std::string(o.shortName) + ", " : "    ";
         line += o.longName;
@@ -529,6 +564,76 @@ void PrintUsage(Arguments& a, const std::string&, const std::string&)
 void PrintVersion(Arguments& a, const std::string&, const std::string&)
 {
     std::printf("%s %s\n", kProgram, kProductVersion);
+    a.finished = true;
+}
+
+// The manual page's synopsis in troff: the usage line's items, then the
+// options given alone.
+std::string ManualSynopsis()
+{
+    std::string s = ".B " + std::string(kProgram) + "\n.RI [ PICTURE ]...\n";
+    const std::vector<Option>& options = Options();
+    for (size_t i = 0; i < options.size(); ++i) {
+        const Option& o = options[i];
+        if (o.usage == Option::Usage::Alone || o.usage == Option::Usage::Hidden)
+            continue;
+        const bool opens = o.usage != Option::Usage::OrPrevious;
+        const bool closes =
+            i + 1 == options.size() || options[i + 1].usage != Option::Usage::OrPrevious;
+        const std::string name =
+            troff::OptionName(o.shortName != nullptr ? o.shortName : o.longName);
+        if (!opens)
+            s += "|\n";
+        s += opens ? ".RB [ " + name : ".B " + name;
+        if (o.argument == nullptr) {
+            s += closes ? " ]\n" : "\n";
+            continue;
+        }
+        const std::string value =
+            troff::Escape(o.usageValue.empty() ? std::string(o.argument) : o.usageValue);
+        s += "\n" + std::string(closes ? ".IR " : ".I ") + value + (closes ? " ]\n" : "\n");
+    }
+    std::string alone;
+    for (const Option& o : options) {
+        if (o.usage == Option::Usage::Alone)
+            alone += std::string(alone.empty() ? "" : " \" | \" ") + troff::OptionName(o.longName);
+    }
+    if (!alone.empty())
+        s += ".br\n.B " + std::string(kProgram) + "\n.BR " + alone + "\n";
+    return s;
+}
+
+// The manual page's options in troff: each option's help as a sentence,
+// then its further sentences.
+std::string ManualOptions()
+{
+    std::string s;
+    for (const Option& o : Options()) {
+        if (o.usage == Option::Usage::Hidden)
+            continue;
+        const std::string name = troff::OptionName(o.longName);
+        const std::string argument = o.argument != nullptr ? o.argument : "";
+        s += ".TP\n";
+        if (o.shortName != nullptr) {
+            s += ".BR " + troff::OptionName(o.shortName) + " \", \" " + name;
+            if (!argument.empty())
+                s += " \" \\fI" + troff::Escape(argument) + "\\fR\"";
+        } else {
+            s += argument.empty() ? ".B " + name
+                                  : ".BI " + name + " \" " + troff::Escape(argument) + "\"";
+        }
+        s += "\n" + troff::EscapeItalicising(troff::AsSentence(o.help), argument) + "\n";
+        if (!o.details.empty())
+            s += troff::EscapeItalicising(o.details, argument) + "\n";
+    }
+    return s;
+}
+
+void PrintManualSection(Arguments& a, const std::string& name, const std::string& section)
+{
+    if (section != "synopsis" && section != "options")
+        throw UsageError{name + " takes synopsis or options, not \"" + section + "\"."};
+    std::fputs((section == "synopsis" ? ManualSynopsis() : ManualOptions()).c_str(), stdout);
     a.finished = true;
 }
 
@@ -570,6 +675,8 @@ std::string BashCompletions()
     std::vector<std::string> all;
     std::string cases;
     for (const Option& o : Options()) {
+        if (o.usage == Option::Usage::Hidden)
+            continue;
         std::vector<std::string> names = {o.longName};
         if (o.shortName != nullptr)
             names.insert(names.begin(), o.shortName);
@@ -610,6 +717,8 @@ std::string ZshCompletions()
     std::string s = std::string("#compdef ") + kProgram + "\n# made by " + kProgram +
                     " --completions zsh\n_arguments -s \\\n";
     for (const Option& o : Options()) {
+        if (o.usage == Option::Usage::Hidden)
+            continue;
         std::string value;
         if (o.argument != nullptr) {
             value = std::string(":") + o.argument + ":";
@@ -638,6 +747,8 @@ std::string FishCompletions()
     std::string s = std::string("# fish completions for ") + kProgram + "; made by " + kProgram +
                     " --completions fish\n";
     for (const Option& o : Options()) {
+        if (o.usage == Option::Usage::Hidden)
+            continue;
         s += std::string("complete -c ") + kProgram;
         if (o.shortName != nullptr)
             s += std::string(" -s ") + (o.shortName + 1);

@@ -125,6 +125,7 @@ TEST(ConverterCli, BadRequestsGetOneLineAndWriteNothing)
         {2, {"--colors", "many"}},
         {2, {"--crop", "1,2,3"}},
         {2, {"--colour", "#000000"}},
+        {2, {"--manual-section", "prose"}},
         {2, {"--text", ""}},
         {2, {"--text", "a", "--text-file", latin1}},
         {2, {"--font", "x</style><script>"}},
