@@ -34,8 +34,13 @@ std::string MakeValid(std::string_view text);
 // The visible characters (extended grapheme clusters: a letter with its
 // accents, an emoji with its modifiers) as views into `text`; each invalid
 // byte is a cluster of its own, a view of kReplacementBytes. A CR LF line
-// break stays two characters, as the text box counts it.
+// break stays two characters, as the text box counts it. A cluster keeps at
+// most kMaxClusterCodePoints code points; the rest of it is dropped, so one
+// character of endless accents cannot make every cell of a page endless.
 std::vector<std::string_view> SplitGraphemes(std::string_view text);
+// A starter and 30 marks after it, the usual stream-safe bound; the longest
+// emoji sequences in use have about a third of that.
+constexpr std::size_t kMaxClusterCodePoints = 31;
 // Columns a terminal gives one visible character (from SplitGraphemes):
 // 2 for wide East Asian characters and emoji (also a narrow symbol asked to
 // show as an emoji with U+FE0F), 0 for one that only marks the character
