@@ -616,3 +616,71 @@ TEST(ConverterCli, DescriptorNamesWriteThroughTheOpenDescriptor)
     EXPECT_EQ(closed.status, 1);
     EXPECT_NE(closed.err.find("/dev/fd/9"), std::string::npos) << closed.err;
 }
+
+namespace {
+
+// Recomputes the CRC of the PNG chunk whose type starts at `type`.
+void FixChunkCrc(std::vector<unsigned char>& png, size_t type)
+{
+    const size_t length = (size_t{png[type - 4]} << 24) | (size_t{png[type - 3]} << 16) |
+                          (size_t{png[type - 2]} << 8) | png[type - 1];
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = type; i < type + 4 + length; ++i) {
+        crc ^= png[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int k = 0; k < 4; ++k)
+        png[type + 4 + length + static_cast<size_t>(k)] =
+            static_cast<unsigned char>(crc >> (24 - 8 * k));
+}
+
+size_t Find(const std::vector<unsigned char>& bytes, std::string_view what)
+{
+    return static_cast<size_t>(std::search(bytes.begin(), bytes.end(), what.begin(), what.end()) -
+                               bytes.begin());
+}
+
+} // namespace
+
+TEST(ConverterCli, DamagedPicturesAreExplainedInPlainWords)
+{
+    TempDir dir;
+    const auto png = EncodePng(PhotoLike(60, 40), PngKind::Rgb);
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    {
+        auto b = png;
+        b[Find(b, "IHDR") + 4 + 13] ^= 0xFF; // the header's CRC
+        cases.push_back(
+            {"header checksum", b, "The PNG file is damaged: a part of it fails its checksum."});
+    }
+    {
+        auto b = png;
+        const size_t idat = Find(b, "IDAT");
+        const size_t length = (size_t{b[idat - 2]} << 8) | b[idat - 1];
+        b[idat + 4 + length - 1] ^= 0xFF; // the compressed data's own checksum
+        FixChunkCrc(b, idat);
+        cases.push_back(
+            {"data checksum", b, "The PNG file is damaged: its data fails its checksum."});
+    }
+    {
+        auto b = png;
+        b[Find(b, "IHDR") + 4 + 8] = 3; // bit depth
+        FixChunkCrc(b, Find(b, "IHDR"));
+        cases.push_back({"bit depth", b, "The PNG file is damaged: its header is invalid."});
+    }
+    for (const Case& c : cases) {
+        const std::string picture =
+            dir.Write("damaged.pic", std::string(c.bytes.begin(), c.bytes.end()));
+        RunResult r = Convert({picture});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, std::string("varnolite-convert: ") + c.message + "\n") << c.name;
+    }
+}
