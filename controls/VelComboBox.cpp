@@ -408,7 +408,7 @@ BOOL CVelComboBox::HandleKeyDown(UINT key)
         if (list != nullptr) {
             if (const int selected = list->GetCurSel(); selected < list->GetCount())
                 list->SelectListItem(selected + 1);
-        } else if (m_currentIndex + 1 < GetItemCount()) {
+        } else if (m_currentIndex >= -1 && m_currentIndex + 1 < GetItemCount()) {
             StepCurrent(m_currentIndex + 1);
         }
         return TRUE;
@@ -423,7 +423,8 @@ BOOL CVelComboBox::PreTranslateMessage(MSG* msg)
         return CWnd::PreTranslateMessage(msg);
     switch (msg->message) {
     case WM_CHAR:
-        if (std::isalpha(static_cast<int>(msg->wParam)) && msg->wParam < 0x80)
+        // The character table covers one byte only.
+        if (msg->wParam < 0x80 && std::isalpha(static_cast<int>(msg->wParam)))
             HandleLetter(static_cast<UINT>(msg->wParam));
         return FALSE;
     case WM_KEYDOWN:

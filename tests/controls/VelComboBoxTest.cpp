@@ -433,6 +433,41 @@ TEST_F(VelComboBoxTest, ClosedBoxSwallowsEscapeAndPassesEnterAndLetters)
     EXPECT_TRUE(Codes().empty());
 }
 
+// Characters past ASCII (and past any character table) pick nothing, on a
+// list whose items start with those very characters.
+TEST_F(VelComboBoxTest, TypeAheadIgnoresCharactersBeyondAscii)
+{
+    combo.AddItem("Arial");
+    combo.AddItem("\xC3\xA9tude");       // é
+    combo.AddItem("\xF0\x9F\x98\x80 Face"); // U+1F600
+    combo.SetCurrentItem(0);
+    combo.SetFocus();
+    h.Key(VK_F4);
+    ASSERT_TRUE(combo.IsOpen());
+    h.Type("\xC3\xA9\xF0\x9F\x98\x80");
+    combo.PostMessage(WM_CHAR, 0x7FFFFFF0, 0);
+    h.Pump();
+    EXPECT_EQ(List().GetCurSel(), 0);
+    EXPECT_EQ(combo.Received(WM_CHAR), 3) << "the characters still reach the box";
+    h.Type("a");
+    EXPECT_EQ(List().GetCurSel(), 0);
+}
+
+// An index set while the list is empty and out of every range later is no
+// current item: the arrows leave it alone instead of reading before the list.
+TEST_F(VelComboBoxTest, ArrowsIgnoreAnOutOfRangeIndexSetWhileEmpty)
+{
+    EXPECT_EQ(combo.SendMessage(CB_SETCURSEL, static_cast<WPARAM>(-5)), CB_ERR);
+    Fill(5);
+    combo.SetFocus();
+    parent.Clear();
+    for (UINT key : {VK_DOWN, VK_UP}) {
+        h.Key(key);
+        EXPECT_EQ(combo.GetCurrentItem(), -1) << key;
+    }
+    EXPECT_TRUE(Codes().empty());
+}
+
 // ---- focus and destruction -----------------------------------------------------------------
 
 TEST_F(VelComboBoxTest, LosingTheFocusClosesTheListAndSaysSo)
