@@ -591,28 +591,12 @@ void CConvertDlg::ComposeBackground()
 
     CClientDC dc(this);
     // The face never paints over a child; each child paints itself.
-    const CWnd* const children[] = {
-        &m_panel,
-        &m_browser,
-        &m_cropButton,
-        &m_loadButton,
-        &m_saveButton,
-        &m_refreshButton,
-        &m_closeButton,
-        &m_minimiseButton,
-        &m_minimise2Button,
-        // font combo box
-        &m_fontSizeSlider,
-        &m_charsPerLineSlider,
-        &m_colourPicker,
-        &m_textBox,
-        &m_aspectSlider,
-    };
-    for (const CWnd* child : children) {
-        if (child->GetSafeHwnd() == nullptr)
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(child))
             continue;
         CRect rc;
-        child->GetWindowRect(&rc);
+        ::GetWindowRect(child, &rc);
         ScreenToClient(&rc);
         dc.ExcludeClipRect(&rc);
     }
