@@ -99,7 +99,7 @@ void CComboDropDown::OnLButtonDown(UINT flags, CPoint point)
     else if (m_listRect.PtInRect(point))
         Forward(m_list, m_listRect, WM_LBUTTONDOWN, point);
     else
-        ::PostMessage(m_owner, CVelComboBox::WM_COMBO_CLOSEUP, 0, 0);
+        ::PostMessage(m_owner, CVelComboBox::WM_COMBO_CLOSEUP, 1, 0);
     CWnd::OnLButtonDown(flags, point);
 }
 

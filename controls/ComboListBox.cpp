@@ -88,7 +88,7 @@ void CComboListBox::OnLButtonDown(UINT, CPoint)
     if (selected != LB_ERR)
         ::PostMessage(m_owner, CVelComboBox::WM_COMBO_CHOOSE, static_cast<WPARAM>(selected), 0);
     ::ReleaseCapture();
-    ::PostMessage(m_owner, CVelComboBox::WM_COMBO_CLOSEUP, 0, 0);
+    ::PostMessage(m_owner, CVelComboBox::WM_COMBO_CLOSEUP, 1, 0);
 }
 
 void CComboListBox::OnDestroy()

@@ -37,6 +37,8 @@ ON_WM_PAINT()
 ON_WM_SIZE()
 ON_WM_ENABLE()
 ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_CAPTURECHANGED()
 ON_WM_MOUSEWHEEL()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
@@ -275,9 +277,15 @@ LRESULT CVelComboBox::OnComboChoose(WPARAM index, LPARAM)
     return 1;
 }
 
-LRESULT CVelComboBox::OnComboCloseUp(WPARAM, LPARAM)
+LRESULT CVelComboBox::OnComboCloseUp(WPARAM byPress, LPARAM)
 {
     Close();
+    // The rest of that click belongs to no window under the pointer: hold
+    // the pointer until its release.
+    if (byPress != 0 && (::GetKeyState(VK_LBUTTON) & kKeyStateDown) != 0) {
+        m_swallowingClick = true;
+        SetCapture();
+    }
     return 1;
 }
 
@@ -294,11 +302,29 @@ LRESULT CVelComboBox::OnComboToggle(WPARAM, LPARAM)
 
 void CVelComboBox::OnLButtonDown(UINT flags, CPoint point)
 {
+    if (m_swallowingClick)
+        return;
     if (GetFocus() != this)
         SetFocus();
     SendMessage(WM_COMBO_TOGGLE);
     DrawFace();
     CWnd::OnLButtonDown(flags, point);
+}
+
+void CVelComboBox::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (m_swallowingClick) {
+        m_swallowingClick = false;
+        ::ReleaseCapture();
+        return;
+    }
+    CWnd::OnLButtonUp(flags, point);
+}
+
+void CVelComboBox::OnCaptureChanged(CWnd* wnd)
+{
+    m_swallowingClick = false;
+    CWnd::OnCaptureChanged(wnd);
 }
 
 BOOL CVelComboBox::OnMouseWheel(UINT, short delta, CPoint)

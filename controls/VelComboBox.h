@@ -55,6 +55,8 @@ protected:
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnEnable(BOOL enable);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnCaptureChanged(CWnd* wnd);
     afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     afx_msg void OnSetFocus(CWnd* oldWnd);
     afx_msg void OnKillFocus(CWnd* newWnd);
@@ -70,7 +72,7 @@ protected:
     afx_msg LRESULT OnGetTopIndex(WPARAM, LPARAM);
     afx_msg LRESULT OnSetTopIndex(WPARAM index, LPARAM);
     afx_msg LRESULT OnComboChoose(WPARAM index, LPARAM);
-    afx_msg LRESULT OnComboCloseUp(WPARAM, LPARAM);
+    afx_msg LRESULT OnComboCloseUp(WPARAM byPress, LPARAM);
     afx_msg LRESULT OnComboToggle(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
@@ -93,6 +95,8 @@ private:
     std::unique_ptr<CComboDropDown> m_dropDown;
     bool m_open = false;
     bool m_choiceMade = false;
+    // The list was closed by a press whose release is still to come.
+    bool m_swallowingClick = false;
     int m_wheel = 0;
     CBackBuffer m_buffer;
     CBitmap m_skin;

@@ -261,6 +261,57 @@ TEST_F(VelComboBoxTest, ClickOutsideClosesWithoutChoosingAndReachesNothingElse)
     }
 }
 
+// The press that closes the list, the moves after it and its release reach
+// no window: a button under the pointer must not take it for a click. That
+// holds for a press outside the list and for one that chooses an item.
+TEST_F(VelComboBoxTest, TheClickThatClosesTheListGoesNoFurther)
+{
+    Fill(30);
+    combo.SetCurrentItem(0);
+    // Outside the list, and under it.
+    CRecordingWnd beside, below;
+    ASSERT_TRUE(beside.CreateChild(&parent, CRect(10, 200, 110, 230), 7));
+    ASSERT_TRUE(below.CreateChild(&parent, CRect(60, 90, 180, 140), 8));
+    auto pointerMessages = [](const CRecordingWnd& w) {
+        return w.Count(WM_LBUTTONDOWN) + w.Count(WM_LBUTTONUP) + w.Count(WM_MOUSEMOVE);
+    };
+    struct Case
+    {
+        const char* what;
+        CRecordingWnd& under;
+        std::vector<UINT> codes;
+        int current;
+    };
+    const Case cases[] = {
+        {"a press outside", beside, {CBN_SELENDCANCEL, CBN_CLOSEUP}, 0},
+        {"a press on an item", below, {CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}, 2},
+    };
+    for (const Case& c : cases) {
+        Open();
+        MoveToRow(2);
+        beside.Clear();
+        below.Clear();
+        const POINT at = h.ScreenPoint(c.under, 20, 15);
+        h.Press(at.x, at.y);
+        EXPECT_FALSE(combo.IsOpen()) << c.what << ": the press closes the list";
+        h.MoveTo(at.x + 10, at.y + 2);
+        h.MoveTo(h.ScreenPoint(parent, 300, 250).x, h.ScreenPoint(parent, 300, 250).y);
+        h.MoveTo(at.x, at.y);
+        h.Release(at.x, at.y);
+        EXPECT_EQ(pointerMessages(beside), 0) << c.what;
+        EXPECT_EQ(pointerMessages(below), 0) << c.what;
+        EXPECT_EQ(pointerMessages(parent), 0) << c.what;
+        EXPECT_EQ(Codes(), c.codes) << c.what;
+        EXPECT_EQ(combo.GetCurrentItem(), c.current) << c.what;
+        EXPECT_EQ(CWnd::GetCapture(), nullptr) << c.what;
+
+        // The next click is the user's again.
+        h.Click(at.x, at.y);
+        EXPECT_EQ(c.under.Count(WM_LBUTTONDOWN), 1) << c.what;
+        EXPECT_EQ(c.under.Count(WM_LBUTTONUP), 1) << c.what;
+    }
+}
+
 TEST_F(VelComboBoxTest, SwitchingToAnotherProgramClosesWithoutChoosing)
 {
     Fill(10);
