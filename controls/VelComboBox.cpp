@@ -1,9 +1,9 @@
 #include "controls/VelComboBox.h"
 
-#include "platform/afx/SelectedBitmap.h"
 #include "controls/ComboDropDown.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/PaintDC.h"
+#include "platform/afx/SelectedBitmap.h"
 #include "res/ResourceIds.h"
 
 #include <algorithm>

@@ -489,7 +489,7 @@ TEST_F(VelComboBoxTest, ClosedBoxSwallowsEscapeAndPassesEnterAndLetters)
 TEST_F(VelComboBoxTest, TypeAheadIgnoresCharactersBeyondAscii)
 {
     combo.AddItem("Arial");
-    combo.AddItem("\xC3\xA9tude");       // é
+    combo.AddItem("\xC3\xA9tude");          // é
     combo.AddItem("\xF0\x9F\x98\x80 Face"); // U+1F600
     combo.SetCurrentItem(0);
     combo.SetFocus();
