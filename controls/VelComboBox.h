@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/BackBuffer.h"
+#include "controls/ControlMessages.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/Wnd.h"
 
@@ -10,6 +11,8 @@
 
 class CComboDropDown;
 
+// Name: the combo box's runtime class name, kept as given ("Vel" is part of
+// that name and says nothing more).
 // A skinned drop-down-list combo box with its own item list. It answers the
 // platform's CB_ messages from that list and tells its parent what happens
 // with the CBN_ notifications; the list opens in a CComboDropDown.
@@ -18,11 +21,6 @@ class CVelComboBox : public CWnd
     DECLARE_DYNAMIC(CVelComboBox)
 
 public:
-    // wParam: index in the open list.
-    static constexpr UINT WM_COMBO_CHOOSE = WM_USER + 1;
-    static constexpr UINT WM_COMBO_CLOSEUP = WM_USER + 2;
-    static constexpr UINT WM_COMBO_TOGGLE = WM_USER + 150;
-
     CVelComboBox();
     ~CVelComboBox() override;
 
