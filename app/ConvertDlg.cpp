@@ -86,10 +86,9 @@ constexpr std::array<char, 22> kLinkCharacters{'a', 'v', 't', '/', 'r', 'r', '/'
 constexpr std::array<int, 22> kLinkPositions{10, 9,  3,  22, 11, 20, 8,  19, 7,  17, 15,
                                              6,  16, 21, 1,  12, 18, 14, 2,  13, 5,  4};
 
-// The product's name and "V" followed by its version.
 std::string WindowTitle()
 {
-    return std::string(kProductName) + " V" + kProductVersion;
+    return kWindowTitle;
 }
 
 // A dropped file is taken when Load Image's dialog would have offered it:

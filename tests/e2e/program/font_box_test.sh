@@ -10,16 +10,8 @@ source "$(dirname "$0")/../e2e_lib.sh"
 
 program=$1
 
-e2e_start_xvfb
-folder=$E2E_TMP/varnolite
-mkdir -p "$folder"
-ln "$program" "$folder/varnolite" 2>/dev/null || cp "$program" "$folder/varnolite"
-export XDG_DATA_HOME=$E2E_TMP/user-data
-page=$folder/Data/sample.html
-
-e2e_start varnolite "$folder/varnolite"
-e2e_wait_for 30 "the main window" xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$'
-e2e_wait_for 20 "the first page" test -s "$page"
+e2e_start_program "$program"
+page=$E2E_PAGE
 grep -q 'FONT-FAMILY: Arial }' "$page" || e2e_fail "the first page does not name Arial"
 sleep 1
 
@@ -81,7 +73,7 @@ xdotool mousemove 620 332 sleep 0.2 click 1 sleep 0.5 key Escape
 xdotool key Escape
 sleep 1
 e2e_alive varnolite || e2e_fail "Escape on the font box ended the program"
-xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$' >/dev/null || e2e_fail "Escape closed the window"
+e2e_main_window >/dev/null || e2e_fail "Escape closed the window"
 
 xdotool mousemove 702 13 sleep 0.2 click 1
 e2e_wait_exit varnolite 10 || e2e_fail "the program did not end after the close button"
