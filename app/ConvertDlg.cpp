@@ -4,6 +4,7 @@
 #include "core/PageBuilder.h"
 #include "core/PageFile.h"
 #include "core/ProductInfo.h"
+#include "core/codecs/PictureFormats.h"
 #include "crop/CropDlg.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/FileDialog.h"
@@ -16,11 +17,11 @@
 #include "res/ResourceIds.h"
 
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -43,10 +44,12 @@ constexpr RECT Below(const RECT& above, int down, int height)
     return RECT{above.left, above.top + down, above.right, above.top + down + height};
 }
 constexpr RECT kFontComboRect = Below(CConvertDlg::kTextBoxRect, 52, 20);
-constexpr RECT kFontSizeSliderRect = Below(kFontComboRect, 40, 13);
-constexpr RECT kCharsPerLineSliderRect = Below(kFontSizeSliderRect, 35, 13);
-constexpr RECT kAspectSliderRect = Below(kCharsPerLineSliderRect, 35, 13);
-constexpr RECT kColourPickerRect = Below(kAspectSliderRect, 42, 20);
+// The sliders, in the order of kSliderSettings, each under the one before.
+constexpr RECT SliderRect(size_t index)
+{
+    return Below(kFontComboRect, 40 + 35 * static_cast<int>(index), 13);
+}
+constexpr RECT kColourPickerRect = Below(SliderRect(kSliderSettings.size() - 1), 42, 20);
 
 // A label sits above its control: same left edge, 20 pixels shorter, `height` high.
 constexpr RECT LabelAbove(const RECT& control, int height)
@@ -59,23 +62,22 @@ struct Label
     const char* text;
     RECT rect;
 };
-constexpr std::array<Label, 6> kLabels{{
-    {"Text", LabelAbove(CConvertDlg::kTextBoxRect, 18)},
-    {"Font", LabelAbove(kFontComboRect, 14)},
-    {"Font Size", LabelAbove(kFontSizeSliderRect, 14)},
-    {"Characters Per Line", LabelAbove(kCharsPerLineSliderRect, 14)},
-    {"Adjust Aspect Ratio", LabelAbove(kAspectSliderRect, 14)},
-    {"Background Color", LabelAbove(kColourPickerRect, 14)},
-}};
+constexpr auto kLabels = [] {
+    std::array<Label, kSliderSettings.size() + 3> labels{{
+        {"Text", LabelAbove(CConvertDlg::kTextBoxRect, 18)},
+        {"Font", LabelAbove(kFontComboRect, 14)},
+    }};
+    for (size_t i = 0; i < kSliderSettings.size(); ++i)
+        labels[i + 2] = {kSliderSettings[i].label, LabelAbove(SliderRect(i), 14)};
+    labels.back() = {"Background Color", LabelAbove(kColourPickerRect, 14)};
+    return labels;
+}();
 
 constexpr COLORREF kTitleShadow = RGB(0, 0, 0);
 constexpr COLORREF kTitleColour = RGB(235, 245, 245);
 constexpr COLORREF kLabelColour = RGB(0, 0, 0);
 constexpr COLORREF kPanelFrameColour = RGB(90, 90, 90);
 
-constexpr const char kPictureFilter[] =
-    "(*.jpg;*.gif;*.png)|*.jpg;*.jpeg;*.gif;*.png|(*.jpg)|*.jpg|"
-    "(*.jpeg)|*.jpeg|(*.gif)|*.gif|(*.png)|*.png||";
 constexpr const char kPageFilter[] = "(*.html)|*.html||";
 
 // The footer link is kept out of the binary's plain strings: its characters
@@ -91,25 +93,32 @@ std::string WindowTitle()
     return kWindowTitle;
 }
 
-// A dropped file is taken when Load Image's dialog would have offered it:
-// a file matching the patterns of the first filter entry, in any case.
+// Load Image's filter: the formats the dialog has always offered, together
+// (preselected) and then one extension at a time.
+std::string PictureFilter()
+{
+    std::string label;
+    std::string together;
+    std::string single;
+    for (const PictureFormat& format : PictureFormats()) {
+        if (!format.ownDialogEntries)
+            continue;
+        for (size_t i = 0; i < format.extensions.size(); ++i) {
+            const std::string pattern = "*." + std::string(format.extensions[i]);
+            if (i == 0)
+                label += (label.empty() ? "" : ";") + pattern;
+            together += (together.empty() ? "" : ";") + pattern;
+            single += "(" + pattern + ")|" + pattern + "|";
+        }
+    }
+    return "(" + label + ")|" + together + "|" + single + "|";
+}
+
+// A dropped file is taken when it is named as a picture Varnolite reads.
 bool IsPictureFile(const std::string& path)
 {
-    const std::string_view filter = kPictureFilter;
-    const size_t start = filter.find('|') + 1;
-    std::string_view patterns = filter.substr(start, filter.find('|', start) - start);
-    std::string lower = path;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    bool match = false;
-    while (!patterns.empty() && !match) {
-        const size_t end = patterns.find(';');
-        std::string_view suffix = patterns.substr(0, end).substr(1); // "*.jpg" -> ".jpg"
-        match = lower.size() > suffix.size() && lower.ends_with(suffix);
-        patterns.remove_prefix(end == std::string_view::npos ? patterns.size() : end + 1);
-    }
     std::error_code ec;
-    return match && std::filesystem::is_regular_file(path, ec);
+    return HasPictureExtension(path) && std::filesystem::is_regular_file(path, ec);
 }
 
 struct DropFinisher
@@ -295,23 +304,11 @@ void CConvertDlg::CreateFontBox()
 
 void CConvertDlg::CreateSliders()
 {
-    struct Slider
-    {
-        CSkinSlider& slider;
-        UINT id;
-        RECT rect;
-        SettingRange range;
-    };
-    const Slider sliders[] = {
-        {m_fontSizeSlider, IDC_FONT_SIZE_SLIDER, kFontSizeSliderRect, kFontSizeRange},
-        {m_charsPerLineSlider, IDC_CHARS_PER_LINE_SLIDER, kCharsPerLineSliderRect,
-         kCharsPerLineRange},
-        {m_aspectSlider, IDC_ASPECT_SLIDER, kAspectSliderRect, kAspectRange},
-    };
-    for (const Slider& s : sliders) {
-        s.slider.Create(s.rect, this, s.id);
-        s.slider.SetRange(s.range.first, s.range.last, FALSE);
-        s.slider.SetPosition(s.range.start);
+    for (size_t i = 0; i < m_sliders.size(); ++i) {
+        const SettingRange& range = kSliderSettings[i].range;
+        m_sliders[i].Create(SliderRect(i), this, IDC_FIRST_SLIDER + static_cast<UINT>(i));
+        m_sliders[i].SetRange(range.first, range.last, FALSE);
+        m_sliders[i].SetPosition(range.start);
     }
 }
 
@@ -365,9 +362,8 @@ void CConvertDlg::Convert()
     if (picture == nullptr)
         return;
 
-    const ConversionSettings settings = ConversionSettings::FromSliders(
-        std::move(text), CurrentFontFace(), FontSizeSliderPosition(), CharsPerLineSliderPosition(),
-        AspectSliderPosition(), CurrentBackgroundColour());
+    ConversionSettings settings = CurrentSettings();
+    settings.text = std::move(text);
     std::string why;
     std::optional<std::string> page =
         BuildPage(*picture, settings, m_panel.imageName, m_template, footerLink, &why);
@@ -403,7 +399,7 @@ void CConvertDlg::OnLoadImage()
 {
     // Several files may be chosen; the panel holds one, the first.
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_OVERWRITEPROMPT,
-                       kPictureFilter, this);
+                       PictureFilter().c_str(), this);
     if (dialog.DoModal() != IDOK)
         return;
     LoadImageFile(dialog.GetPathName());
@@ -498,6 +494,17 @@ std::string CConvertDlg::CurrentFontFace() const
     std::string face;
     m_fontCombo.GetItemText(m_fontCombo.GetCurrentItem(), face);
     return face;
+}
+
+ConversionSettings CConvertDlg::CurrentSettings() const
+{
+    ConversionSettings settings;
+    settings.fontFace = CurrentFontFace();
+    for (size_t i = 0; i < m_sliders.size(); ++i)
+        kSliderSettings[i].ApplyPosition(settings,
+                                         static_cast<int>(m_sliders[i].SendMessage(TBM_GETPOS)));
+    settings.backgroundColour = m_colourPicker.CurrentColour();
+    return settings;
 }
 
 // ---- pointer, keyboard --------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "controls/BackBuffer.h"
 #include "controls/ControlMessages.h"
 #include "platform/afx/SliderCtrl.h"
+#include "platform/base/TrackRange.h"
 
 // Name: a slider drawn from a skin (the program's bitmaps).
 // A horizontal slider drawn from a channel and a thumb bitmap over a flat
@@ -38,8 +39,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The position under client x: x * (max - min) / width, truncated, not
-    // clamped; the trackbar clamps when it is set.
+    // The trackbar's range and position.
+    TrackRange Range() const;
+    // The position under client x, not clamped; the trackbar clamps when it
+    // is set.
     int PositionAt(int x) const;
     void NotifyParent(int position);
 
