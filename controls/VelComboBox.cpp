@@ -302,8 +302,23 @@ LRESULT CVelComboBox::OnComboToggle(WPARAM, LPARAM)
 
 void CVelComboBox::OnLButtonDown(UINT flags, CPoint point)
 {
-    if (m_swallowingClick)
-        return;
+    if (m_swallowingClick) {
+        // The closing click's release was lost with the list's window: this
+        // press starts a click of its own, for the window under the pointer.
+        m_swallowingClick = false;
+        ::ReleaseCapture();
+        CPoint screen = point;
+        ClientToScreen(&screen);
+        const HWND under = ::WindowFromPoint(screen);
+        if (under != m_hWnd) {
+            if (under != nullptr) {
+                CPoint local = screen;
+                ::ScreenToClient(under, &local);
+                ::SendMessage(under, WM_LBUTTONDOWN, flags, MAKELPARAM(local.x, local.y));
+            }
+            return;
+        }
+    }
     if (GetFocus() != this)
         SetFocus();
     SendMessage(WM_COMBO_TOGGLE);

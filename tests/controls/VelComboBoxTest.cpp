@@ -312,6 +312,28 @@ TEST_F(VelComboBoxTest, TheClickThatClosesTheListGoesNoFurther)
     }
 }
 
+// The display may lose the closing click's release along with the list's
+// window; the next press is then a click of its own, wherever it lands.
+TEST_F(VelComboBoxTest, AfterALostReleaseTheNextClickStillCounts)
+{
+    Fill(30);
+    CRecordingWnd other;
+    ASSERT_TRUE(other.CreateChild(&parent, CRect(10, 200, 110, 230), 7));
+    Open();
+    h.Press(other, 20, 10);
+    ASSERT_FALSE(combo.IsOpen());
+    other.Clear();
+    h.Click(other, 20, 10);
+    EXPECT_EQ(other.Count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(other.Count(WM_LBUTTONUP), 1);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+
+    Open();
+    h.Press(other, 20, 10);
+    h.Click(combo, 40, 10);
+    EXPECT_TRUE(combo.IsOpen()) << "a press on the box itself opens the list again";
+}
+
 TEST_F(VelComboBoxTest, SwitchingToAnotherProgramClosesWithoutChoosing)
 {
     Fill(10);
