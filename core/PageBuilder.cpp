@@ -5,7 +5,9 @@
 #include "core/ProductInfo.h"
 #include "platform/base/Utf8.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <string_view>
 
@@ -48,14 +50,15 @@ bool IsUnwantedControl(char32_t c)
     return (c < 0x20 && c != U'\t' && c != U'\r' && c != U'\n') || (c >= 0x7F && c < 0xA0);
 }
 
-// The text with invalid bytes and unwanted control characters as U+FFFD.
-std::string Displayable(std::string_view text)
+// A title is one line: every control character, line breaks and tabs too,
+// and every invalid byte become U+FFFD.
+std::string TitleText(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const utf8::Decoded d = utf8::DecodeAt(text, i);
-        if (!d.valid || IsUnwantedControl(d.codePoint))
+        if (!d.valid || d.codePoint < 0x20 || IsUnwantedControl(d.codePoint))
             out += utf8::kReplacementBytes;
         else
             out.append(text.substr(i, d.length));
@@ -116,13 +119,45 @@ std::optional<Grid> SampleGrid(CRowSource& source, const ConversionSettings& set
     return grid;
 }
 
-void ReplaceAll(std::string& s, std::string_view from, const std::string& to)
+struct Placeholder
 {
-    size_t pos = 0;
-    while ((pos = s.find(from, pos)) != std::string::npos) {
-        s.replace(pos, from.size(), to);
-        pos += to.size();
+    std::string_view name;
+    const std::string* value;
+};
+
+// One pass over the template: a value put in is never searched again, so
+// text that looks like a placeholder stays as typed.
+std::string FillTemplate(std::string_view pageTemplate, std::initializer_list<Placeholder> fills)
+{
+    size_t size = pageTemplate.size();
+    for (const Placeholder& p : fills)
+        size += p.value->size();
+    std::string out;
+    out.reserve(size);
+    size_t i = 0;
+    while (i < pageTemplate.size()) {
+        const size_t at = pageTemplate.find("##", i);
+        if (at == std::string_view::npos)
+            break;
+        out.append(pageTemplate.substr(i, at - i));
+        i = at;
+        const Placeholder* hit = nullptr;
+        for (const Placeholder& p : fills) {
+            if (pageTemplate.substr(at).starts_with(p.name)) {
+                hit = &p;
+                break;
+            }
+        }
+        if (hit != nullptr) {
+            out += *hit->value;
+            i += hit->name.size();
+        } else {
+            out += '#';
+            ++i;
+        }
     }
+    out.append(pageTemplate.substr(i));
+    return out;
 }
 
 } // namespace
@@ -149,7 +184,8 @@ PageGeometry ComputePageGeometry(DWORD width, DWORD height, int charsPerLine, do
     if (width > 0) {
         float x = 0.0f;
         do {
-            g.columns.push_back(static_cast<DWORD>(std::floor(static_cast<double>(x))));
+            g.columns.push_back(
+                std::min(width - 1, static_cast<DWORD>(std::floor(static_cast<double>(x)))));
             x = static_cast<float>(static_cast<double>(x) + g.step);
         } while (static_cast<double>(width) > x);
     }
@@ -157,7 +193,9 @@ PageGeometry ComputePageGeometry(DWORD width, DWORD height, int charsPerLine, do
         return g;
     float y = static_cast<float>(height - 1);
     do {
-        g.rows.push_back(static_cast<DWORD>(std::floor(static_cast<double>(y))));
+        // From 2^24 rows on, a float can round past the picture's last row.
+        g.rows.push_back(
+            std::min(height - 1, static_cast<DWORD>(std::floor(static_cast<double>(y)))));
         const float next = static_cast<float>(static_cast<double>(y) - g.rowStep);
         if (next == y) {
             // Far up a very tall picture the step is below the float's
@@ -219,15 +257,15 @@ std::optional<std::string> BuildPage(CRowSource& source, const ConversionSetting
         art += "</a></font>";
 
         const COLORREF bg = settings.backgroundColour;
-        std::string page = pageTemplate;
-        ReplaceAll(page, "##bgColor",
-                   "#" + ByteToHex(GetRValue(bg)) + ByteToHex(GetGValue(bg)) +
-                       ByteToHex(GetBValue(bg)));
-        ReplaceAll(page, "##8px", std::to_string(settings.fontSizePx) + "px");
-        ReplaceAll(page, "##Arial", settings.fontFace);
-        ReplaceAll(page, "##ASCII", art);
-        ReplaceAll(page, "##IMAGE", Escaped(Displayable(imageName)));
-        return page;
+        const std::string colour =
+            "#" + ByteToHex(GetRValue(bg)) + ByteToHex(GetGValue(bg)) + ByteToHex(GetBValue(bg));
+        const std::string size = std::to_string(settings.fontSizePx) + "px";
+        const std::string title = Escaped(TitleText(imageName));
+        return FillTemplate(pageTemplate, {{"##bgColor", &colour},
+                                           {"##8px", &size},
+                                           {"##Arial", &settings.fontFace},
+                                           {"##ASCII", &art},
+                                           {"##IMAGE", &title}});
     } catch (const std::bad_alloc&) {
         why = "There is not enough memory to build the page for this picture.";
         return fail();
