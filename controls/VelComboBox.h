@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/BackBuffer.h"
+#include "controls/BufferedWnd.h"
 #include "controls/ControlMessages.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/Wnd.h"
@@ -16,7 +16,7 @@ class CComboDropDown;
 // A skinned drop-down-list combo box with its own item list. It answers the
 // platform's CB_ messages from that list and tells its parent what happens
 // with the CBN_ notifications; the list opens in a CComboDropDown.
-class CVelComboBox : public CWnd
+class CVelComboBox : public CBufferedWnd<CWnd>
 {
     DECLARE_DYNAMIC(CVelComboBox)
 
@@ -49,8 +49,6 @@ public:
     BOOL DestroyWindow() override;
 
 protected:
-    afx_msg void OnPaint();
-    afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnEnable(BOOL enable);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
@@ -81,6 +79,7 @@ private:
     // Takes the list down without telling anyone.
     void DiscardDropDown();
     void DrawFace();
+    void Render() override { DrawFace(); }
     void Notify(UINT code);
     // Makes an item current from the keyboard on the closed box.
     void StepCurrent(int index);
@@ -96,7 +95,6 @@ private:
     // The list was closed by a press whose release is still to come.
     bool m_swallowingClick = false;
     int m_wheel = 0;
-    CBackBuffer m_buffer;
     CBitmap m_skin;
     DWORD m_style = 0;
     CRect m_rect;
