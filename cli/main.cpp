@@ -298,7 +298,11 @@ std::vector<Option> MakeOptions()
          [](Arguments& a, const std::string& name, const std::string& v) {
              if (v.empty())
                  throw UsageError{"The option " + name + " needs a file name."};
-             a.output = v;
+             // "-" is standard output, as for the picture.
+             if (v == "-")
+                 a.output.reset();
+             else
+                 a.output = v;
          },
          "", Option::Usage::Listed,
          "An existing file is replaced only once the new page is complete, keeping its "

@@ -489,3 +489,43 @@ TEST(ConverterCli, HostileTextAndNamesStayInTheirPlace)
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
+
+TEST(ConverterCli, DescriptorNamesWriteThroughTheOpenDescriptor)
+{
+    TempDir dir;
+    const std::string picture = dir.Write("pic.png", EncodePng(PhotoLike(60, 40), PngKind::Rgb));
+    const std::string page = Convert({picture}).out;
+    ASSERT_FALSE(page.empty());
+    const std::string log = dir.path() + "log.txt";
+    struct Case
+    {
+        const char* output;
+        const char* redirect; // the shell's, around the converter
+    };
+    const Case cases[] = {
+        {"/dev/stdout", ">> LOG"},     {"-", ">> LOG"},
+        {"/dev/stderr", "2>> LOG"},    {"/dev/fd/3", "3>> LOG"},
+        {"/proc/self/fd/1", ">> LOG"}, {"/dev/stdout", "| cat >> LOG"},
+        {"/dev/fd/1", "| cat >> LOG"},
+    };
+    for (const Case& c : cases) {
+        {
+            std::FILE* f = std::fopen(log.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fputs("old line\n", f);
+            std::fclose(f);
+        }
+        std::string redirect = c.redirect;
+        redirect.replace(redirect.find("LOG"), 3, Quote(log));
+        const std::string cmd = "timeout 20 " + Quote(VARNOLITE_CONVERT) + " " + Quote(picture) +
+                                " -o " + Quote(c.output) + " " + redirect;
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << c.output << " " << c.redirect;
+        EXPECT_TRUE(ReadFile(log) == "old line\n" + page) << c.output << " " << c.redirect;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos);
+    }
+    // A descriptor that is not open is an error, not a file of that name.
+    RunResult closed = Convert({picture, "-o", "/dev/fd/9"});
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_NE(closed.err.find("/dev/fd/9"), std::string::npos) << closed.err;
+}
