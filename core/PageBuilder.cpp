@@ -272,8 +272,26 @@ std::optional<std::string> BuildPage(CRowSource& source, const ConversionSetting
     }
 }
 
+namespace {
+
+// A line break or tab of the text would break the grid's line.
+std::string_view OnOneLine(std::string_view ch)
+{
+    return ch == "\r" || ch == "\n" || ch == "\t" ? std::string_view(" ") : ch;
+}
+
+} // namespace
+
+int TerminalCellColumns(const std::string& text)
+{
+    int columns = 1;
+    for (std::string_view ch : Cells(text))
+        columns = std::max(columns, utf8::ColumnWidth(OnOneLine(ch)));
+    return columns;
+}
+
 std::optional<std::string> BuildTerminalText(CRowSource& source, const ConversionSettings& settings,
-                                             std::string* error)
+                                             std::string* error, const TerminalTextStyle& style)
 {
     std::string why;
     try {
@@ -284,19 +302,30 @@ std::optional<std::string> BuildTerminalText(CRowSource& source, const Conversio
             return std::nullopt;
         }
         const PageGeometry& g = grid->geometry;
+        const bool coloured = style.depth != ColourDepth::None;
+        // Each character with the blanks that make up its cell's width.
+        const int cellColumns = TerminalCellColumns(settings.text);
+        std::vector<std::string> cells;
+        cells.reserve(grid->chars.size());
+        for (std::string_view ch : grid->chars) {
+            std::string cell(OnOneLine(ch));
+            cell.append(
+                static_cast<size_t>(cellColumns - std::min(cellColumns, utf8::ColumnWidth(cell))),
+                ' ');
+            cells.push_back(std::move(cell));
+        }
         std::string out;
-        out.reserve(g.rows.size() * (g.columns.size() * 22 + 8));
+        out.reserve(g.rows.size() * (g.columns.size() * (coloured ? 22 : 2) + 8));
         size_t i = 0;
         const BYTE* c = grid->colours.data();
         for (size_t r = 0; r < g.rows.size(); ++r) {
+            if (style.background)
+                AppendColourEscape(out, *style.background, style.depth, true);
             for (size_t k = 0; k < g.columns.size(); ++k, c += 3, ++i) {
-                out += "\x1b[38;2;" + std::to_string(c[2]) + ';' + std::to_string(c[1]) + ';' +
-                       std::to_string(c[0]) + 'm';
-                // A line break or tab of the text would break the grid's line.
-                const std::string_view ch = grid->chars[i % grid->chars.size()];
-                out += ch == "\r" || ch == "\n" || ch == "\t" ? std::string_view(" ") : ch;
+                AppendColourEscape(out, RGB(c[2], c[1], c[0]), style.depth, false);
+                out += cells[i % cells.size()];
             }
-            out += "\x1b[0m\n";
+            out += coloured ? "\x1b[0m\n" : "\n";
         }
         return out;
     } catch (const std::bad_alloc&) {

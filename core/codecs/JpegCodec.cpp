@@ -361,7 +361,7 @@ CPictureDecoder::Result DecodeJpeg(Input& in, CPictureSink& sink,
         if (st->truncated)
             result.error = kTruncated;
         else if (st->message[0] != '\0')
-            result.error = Sentence("The JPEG picture cannot be read: ", st->message);
+            result.error = PlainReason("JPEG", st->message);
         else
             result.error = "The JPEG picture cannot be read.";
     }

@@ -58,7 +58,7 @@ grep -q '"TYPE YOUR TEXT HERE ")' <<<"$manual" ||
     e2e_fail "the manual page breaks the default text"
 
 # The installed converter works.
-"$prefix/bin/varnolite-convert" -o "$E2E_TMP/convert.html" ||
+"$prefix/bin/varnolite-convert" -o "$E2E_TMP/convert.html" </dev/null ||
     e2e_fail "the installed converter failed"
 grep -q '<title>sample</title>' "$E2E_TMP/convert.html" || e2e_fail "the converter's page is wrong"
 

@@ -37,7 +37,7 @@ xdotool mouseup 1
 e2e_wait_for 10 "the page at 180 characters per line" \
     bash -c "[[ \$(md5sum <'$page') != '$before' ]]"
 sleep 0.5
-"$converter" --chars 180 -o "$E2E_TMP/expected.html" || e2e_fail "the converter failed"
+"$converter" --chars 180 -o "$E2E_TMP/expected.html" </dev/null || e2e_fail "the converter failed"
 cmp -s "$page" "$E2E_TMP/expected.html" ||
     e2e_fail "the page after the drag is not the 180-character page"
 shot=$(e2e_shot slider.png)
