@@ -66,8 +66,7 @@ grep -q '<title>sample</title>' "$E2E_TMP/convert.html" || e2e_fail "the convert
 e2e_start_xvfb
 export XDG_DATA_HOME=$E2E_TMP/user-data
 data=$XDG_DATA_HOME/varnolite/Data
-e2e_start varnolite "$prefix/bin/varnolite"
-e2e_wait_for 30 "the main window" xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$'
+e2e_launch "$prefix/bin/varnolite"
 e2e_wait_for 20 "the first page in the user's folder" test -s "$data/sample.html"
 [[ ! -e $prefix/bin/Data ]] || e2e_fail "the installed program made a Data folder beside itself"
 [[ ! -s $E2E_TMP/varnolite.out ]] || e2e_fail "the program printed: $(cat "$E2E_TMP/varnolite.out")"
