@@ -3,6 +3,8 @@
 # @OPTIONS@ (from its option table), and @DATE@, the month of the build
 # (SOURCE_DATE_EPOCH's, when set), and @BUG_ADDRESS@, the build's BUG_ADDRESS.
 #   cmake -DCONVERTER=... -DTEMPLATE=... -DOUTPUT=... -P ManualPage.cmake
+cmake_minimum_required(VERSION 3.20) # the @NAME@ tokens below are text, not variables
+
 function(converter_says variable)
   execute_process(COMMAND ${CONVERTER} ${ARGN} OUTPUT_VARIABLE out RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR out STREQUAL "")

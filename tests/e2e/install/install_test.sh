@@ -56,6 +56,8 @@ grep -qE "^Varnolite $version +[A-Z][a-z]+ [0-9]{4} +VARNOLITE-CONVERT\(1\)$" <<
     e2e_fail "the manual page's footer does not give version $version"
 grep -q '"TYPE YOUR TEXT HERE ")' <<<"$manual" ||
     e2e_fail "the manual page breaks the default text"
+! grep -qE '@[A-Z_]+@' <<<"$manual" ||
+    e2e_fail "the manual page keeps a placeholder: $(grep -oE '@[A-Z_]+@' <<<"$manual" | head -n 1)"
 
 # The installed converter works.
 "$prefix/bin/varnolite-convert" -o "$E2E_TMP/convert.html" </dev/null ||
