@@ -8,6 +8,9 @@
 set -euo pipefail
 out=${1:?usage: make_fixtures.sh OUT MAKE_HEIC}
 make_heic=${2:?}
+# The HEIC encoder library keeps an allocation to the end; in a sanitized
+# build that would fail the fixture maker, which is no code under test.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 here=$(cd "$(dirname "$0")" && pwd)
 exif="python3 $here/exif.py"
 rm -rf "$out"
