@@ -771,12 +771,12 @@ std::string ZshCompletions()
             else
                 value += " ";
         }
-        const std::string spec = "[" + OneLineHelp(o) + "]" + value;
+        const std::string described = "[" + OneLineHelp(o) + "]" + value;
         if (o.shortName != nullptr)
             s += "  '(" + std::string(o.shortName) + " " + o.longName + ")'{" + o.shortName + "," +
-                 o.longName + "}'" + spec + "' \\\n";
+                 o.longName + "}'" + described + "' \\\n";
         else
-            s += "  '" + std::string(o.longName) + (o.argument != nullptr ? "=" : "") + spec +
+            s += "  '" + std::string(o.longName) + (o.argument != nullptr ? "=" : "") + described +
                  "' \\\n";
     }
     return s + "  '*:picture:_files'\n";
