@@ -359,16 +359,22 @@ void CConvertDlg::Convert()
     if (text.empty())
         return;
     // After a picture failed to load there is nothing to convert; the last
-    // page stays where it is.
-    const CxImage* picture = m_panel.GetPicture();
-    if (picture == nullptr)
+    // page stays where it is. A picture still decoding is sampled from its file.
+    std::string why;
+    const std::unique_ptr<CRowSource> source = m_panel.PictureSource(why);
+    if (!source) {
+        if (!why.empty()) {
+            m_panel.DropPicture();
+            AfxMessageBox(why, MB_OK);
+        }
         return;
+    }
 
     ConversionSettings settings = CurrentSettings();
     settings.text = std::move(text);
     // Refused before anything is built: a page past the limit freezes the
     // window and the preview.
-    const size_t rows = ComputePageGeometry(picture->GetWidth(), picture->GetHeight(),
+    const size_t rows = ComputePageGeometry(source->GetWidth(), source->GetHeight(),
                                             settings.charsPerLine, settings.aspectFactor)
                             .rows.size();
     if (rows > kMaxPageRows) {
@@ -378,12 +384,16 @@ void CConvertDlg::Convert()
                       MB_OK | MB_ICONERROR);
         return;
     }
-    std::string why;
     std::optional<std::string> page =
-        BuildPage(*picture, settings, m_panel.imageName, m_template, footerLink, &why);
+        BuildPage(*source, settings, m_panel.imageName, m_template, footerLink, &why);
     if (!page) {
-        // The preview keeps the last good page.
-        AfxMessageBox(why.c_str(), MB_OK | MB_ICONERROR);
+        // The preview keeps the last good page. A file that fails while it
+        // is sampled is a failed load: no picture, and its decode would only
+        // say so again.
+        const bool loadFailed = m_panel.ReadyPicture() == nullptr;
+        if (loadFailed)
+            m_panel.DropPicture();
+        AfxMessageBox(why.c_str(), loadFailed ? MB_OK : MB_OK | MB_ICONERROR);
         return;
     }
     lastPage = std::move(*page);
@@ -456,8 +466,7 @@ void CConvertDlg::OnCropImage()
     }
     // Every crop starts from the file, so an earlier crop goes here. A file
     // that no longer decodes has been reported by the panel: nothing to crop.
-    m_panel.LoadPicture(m_panel.imagePath);
-    const CxImage* picture = m_panel.GetPicture();
+    const CxImage* picture = m_panel.UncroppedPicture();
     if (picture == nullptr)
         return;
     CCropDlg dialog;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct PictureDecodeOptions
     std::uint64_t maxPixels = kMaxPicturePixels;
     bool checkCrc = true;    // PNG chunk checksums; the fuzzer turns them off to get deeper
     bool headerOnly = false; // stop once the size is known; the sink is not called
+    std::stop_token stop;    // once requested, the file reads as ended: decoding winds up early
 };
 
 struct PictureDecodeResult

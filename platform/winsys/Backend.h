@@ -146,7 +146,8 @@ public:
     // Event loop. Deliver pending native events to the sink; wait at most
     // timeoutMs (-1: until something arrives or Wake is called).
     virtual void WaitForEvents(int timeoutMs) = 0;
-    // Safe to call from a handler: makes a pending WaitForEvents return.
+    // Safe to call from a handler and from any thread: makes a pending
+    // WaitForEvents return.
     virtual void Wake() = 0;
 
     // Native multi-line edit, placed at a rectangle of its top-level's client.

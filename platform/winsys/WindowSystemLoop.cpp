@@ -26,13 +26,23 @@ LRESULT WindowSystem::Send(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 
 bool WindowSystem::Post(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (h != nullptr && !IsLive(h))
-        return false;
     MSG m;
     m.hwnd = h;
     m.message = msg;
     m.wParam = wp;
     m.lParam = lp;
+    if (std::this_thread::get_id() != m_windowThread) {
+        // The window may be gone by the time the window thread looks.
+        {
+            const std::lock_guard<std::mutex> lock(m_foreignMutex);
+            m_foreignPosted.push_back(m);
+            m_hasForeign = true;
+        }
+        m_backend->Wake();
+        return true;
+    }
+    if (h != nullptr && !IsLive(h))
+        return false;
     m.time = static_cast<DWORD>(Now());
     m.pt = m_pointer;
     m_posted.push_back(m);
@@ -47,9 +57,34 @@ void WindowSystem::PostQuit(int code)
     m_backend->Wake();
 }
 
+void WindowSystem::TakeForeignPosts()
+{
+    if (!m_hasForeign)
+        return;
+    std::vector<MSG> taken;
+    {
+        const std::lock_guard<std::mutex> lock(m_foreignMutex);
+        taken.swap(m_foreignPosted);
+        m_hasForeign = false;
+    }
+    for (MSG& m : taken) {
+        if (m.hwnd != nullptr && !IsLive(m.hwnd))
+            continue;
+        m.time = static_cast<DWORD>(Now());
+        m.pt = m_pointer;
+        m_posted.push_back(m);
+    }
+}
+
+void WindowSystem::DropForeignPosts(HWND h)
+{
+    const std::lock_guard<std::mutex> lock(m_foreignMutex);
+    std::erase_if(m_foreignPosted, [h](const MSG& m) { return m.hwnd == h; });
+}
+
 bool WindowSystem::HasPendingWork() const
 {
-    if (!m_posted.empty() || !m_input.empty() || m_quit)
+    if (!m_posted.empty() || !m_input.empty() || m_quit || m_hasForeign)
         return true;
     for (HWND h : m_live) {
         if (h->needsPaint && IsVisible(h))
@@ -60,6 +95,7 @@ bool WindowSystem::HasPendingWork() const
 
 bool WindowSystem::Peek(MSG& out, bool remove)
 {
+    TakeForeignPosts();
     if (!remove)
         return HasPendingWork();
     if (!m_posted.empty()) {
