@@ -159,6 +159,7 @@ ON_MESSAGE(WM_SLIDER_CHANGED, OnSettingChanged)
 ON_MESSAGE(WM_COLOUR_CHANGED, OnSettingChanged)
 ON_CBN_CLOSEUP(IDC_FONT_COMBO, OnFontCloseUp)
 ON_WM_DROPFILES()
+ON_MESSAGE(WM_FIRSTFRAMESHOWN, OnFirstFrameShown)
 END_MESSAGE_MAP()
 
 CConvertDlg::CConvertDlg() : CDialog(IDD)
@@ -196,7 +197,6 @@ BOOL CConvertDlg::OnInitDialog()
     MoveWindow(0, 0, kWindowWidth, kWindowHeight, TRUE);
     m_panel.Create(kPanelRect, this);
     PrepareDataFolder();
-    m_browser.Create(nullptr, nullptr, kBrowserStyle, kBrowserRect, this, 0);
     CreateTextBox();
 
     CreateFontBox();
@@ -207,13 +207,23 @@ BOOL CConvertDlg::OnInitDialog()
     LoadPageTemplate();
     WriteSamplePicture();
     ShowSamplePicture();
-    Convert();
     CreateBackBuffer();
     ComposeBackground();
     FocusTextBox();
     // Pictures dropped from a file manager load as Load Image loads them.
     DragAcceptFiles(TRUE);
     return TRUE;
+}
+
+// The preview and the first page follow the first frame: starting the web
+// view takes longer than building everything else.
+LRESULT CConvertDlg::OnFirstFrameShown(WPARAM, LPARAM)
+{
+    if (m_browser.GetSafeHwnd() != nullptr)
+        return 0;
+    m_browser.Create(nullptr, nullptr, kBrowserStyle, kBrowserRect, this, 0);
+    Convert();
+    return 0;
 }
 
 // ---- start-up steps -------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "platform/afx/WinApp.h"
 #include "platform/winsys/WindowApi.h"
 
+#include <ctime>
 #include <sys/stat.h>
 
 namespace {
@@ -22,11 +23,17 @@ HBRUSH PanelBackgroundBrush()
     return brush;
 }
 
-// Size and modification time: what tells that a file was rewritten.
+// Size and modification time: what tells that a file was rewritten. Empty
+// when it cannot tell: a file changed within the clock tick it was read in
+// could keep both.
 std::string FileStamp(const std::string& path)
 {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
+    timespec now;
+    if (::stat(path.c_str(), &st) != 0 || ::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+        return {};
+    if (st.st_mtim.tv_sec > now.tv_sec ||
+        (st.st_mtim.tv_sec == now.tv_sec && st.st_mtim.tv_nsec >= now.tv_nsec))
         return {};
     return std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
            std::to_string(st.st_mtim.tv_nsec);
@@ -115,7 +122,8 @@ const CxImage* CImagePanel::UncroppedPicture()
         return nullptr;
     // Crops start from the file; a decoded picture that is still the file's
     // whole picture saves decoding it again.
-    if (m_cropped || FileStamp(imagePath) != m_fileStamp || GetPicture() == nullptr)
+    if (m_cropped || m_fileStamp.empty() || FileStamp(imagePath) != m_fileStamp ||
+        GetPicture() == nullptr)
         ReadPicture();
     return m_picture.get();
 }

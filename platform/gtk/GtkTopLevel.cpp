@@ -195,6 +195,8 @@ gboolean GtkTopLevel::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self)
     static bool firstFrame = true;
     if (std::exchange(firstFrame, false))
         trace::Mark("first-frame");
+    if (BackendSink* sink = t->m_backend.Sink())
+        sink->OnFrameShown(t->m_id);
     return TRUE;
 }
 

@@ -68,6 +68,8 @@ public:
     virtual void OnTopLevelMoved(NativeId topLevel, int screenX, int screenY) = 0;
     // The native surface must be presented again (exposed).
     virtual void OnExpose(NativeId topLevel) = 0;
+    // The top-level's pixels reached the screen.
+    virtual void OnFrameShown(NativeId) {}
     // A native edit's text changed by user input.
     virtual void OnNativeEditChanged(NativeId edit) = 0;
     // A native child took or lost keyboard focus.

@@ -189,9 +189,14 @@ void WindowSystem::PumpPending()
     for (int handled = 0; handled < 1000000; ++handled) {
         bool quit = false;
         if (!PumpOne(false, &quit)) {
-            if (quit)
+            if (quit) {
                 PostQuit(m_quitCode); // leave it for the loop that owns it
-            break;
+                break;
+            }
+            // What showing the frames posted is handled too.
+            Present();
+            if (m_posted.empty() && !m_hasForeign)
+                break;
         }
     }
     Present();

@@ -199,6 +199,7 @@ public:
     {
         dialog.Create(CConvertDlg::IDD);
         h.Pump();
+        WaitForDecode(); // the sample picture
     }
 
     GdiPlusSession gdiplus;
@@ -732,8 +733,8 @@ TEST(ConvertDlgLoad, ChosenPictureIsShownNamedAndConverted)
     EXPECT_EQ(Count(page, "<Font color=#C80A14>"), Count(page, "<Font color=#"));
     EXPECT_EQ(Count(page, "<br>\r\n") * 40, Count(page, "<Font color=#"));
     EXPECT_EQ(p.h.Navigations().back(), p.page);
-    // The panel shows it, fitted and centred (40 x 20 in 153 x 140).
-    p.h.AdvanceTime(300);
+    // The panel shows it once it is decoded, fitted and centred (40 x 20 in 153 x 140).
+    p.WaitForDecode();
     EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(200, 10, 20));
 }
 
@@ -1107,7 +1108,7 @@ TEST(ConvertDlgCrop, StartsAgainFromTheFileOnDisk)
                                                       fixtures::PngKind::Rgb));
     p.h.AnswerFileDialog({path});
     p.Click(CConvertDlg::IDC_LOAD_IMAGE);
-    p.h.AdvanceTime(300);
+    p.WaitForDecode();
     ASSERT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(0, 0, 255));
     const std::string page = p.PageOnDisk();
     const size_t navigations = p.h.Navigations().size();
@@ -1364,7 +1365,7 @@ TEST(ConvertDlgDrop, PictureDroppedAnywhereLoadsAndConvertsLikeLoadImage)
     EXPECT_NE(page.find("<title>red sky</title>"), std::string::npos);
     EXPECT_EQ(Count(page, "<Font color=#C80A14>"), Count(page, "<Font color=#"));
     EXPECT_EQ(p.h.Navigations().back(), p.page);
-    p.h.AdvanceTime(300);
+    p.WaitForDecode();
     EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(200, 10, 20));
 
     // Every format of the format table is taken, not only the dialog's first four.

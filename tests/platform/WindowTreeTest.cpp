@@ -215,4 +215,23 @@ TEST(WindowTree, MessagesPostedFromOtherThreadsArriveOnTheWindowThread)
     EXPECT_FALSE(otherThread);
 }
 
+TEST(WindowTree, FirstFrameShownIsPostedOnceAfterTheFirstPresent)
+{
+    TestHarness h;
+    CRecordingWnd top;
+    ASSERT_TRUE(top.CreateTopLevel(CRect(0, 0, 100, 100)));
+    int framesWhenPosted = -1;
+    top.onMessage = [&](UINT m, WPARAM, LPARAM, bool&) -> LRESULT {
+        if (m == WM_FIRSTFRAMESHOWN)
+            framesWhenPosted = h.Backend().TopLevel(h.NativeOf(top))->presents;
+        return 0;
+    };
+    h.Pump();
+    EXPECT_EQ(top.Count(WM_FIRSTFRAMESHOWN), 1);
+    EXPECT_GE(framesWhenPosted, 1) << "only once the frame was presented";
+    top.Invalidate();
+    h.Pump();
+    EXPECT_EQ(top.Count(WM_FIRSTFRAMESHOWN), 1);
+}
+
 } // namespace

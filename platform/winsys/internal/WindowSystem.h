@@ -42,6 +42,7 @@ struct TopLevelState
     HWND lastFocus = nullptr; // restored when the window is activated again
     bool dirty = false;       // surface changed since the last Present
     bool dialog = false;
+    bool frameShown = false; // WM_FIRSTFRAMESHOWN was posted
 };
 
 } // namespace platform
@@ -215,6 +216,7 @@ public:
     void OnCloseRequest(NativeId topLevel) override;
     void OnTopLevelMoved(NativeId topLevel, int screenX, int screenY) override;
     void OnExpose(NativeId topLevel) override;
+    void OnFrameShown(NativeId topLevel) override;
     void OnNativeEditChanged(NativeId edit) override;
     void OnNativeChildFocus(NativeId child, bool focused) override;
     void OnFilesDropped(NativeId topLevel, int screenX, int screenY,
