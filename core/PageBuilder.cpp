@@ -2,17 +2,27 @@
 
 #include "core/CxImage.h"
 #include "core/ImageRowSource.h"
-#include "core/ProductInfo.h"
+#include "core/output/AnsiTextWriter.h"
+#include "core/output/CellGrid.h"
+#include "core/output/LegacyPageWriter.h"
+#include "core/output/StringSink.h"
 #include "platform/base/Utf8.h"
 
 #include <cmath>
-#include <new>
 #include <string_view>
 
 namespace {
 
-// A character the page shows as typed, never as markup.
-void AppendEscaped(std::string& out, std::string_view s)
+// Control characters other than tab, CR and LF have no place in a page or
+// on a terminal.
+bool IsUnwantedControl(char32_t c)
+{
+    return (c < 0x20 && c != U'\t' && c != U'\r' && c != U'\n') || (c >= 0x7F && c < 0xA0);
+}
+
+} // namespace
+
+void AppendHtmlEscaped(std::string& out, std::string_view s)
 {
     for (char c : s) {
         switch (c) {
@@ -34,22 +44,14 @@ void AppendEscaped(std::string& out, std::string_view s)
     }
 }
 
-std::string Escaped(std::string_view s)
+std::string HtmlEscaped(std::string_view s)
 {
     std::string out;
-    AppendEscaped(out, s);
+    AppendHtmlEscaped(out, s);
     return out;
 }
 
-// Control characters other than tab, CR and LF have no place in a page or
-// on a terminal.
-bool IsUnwantedControl(char32_t c)
-{
-    return (c < 0x20 && c != U'\t' && c != U'\r' && c != U'\n') || (c >= 0x7F && c < 0xA0);
-}
-
-// The text with invalid bytes and unwanted control characters as U+FFFD.
-std::string Displayable(std::string_view text)
+std::string DisplayableText(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -64,9 +66,7 @@ std::string Displayable(std::string_view text)
     return out;
 }
 
-// The cells' characters: one visible character each, a control character
-// (always a cluster of its own) shown as U+FFFD.
-std::vector<std::string_view> Cells(std::string_view text)
+std::vector<std::string_view> TextCells(std::string_view text)
 {
     std::vector<std::string_view> cells = utf8::SplitGraphemes(text);
     for (std::string_view& c : cells) {
@@ -76,56 +76,11 @@ std::vector<std::string_view> Cells(std::string_view text)
     return cells;
 }
 
-// The grid's samples and the characters that paint them.
-struct Grid
+std::string HtmlColour(COLORREF colour)
 {
-    PageGeometry geometry;
-    std::vector<BYTE> colours; // blue-green-red, row by row
-    std::vector<std::string_view> chars;
-};
-
-std::optional<Grid> SampleGrid(CRowSource& source, const ConversionSettings& settings,
-                               std::string& error)
-{
-    if (settings.text.empty()) {
-        error = "There is no text to paint the picture with.";
-        return std::nullopt;
-    }
-    if (settings.charsPerLine <= 0 || !(settings.aspectFactor > 0.0)) {
-        error = "The conversion settings are out of range.";
-        return std::nullopt;
-    }
-    const DWORD width = source.GetWidth();
-    const DWORD height = source.GetHeight();
-    if (width == 0 || height == 0) {
-        error = "There is no picture to convert.";
-        return std::nullopt;
-    }
-    Grid grid;
-    grid.geometry =
-        ComputePageGeometry(width, height, settings.charsPerLine, settings.aspectFactor);
-    if (grid.geometry.stalled) {
-        error = "The picture is too tall to be turned into a page at these settings.";
-        return std::nullopt;
-    }
-    if (!source.Sample(grid.geometry.rows, grid.geometry.columns, grid.colours, error))
-        return std::nullopt;
-    // The stream never runs dry: past its end the text simply goes on
-    // repeating, so cell i always shows character i mod length.
-    grid.chars = Cells(settings.text);
-    return grid;
+    return "#" + ByteToHex(GetRValue(colour)) + ByteToHex(GetGValue(colour)) +
+           ByteToHex(GetBValue(colour));
 }
-
-void ReplaceAll(std::string& s, std::string_view from, const std::string& to)
-{
-    size_t pos = 0;
-    while ((pos = s.find(from, pos)) != std::string::npos) {
-        s.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-}
-
-} // namespace
 
 std::string ByteToHex(int value)
 {
@@ -182,90 +137,21 @@ std::optional<std::string> BuildPage(CRowSource& source, const ConversionSetting
                                      const std::string& imageName, const std::string& pageTemplate,
                                      const std::string& footerLink, std::string* error)
 {
-    std::string why;
-    auto fail = [&]() -> std::optional<std::string> {
-        if (error != nullptr)
-            *error = std::move(why);
+    CStringSink page;
+    CLegacyPageWriter writer(page, settings, imageName, pageTemplate, footerLink);
+    if (!WriteCellGrid(source, settings, writer, error))
         return std::nullopt;
-    };
-    try {
-        std::optional<Grid> grid = SampleGrid(source, settings, why);
-        if (!grid)
-            return fail();
-        const PageGeometry& g = grid->geometry;
-        const std::vector<std::string_view>& chars = grid->chars;
-        std::string art;
-        art.reserve(g.rows.size() * (g.columns.size() * 30 + 5) + 200);
-        size_t i = 0;
-        const BYTE* c = grid->colours.data();
-        for (size_t r = 0; r < g.rows.size(); ++r) {
-            for (size_t k = 0; k < g.columns.size(); ++k, c += 3, ++i) {
-                art += "<Font color=#";
-                art += ByteToHex(c[2]);
-                art += ByteToHex(c[1]);
-                art += ByteToHex(c[0]);
-                art += '>';
-                AppendEscaped(art, chars[i % chars.size()]);
-                art += "</Font>";
-            }
-            art += "<br>\n";
-        }
-        art += "<br><br><br><br><br><br><br><Font color = #2c2c2c>Generated by <a href = \"";
-        art += footerLink;
-        art += "\" target = \"_blank\"> ";
-        art += kProductName;
-        art += ' ';
-        art += kProductVersion;
-        art += "</a></font>";
-
-        const COLORREF bg = settings.backgroundColour;
-        std::string page = pageTemplate;
-        ReplaceAll(page, "##bgColor",
-                   "#" + ByteToHex(GetRValue(bg)) + ByteToHex(GetGValue(bg)) +
-                       ByteToHex(GetBValue(bg)));
-        ReplaceAll(page, "##8px", std::to_string(settings.fontSizePx) + "px");
-        ReplaceAll(page, "##Arial", settings.fontFace);
-        ReplaceAll(page, "##ASCII", art);
-        ReplaceAll(page, "##IMAGE", Escaped(Displayable(imageName)));
-        return page;
-    } catch (const std::bad_alloc&) {
-        why = "There is not enough memory to build the page for this picture.";
-        return fail();
-    }
+    return std::move(page.Bytes());
 }
 
 std::optional<std::string> BuildTerminalText(CRowSource& source, const ConversionSettings& settings,
                                              std::string* error)
 {
-    std::string why;
-    try {
-        std::optional<Grid> grid = SampleGrid(source, settings, why);
-        if (!grid) {
-            if (error != nullptr)
-                *error = std::move(why);
-            return std::nullopt;
-        }
-        const PageGeometry& g = grid->geometry;
-        std::string out;
-        out.reserve(g.rows.size() * (g.columns.size() * 22 + 8));
-        size_t i = 0;
-        const BYTE* c = grid->colours.data();
-        for (size_t r = 0; r < g.rows.size(); ++r) {
-            for (size_t k = 0; k < g.columns.size(); ++k, c += 3, ++i) {
-                out += "\x1b[38;2;" + std::to_string(c[2]) + ';' + std::to_string(c[1]) + ';' +
-                       std::to_string(c[0]) + 'm';
-                // A line break or tab of the text would break the grid's line.
-                const std::string_view ch = grid->chars[i % grid->chars.size()];
-                out += ch == "\r" || ch == "\n" || ch == "\t" ? std::string_view(" ") : ch;
-            }
-            out += "\x1b[0m\n";
-        }
-        return out;
-    } catch (const std::bad_alloc&) {
-        if (error != nullptr)
-            *error = "There is not enough memory to build the text for this picture.";
+    CStringSink text;
+    CAnsiTextWriter writer(text);
+    if (!WriteCellGrid(source, settings, writer, error))
         return std::nullopt;
-    }
+    return std::move(text.Bytes());
 }
 
 std::optional<std::string> BuildPage(const CxImage& image, const ConversionSettings& settings,

@@ -9,12 +9,26 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CxImage;
 
 // "00" ... "FF": the value as two upper-case hexadecimal digits.
 std::string ByteToHex(int value);
+// "#RRGGBB" of the colour's red, green and blue.
+std::string HtmlColour(COLORREF colour);
+
+// A text the page shows as typed, never as markup.
+void AppendHtmlEscaped(std::string& out, std::string_view text);
+std::string HtmlEscaped(std::string_view text);
+// The text with invalid bytes and control characters other than tab, CR and
+// LF as U+FFFD.
+std::string DisplayableText(std::string_view text);
+// The characters that paint the cells, in turn: one visible character
+// (grapheme cluster) each, a control character (always a cluster of its own)
+// shown as U+FFFD.
+std::vector<std::string_view> TextCells(std::string_view text);
 
 // Where the grid falls on a picture of width x height pixels.
 struct PageGeometry
