@@ -4,6 +4,7 @@
 #include "core/PageBuilder.h"
 #include "core/PageFile.h"
 #include "core/ProductInfo.h"
+#include "core/codecs/PictureFormats.h"
 #include "crop/CropDlg.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/FileDialog.h"
@@ -16,7 +17,6 @@
 #include "res/ResourceIds.h"
 
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -73,9 +73,6 @@ constexpr COLORREF kTitleColour = RGB(235, 245, 245);
 constexpr COLORREF kLabelColour = RGB(0, 0, 0);
 constexpr COLORREF kPanelFrameColour = RGB(90, 90, 90);
 
-constexpr const char kPictureFilter[] =
-    "(*.jpg;*.gif;*.png)|*.jpg;*.jpeg;*.gif;*.png|(*.jpg)|*.jpg|"
-    "(*.jpeg)|*.jpeg|(*.gif)|*.gif|(*.png)|*.png||";
 constexpr const char kPageFilter[] = "(*.html)|*.html||";
 
 // The footer link is kept out of the binary's plain strings: its characters
@@ -92,25 +89,32 @@ std::string WindowTitle()
     return std::string(kProductName) + " V" + kProductVersion;
 }
 
-// A dropped file is taken when Load Image's dialog would have offered it:
-// a file matching the patterns of the first filter entry, in any case.
+// Load Image's filter: the formats the dialog has always offered, together
+// (preselected) and then one extension at a time.
+std::string PictureFilter()
+{
+    std::string label;
+    std::string together;
+    std::string single;
+    for (const PictureFormat& format : PictureFormats()) {
+        if (!format.ownDialogEntries)
+            continue;
+        for (size_t i = 0; i < format.extensions.size(); ++i) {
+            const std::string pattern = "*." + std::string(format.extensions[i]);
+            if (i == 0)
+                label += (label.empty() ? "" : ";") + pattern;
+            together += (together.empty() ? "" : ";") + pattern;
+            single += "(" + pattern + ")|" + pattern + "|";
+        }
+    }
+    return "(" + label + ")|" + together + "|" + single + "|";
+}
+
+// A dropped file is taken when it is named as a picture Varnolite reads.
 bool IsPictureFile(const std::string& path)
 {
-    const std::string_view filter = kPictureFilter;
-    const size_t start = filter.find('|') + 1;
-    std::string_view patterns = filter.substr(start, filter.find('|', start) - start);
-    std::string lower = path;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    bool match = false;
-    while (!patterns.empty() && !match) {
-        const size_t end = patterns.find(';');
-        std::string_view suffix = patterns.substr(0, end).substr(1); // "*.jpg" -> ".jpg"
-        match = lower.size() > suffix.size() && lower.ends_with(suffix);
-        patterns.remove_prefix(end == std::string_view::npos ? patterns.size() : end + 1);
-    }
     std::error_code ec;
-    return match && std::filesystem::is_regular_file(path, ec);
+    return HasPictureExtension(path) && std::filesystem::is_regular_file(path, ec);
 }
 
 struct DropFinisher
@@ -404,7 +408,7 @@ void CConvertDlg::OnLoadImage()
 {
     // Several files may be chosen; the panel holds one, the first.
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_OVERWRITEPROMPT,
-                       kPictureFilter, this);
+                       PictureFilter().c_str(), this);
     if (dialog.DoModal() != IDOK)
         return;
     LoadImageFile(dialog.GetPathName());

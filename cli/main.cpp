@@ -8,6 +8,7 @@
 #include "core/PageFile.h"
 #include "core/ProductInfo.h"
 #include "core/StreamingRowSource.h"
+#include "core/codecs/PictureFormats.h"
 #include "platform/base/Utf8.h"
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"
@@ -289,11 +290,35 @@ const Option* FindOption(const std::string& name)
     return nullptr;
 }
 
-const char kAbout[] =
-    "Turns a JPEG, PNG or GIF picture into a web page painted with coloured text:\n"
-    "one character of TEXT per sample of the picture, in that pixel's colour.\n"
-    "PICTURE - reads the picture from standard input; without PICTURE the built-in\n"
-    "sample picture is converted.\n";
+// The list of formats grows with the format table, so the paragraph is wrapped
+// here; '~' is a space that does not break.
+std::string About()
+{
+    const std::string text =
+        "Turns a picture (" + PictureFormatNames() +
+        ") into a web page painted with coloured text: one character of TEXT per sample of the "
+        "picture, in that pixel's colour. PICTURE~- reads the picture from standard input; "
+        "without PICTURE the built-in sample picture is converted.";
+    constexpr size_t kWidth = 80;
+    std::string wrapped;
+    size_t lineStart = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find(' ', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end - lineStart > kWidth && pos > lineStart) {
+            wrapped += '\n';
+            lineStart = pos;
+        } else if (pos > lineStart) {
+            wrapped += ' ';
+        }
+        wrapped.append(text, pos, end - pos);
+        pos = end + 1;
+    }
+    std::ranges::replace(wrapped, '~', ' ');
+    return wrapped + '\n';
+}
 
 std::string Usage()
 {
@@ -304,7 +329,7 @@ std::string Usage()
          Span(kCharsPerLineRange) + "]\n";
     s += more + "[--aspect " + Span(kAspectRange) + "] [--background '#RRGGBB'] [--crop L,T,R,B]\n";
     s += more + "[--format html|ansi]\n";
-    s += std::string("\n") + kAbout + "\n";
+    s += "\n" + About() + "\n";
 
     // Each option's help starts in this column.
     constexpr size_t kHelpColumn = 24;

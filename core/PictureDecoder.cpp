@@ -1,9 +1,10 @@
-// Chooses the codec for a picture from its first bytes, whatever the file is
-// called, and opens the file or the memory it is read from.
+// Chooses the codec for a picture from its first bytes (the format table),
+// whatever the file is called, and opens the file or the memory it is read from.
 
 #include "core/PictureDecoder.h"
 
-#include "core/internal/PictureCodec.h"
+#include "core/codecs/PictureFormats.h"
+#include "core/codecs/internal/PictureCodec.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,34 +13,10 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-using namespace std::string_view_literals;
-
-// How each format's files begin; JPEG is tried first.
-struct Signature
-{
-    std::string_view bytes;
-    codec::Function decode;
-};
-constexpr Signature kSignatures[] = {
-    {"\xFF\xD8"sv, codec::DecodeJpeg},
-    {"\x89PNG\r\n\x1a\n"sv, codec::DecodePng},
-    {"GIF87a"sv, codec::DecodeGif},
-    {"GIF89a"sv, codec::DecodeGif},
-};
-
-// As many bytes as the longest signature: what is read to choose a codec.
-constexpr size_t kLongestSignature = [] {
-    size_t n = 0;
-    for (const Signature& s : kSignatures)
-        n = std::max(n, s.bytes.size());
-    return n;
-}();
 
 struct FileCloser
 {
@@ -54,17 +31,14 @@ CPictureDecoder::Result Decode(codec::Input& in, const unsigned char* head, size
         result.error = "The file is empty.";
         return result;
     }
-    const std::string_view start(reinterpret_cast<const char*>(head), n);
     try {
-        for (const Signature& s : kSignatures) {
-            if (start.starts_with(s.bytes))
-                return s.decode(in, sink, options);
-        }
+        if (const PictureFormat* format = SniffPictureFormat({head, n}))
+            return format->decode(in, sink, options);
     } catch (const std::bad_alloc&) {
         result.error = "There is not enough memory to open this picture.";
         return result;
     }
-    result.error = "This file is not a picture Varnolite can open (JPEG, PNG or GIF).";
+    result.error = "This file is not a picture Varnolite can open (" + PictureFormatNames() + ").";
     return result;
 }
 
@@ -99,7 +73,7 @@ CPictureDecoder::Result CPictureDecoder::DecodeFile(const std::string& path, CPi
     std::setvbuf(file.get(), nullptr, _IOFBF, 256 * 1024);
     codec::Input in;
     in.file = file.get();
-    unsigned char head[kLongestSignature] = {};
+    unsigned char head[kPictureSniffBytes] = {};
     size_t n = std::fread(head, 1, sizeof head, file.get());
     if (std::ferror(file.get())) {
         result.error = "The file \"" + path + "\" cannot be read: " + std::strerror(errno) + ".";
@@ -120,7 +94,7 @@ CPictureDecoder::Result CPictureDecoder::DecodeStream(std::FILE* file,
     in.file = file;
     in.replay = &seen;
     in.record = true; // the signature is read again by the codec
-    unsigned char head[kLongestSignature] = {};
+    unsigned char head[kPictureSniffBytes] = {};
     const size_t n = in.Read(head, sizeof head);
     if (in.readError) {
         Result result;
@@ -139,5 +113,5 @@ CPictureDecoder::Result CPictureDecoder::DecodeMemory(std::span<const unsigned c
     codec::Input in;
     in.data = bytes.data();
     in.size = bytes.size();
-    return Decode(in, bytes.data(), std::min(bytes.size(), kLongestSignature), sink, options);
+    return Decode(in, bytes.data(), std::min(bytes.size(), kPictureSniffBytes), sink, options);
 }

@@ -1,4 +1,4 @@
-#include "core/internal/PictureCodec.h"
+#include "core/codecs/internal/PictureCodec.h"
 
 #include <limits>
 

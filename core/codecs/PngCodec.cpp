@@ -1,7 +1,7 @@
 // PNG pictures through libpng, told to hand over blue-green-red rows, with
 // alpha when the picture has any.
 
-#include "core/internal/PictureCodec.h"
+#include "core/codecs/internal/PictureCodec.h"
 
 #include <csetjmp>
 #include <memory>

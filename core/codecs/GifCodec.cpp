@@ -1,6 +1,6 @@
 // GIF pictures through giflib: the first frame on its logical screen.
 
-#include "core/internal/PictureCodec.h"
+#include "core/codecs/internal/PictureCodec.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // straight into the sink and skips the rows the sink does not want. The
 // EXIF orientation (libexif) turns the picture upright as it is decoded.
 
-#include "core/internal/PictureCodec.h"
+#include "core/codecs/internal/PictureCodec.h"
 
 #include <algorithm>
 #include <csetjmp>

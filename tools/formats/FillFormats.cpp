@@ -1,0 +1,38 @@
+// Writes a copy of a text file with "@PICTURE_FORMATS@" replaced by the
+// names of the formats Varnolite reads, so that the manual page and the
+// metainfo list what the format table holds:
+//   fill_formats TEMPLATE OUTPUT
+
+#include "core/codecs/PictureFormats.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: fill_formats TEMPLATE OUTPUT\n";
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::cerr << "fill_formats: cannot read " << argv[1] << '\n';
+        return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    const std::string token = "@PICTURE_FORMATS@";
+    const std::string names = PictureFormatNames();
+    for (size_t at = s.find(token); at != std::string::npos; at = s.find(token, at + names.size()))
+        s.replace(at, token.size(), names);
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out << s;
+    if (!out.flush()) {
+        std::cerr << "fill_formats: cannot write " << argv[2] << '\n';
+        return 1;
+    }
+    return 0;
+}
