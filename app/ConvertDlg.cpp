@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -50,10 +51,12 @@ constexpr RECT Below(const RECT& above, int down, int height)
     return RECT{above.left, above.top + down, above.right, above.top + down + height};
 }
 constexpr RECT kFontComboRect = Below(CConvertDlg::kTextBoxRect, 52, 20);
-constexpr RECT kFontSizeSliderRect = Below(kFontComboRect, 40, 13);
-constexpr RECT kCharsPerLineSliderRect = Below(kFontSizeSliderRect, 35, 13);
-constexpr RECT kAspectSliderRect = Below(kCharsPerLineSliderRect, 35, 13);
-constexpr RECT kColourPickerRect = Below(kAspectSliderRect, 42, 20);
+// The sliders, in the order of kSliderSettings, each under the one before.
+constexpr RECT SliderRect(size_t index)
+{
+    return Below(kFontComboRect, 40 + 35 * static_cast<int>(index), 13);
+}
+constexpr RECT kColourPickerRect = Below(SliderRect(kSliderSettings.size() - 1), 42, 20);
 
 // A label sits above its control: same left edge, 20 pixels shorter, `height` high.
 constexpr RECT LabelAbove(const RECT& control, int height)
@@ -66,14 +69,16 @@ struct Label
     const char* text;
     RECT rect;
 };
-constexpr std::array<Label, 6> kLabels{{
-    {"Text", LabelAbove(CConvertDlg::kTextBoxRect, 18)},
-    {"Font", LabelAbove(kFontComboRect, 14)},
-    {"Font Size", LabelAbove(kFontSizeSliderRect, 14)},
-    {"Characters Per Line", LabelAbove(kCharsPerLineSliderRect, 14)},
-    {"Adjust Aspect Ratio", LabelAbove(kAspectSliderRect, 14)},
-    {"Background Color", LabelAbove(kColourPickerRect, 14)},
-}};
+constexpr auto kLabels = [] {
+    std::array<Label, kSliderSettings.size() + 3> labels{{
+        {"Text", LabelAbove(CConvertDlg::kTextBoxRect, 18)},
+        {"Font", LabelAbove(kFontComboRect, 14)},
+    }};
+    for (size_t i = 0; i < kSliderSettings.size(); ++i)
+        labels[i + 2] = {kSliderSettings[i].label, LabelAbove(SliderRect(i), 14)};
+    labels.back() = {"Background Color", LabelAbove(kColourPickerRect, 14)};
+    return labels;
+}();
 
 constexpr COLORREF kTitleShadow = RGB(0, 0, 0);
 constexpr COLORREF kTitleColour = RGB(235, 245, 245);
@@ -331,23 +336,11 @@ void CConvertDlg::CreateFontBox()
 
 void CConvertDlg::CreateSliders()
 {
-    struct Slider
-    {
-        CSkinSlider& slider;
-        UINT id;
-        RECT rect;
-        SettingRange range;
-    };
-    const Slider sliders[] = {
-        {m_fontSizeSlider, IDC_FONT_SIZE_SLIDER, kFontSizeSliderRect, kFontSizeRange},
-        {m_charsPerLineSlider, IDC_CHARS_PER_LINE_SLIDER, kCharsPerLineSliderRect,
-         kCharsPerLineRange},
-        {m_aspectSlider, IDC_ASPECT_SLIDER, kAspectSliderRect, kAspectRange},
-    };
-    for (const Slider& s : sliders) {
-        s.slider.Create(s.rect, this, s.id);
-        s.slider.SetRange(s.range.first, s.range.last, FALSE);
-        s.slider.SetPosition(s.range.start);
+    for (size_t i = 0; i < m_sliders.size(); ++i) {
+        const SettingRange& range = kSliderSettings[i].range;
+        m_sliders[i].Create(SliderRect(i), this, IDC_FIRST_SLIDER + static_cast<UINT>(i));
+        m_sliders[i].SetRange(range.first, range.last, FALSE);
+        m_sliders[i].SetPosition(range.start);
     }
 }
 
@@ -401,9 +394,8 @@ void CConvertDlg::Convert()
     if (picture == nullptr)
         return;
 
-    const ConversionSettings settings = ConversionSettings::FromSliders(
-        std::move(text), CurrentFontFace(), FontSizeSliderPosition(), CharsPerLineSliderPosition(),
-        AspectSliderPosition(), CurrentBackgroundColour());
+    ConversionSettings settings = CurrentSettings();
+    settings.text = std::move(text);
     std::string why;
     std::optional<std::string> page =
         BuildPage(*picture, settings, m_panel.imageName, m_template, footerLink, &why);
@@ -559,6 +551,17 @@ std::string CConvertDlg::CurrentFontFace() const
     return face;
 }
 
+ConversionSettings CConvertDlg::CurrentSettings() const
+{
+    ConversionSettings settings;
+    settings.fontFace = CurrentFontFace();
+    for (size_t i = 0; i < m_sliders.size(); ++i)
+        kSliderSettings[i].ApplyPosition(settings,
+                                         static_cast<int>(m_sliders[i].SendMessage(TBM_GETPOS)));
+    settings.backgroundColour = m_colourPicker.CurrentColour();
+    return settings;
+}
+
 // ---- pointer, keyboard --------------------------------------------------------------
 
 void CConvertDlg::OnLButtonDown(UINT flags, CPoint point)
@@ -660,13 +663,13 @@ void CConvertDlg::ComposeBackground()
         &m_minimiseButton,
         &m_minimise2Button,
         // font combo box
-        &m_fontSizeSlider,
-        &m_charsPerLineSlider,
         &m_colourPicker,
         &m_textBox,
-        &m_aspectSlider,
     };
-    for (const CWnd* child : children) {
+    std::vector<const CWnd*> all(std::begin(children), std::end(children));
+    for (const CSkinSlider& slider : m_sliders)
+        all.push_back(&slider);
+    for (const CWnd* child : all) {
         if (child->GetSafeHwnd() == nullptr)
             continue;
         CRect rc;

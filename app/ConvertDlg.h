@@ -14,6 +14,7 @@
 #include "platform/afx/Edit.h"
 #include "res/ResourceIds.h"
 
+#include <array>
 #include <string>
 
 // The main window: a frameless 720 x 540 dialog whose face is a skin bitmap.
@@ -35,9 +36,13 @@ public:
     static constexpr UINT IDC_REFRESH_PAGE = 10023;
     static constexpr UINT IDC_FONT_COMBO = 10201;
     static constexpr UINT IDC_COLOUR_PICKER = 10203;
-    static constexpr UINT IDC_FONT_SIZE_SLIDER = 10204;
-    static constexpr UINT IDC_CHARS_PER_LINE_SLIDER = 10205;
-    static constexpr UINT IDC_ASPECT_SLIDER = 10206;
+    // The sliders, one per row of kSliderSettings, numbered in its order.
+    static constexpr UINT IDC_FIRST_SLIDER = 10204;
+    static constexpr UINT IDC_FONT_SIZE_SLIDER =
+        IDC_FIRST_SLIDER + SliderSettingIndex("--font-size");
+    static constexpr UINT IDC_CHARS_PER_LINE_SLIDER =
+        IDC_FIRST_SLIDER + SliderSettingIndex("--chars");
+    static constexpr UINT IDC_ASPECT_SLIDER = IDC_FIRST_SLIDER + SliderSettingIndex("--aspect");
 
     static constexpr const char kNoImageMessage[] = "Please load an image.";
 
@@ -108,14 +113,7 @@ protected:
     // The text of the font box's current item; empty with none.
     std::string CurrentFontFace() const;
     // The settings as their controls hold them.
-    int FontSizeSliderPosition() const { return SliderPosition(m_fontSizeSlider); }
-    int CharsPerLineSliderPosition() const { return SliderPosition(m_charsPerLineSlider); }
-    int AspectSliderPosition() const { return SliderPosition(m_aspectSlider); }
-    COLORREF CurrentBackgroundColour() const { return m_colourPicker.CurrentColour(); }
-    static int SliderPosition(const CSkinSlider& slider)
-    {
-        return static_cast<int>(slider.SendMessage(TBM_GETPOS));
-    }
+    ConversionSettings CurrentSettings() const;
 
     CSkinButton m_closeButton;
     CSkinButton m_minimiseButton;
@@ -134,9 +132,7 @@ protected:
 
     CEdit m_textBox;
     CFontComboBox m_fontCombo;
-    CSkinSlider m_fontSizeSlider;
-    CSkinSlider m_charsPerLineSlider;
-    CSkinSlider m_aspectSlider;
+    std::array<CSkinSlider, kSliderSettings.size()> m_sliders; // kSliderSettings' order
     CVelColourPicker m_colourPicker;
     CImagePanel m_panel;
     CWebBrowser2 m_browser;

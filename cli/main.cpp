@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,9 +40,7 @@ struct Arguments
     std::optional<std::string> text;
     std::optional<std::string> textFile;
     std::string font = kStartFontFace;
-    int fontSize = kFontSizeRange.StartValue();
-    int chars = kCharsPerLineRange.StartValue();
-    int aspect = kAspectRange.StartValue();
+    ConversionSettings sliders; // only the slider settings' options set it
     COLORREF background = kStartBackground;
     std::optional<std::vector<long>> crop;
     bool ansi = false;     // --format ansi
@@ -220,19 +219,41 @@ std::string ColourText(COLORREF c)
 // value does to the arguments.
 struct Option
 {
+    // Where the usage line shows the option.
+    enum class Usage {
+        Listed,     // "[--name VALUE]"
+        OrPrevious, // in the brackets of the option before: "[--a A | --name VALUE]"
+        Alone,      // not there: it is given on its own
+    };
+
     const char* shortName; // "-o", or null
     const char* longName;  // "--output"
     const char* argument;  // the value it takes, as --help names it; null when it takes none
     std::string help;      // '\n' starts a further line, indented under the first
-    void (*parse)(Arguments& a, const std::string& name, const std::string& value);
+    std::function<void(Arguments& a, const std::string& name, const std::string& value)> parse;
+    std::string usageValue = {}; // the value as the usage line writes it, when not `argument`
+    Usage usage = Usage::Listed;
 };
 
 void PrintUsage(Arguments& a, const std::string&, const std::string&);
 void PrintVersion(Arguments& a, const std::string&, const std::string&);
 
-const std::vector<Option>& Options()
+// A slider setting's option: its value is the setting's, in the slider's range.
+Option SliderOption(const SliderSetting& setting)
 {
-    static const std::vector<Option> options = {
+    return {nullptr,
+            setting.option,
+            setting.argument,
+            std::string(setting.help) + ", " + RangeHelp(setting.range) + setting.helpNote,
+            [&setting](Arguments& a, const std::string& name, const std::string& v) {
+                setting.apply(a.sliders, ParseRange(name, v, setting.range));
+            },
+            Span(setting.range)};
+}
+
+std::vector<Option> MakeOptions()
+{
+    std::vector<Option> options = {
         {"-o", "--output", "PAGE", "write the page to PAGE (default: standard output)",
          [](Arguments& a, const std::string& name, const std::string& v) {
              if (v.empty())
@@ -243,41 +264,45 @@ const std::vector<Option>& Options()
          "the text that paints the picture (default \"" + std::string(kStartText) + "\")",
          [](Arguments& a, const std::string&, const std::string& v) { a.text = v; }},
         {nullptr, "--text-file", "FILE", "take the text from a UTF-8 file, line breaks included",
-         [](Arguments& a, const std::string&, const std::string& v) { a.textFile = v; }},
+         [](Arguments& a, const std::string&, const std::string& v) { a.textFile = v; }, "",
+         Option::Usage::OrPrevious},
         {nullptr, "--font", "FACE",
          "font face of the page (default " + std::string(kStartFontFace) + ")",
          [](Arguments& a, const std::string&, const std::string& v) { a.font = ParseFontFace(v); }},
-        {nullptr, "--font-size", "PX", "font size in pixels, " + RangeHelp(kFontSizeRange),
-         [](Arguments& a, const std::string& name, const std::string& v) {
-             a.fontSize = ParseRange(name, v, kFontSizeRange);
-         }},
-        {nullptr, "--chars", "N", "characters per line, " + RangeHelp(kCharsPerLineRange),
-         [](Arguments& a, const std::string& name, const std::string& v) {
-             a.chars = ParseRange(name, v, kCharsPerLineRange);
-         }},
-        {nullptr, "--aspect", "POS",
-         "aspect-ratio adjustment, " + RangeHelp(kAspectRange) + "; higher\nvalues give more rows",
-         [](Arguments& a, const std::string& name, const std::string& v) {
-             a.aspect = ParseRange(name, v, kAspectRange);
-         }},
-        {nullptr, "--background", "RGB",
-         "page background colour as '#RRGGBB' (default " + ColourText(kStartBackground) + ")",
-         [](Arguments& a, const std::string&, const std::string& v) {
-             a.background = ParseColour(v);
-         }},
-        {nullptr, "--crop", "L,T,R,B",
-         "convert only this rectangle of the picture, in pixels\nfrom its top-left corner",
-         [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); }},
-        {nullptr, "--format", "FORMAT",
-         "html (a web page, the default) or ansi (24-bit-colour\nterminal text)",
-         [](Arguments& a, const std::string&, const std::string& v) {
-             if (v != "html" && v != "ansi")
-                 throw UsageError{"--format takes html or ansi, not \"" + v + "\"."};
-             a.ansi = v == "ansi";
-         }},
-        {"-h", "--help", nullptr, "show this help and exit", PrintUsage},
-        {nullptr, "--version", nullptr, "show the version and exit", PrintVersion},
     };
+    for (const SliderSetting& setting : kSliderSettings)
+        options.push_back(SliderOption(setting));
+    options.insert(
+        options.end(),
+        {
+            {nullptr, "--background", "RGB",
+             "page background colour as '#RRGGBB' (default " + ColourText(kStartBackground) + ")",
+             [](Arguments& a, const std::string&, const std::string& v) {
+                 a.background = ParseColour(v);
+             },
+             "'#RRGGBB'"},
+            {nullptr, "--crop", "L,T,R,B",
+             "convert only this rectangle of the picture, in pixels\nfrom its top-left corner",
+             [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); }},
+            {nullptr, "--format", "FORMAT",
+             "html (a web page, the default) or ansi (24-bit-colour\nterminal text)",
+             [](Arguments& a, const std::string&, const std::string& v) {
+                 if (v != "html" && v != "ansi")
+                     throw UsageError{"--format takes html or ansi, not \"" + v + "\"."};
+                 a.ansi = v == "ansi";
+             },
+             "html|ansi"},
+            {"-h", "--help", nullptr, "show this help and exit", PrintUsage, "",
+             Option::Usage::Alone},
+            {nullptr, "--version", nullptr, "show the version and exit", PrintVersion, "",
+             Option::Usage::Alone},
+        });
+    return options;
+}
+
+const std::vector<Option>& Options()
+{
+    static const std::vector<Option> options = MakeOptions();
     return options;
 }
 
@@ -320,15 +345,46 @@ std::string About()
     return wrapped + '\n';
 }
 
+// The usage line's bracketed items: "[PICTURE]", then the options, those
+// that exclude each other in one pair of brackets.
+std::vector<std::string> UsageItems()
+{
+    std::vector<std::string> items = {"[PICTURE]"};
+    for (const Option& o : Options()) {
+        if (o.usage == Option::Usage::Alone)
+            continue;
+        std::string item = o.shortName != nullptr ? o.shortName : o.longName;
+        if (o.argument != nullptr)
+            item += std::string(" ") + (o.usageValue.empty() ? o.argument : o.usageValue);
+        if (o.usage == Option::Usage::OrPrevious && items.size() > 1)
+            items.back().insert(items.back().size() - 1, " | " + item);
+        else
+            items.push_back("[" + item + "]");
+    }
+    return items;
+}
+
 std::string Usage()
 {
+    // The items are wrapped within this many columns, each line indented
+    // under the first item.
+    constexpr size_t kWidth = 80;
     const std::string start = std::string("Usage: ") + kProgram + " ";
-    const std::string more(start.size(), ' ');
-    std::string s = start + "[PICTURE] [-o PAGE] [--text TEXT | --text-file FILE]\n";
-    s += more + "[--font FACE] [--font-size " + Span(kFontSizeRange) + "] [--chars " +
-         Span(kCharsPerLineRange) + "]\n";
-    s += more + "[--aspect " + Span(kAspectRange) + "] [--background '#RRGGBB'] [--crop L,T,R,B]\n";
-    s += more + "[--format html|ansi]\n";
+    std::string s = start;
+    size_t lineStart = 0;
+    bool first = true;
+    for (const std::string& item : UsageItems()) {
+        if (!first && s.size() - lineStart + 1 + item.size() > kWidth) {
+            s += "\n";
+            lineStart = s.size();
+            s += std::string(start.size(), ' ');
+        } else if (!first) {
+            s += ' ';
+        }
+        s += item;
+        first = false;
+    }
+    s += "\n";
     s += "\n" + About() + "\n";
 
     // Each option's help starts in this column.
@@ -470,11 +526,8 @@ int Run(int argc, char** argv)
                              " x " + std::to_string(h) + " pixels."};
     }
 
-    ConversionSettings settings;
+    ConversionSettings settings = a.sliders;
     settings.fontFace = a.font;
-    settings.fontSizePx = a.fontSize;
-    settings.charsPerLine = a.chars;
-    settings.aspectFactor = ConversionSettings::AspectFactor(a.aspect - kAspectRange.offset);
     settings.backgroundColour = a.background;
     if (a.text) {
         settings.text = *a.text;

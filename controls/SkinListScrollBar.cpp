@@ -41,7 +41,7 @@ LRESULT CSkinListScrollBar::OnSkinScroll(WPARAM code, LPARAM position)
     if (m_list == nullptr)
         return 0;
     const int t = m_list->GetTopIndex();
-    const int max = m_range;
+    const int max = m_scroll.max;
     int top = t;
     switch (code) {
     case SB_LINEUP:

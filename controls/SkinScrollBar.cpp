@@ -1,9 +1,9 @@
 #include "controls/SkinScrollBar.h"
 
-#include "platform/afx/SelectedBitmap.h"
 #include "platform/afx/Brush.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/PaintDC.h"
+#include "platform/afx/SelectedBitmap.h"
 #include "platform/afx/WinApp.h"
 #include "res/ResourceIds.h"
 
@@ -64,10 +64,10 @@ int CSkinScrollBar::ClientHeight() const
 void CSkinScrollBar::SetRange(int range)
 {
     if (range <= 0) {
-        m_range = 0;
+        m_scroll.max = 0;
         return;
     }
-    m_range = range;
+    m_scroll.max = range;
     const int h = ClientHeight();
     const int s =
         std::min(100, static_cast<int>(std::sqrt(static_cast<double>(m_lineUnit) * range)));
@@ -77,33 +77,31 @@ void CSkinScrollBar::SetRange(int range)
 
 void CSkinScrollBar::GetRange(int& minimum, int& maximum) const
 {
-    minimum = 0;
-    maximum = m_range;
+    minimum = m_scroll.min;
+    maximum = m_scroll.max;
 }
 
-double CSkinScrollBar::PixelsPerUnit() const
+int CSkinScrollBar::Travel() const
 {
-    if (m_range <= 0)
-        return 0.0;
-    return static_cast<double>(ClientHeight() - m_thumbLength - 2 * kArrowHeight) / m_range;
+    return ClientHeight() - m_thumbLength - 2 * kArrowHeight;
 }
 
 void CSkinScrollBar::SetPos(int position)
 {
-    if (m_range <= 0) {
-        m_position = 0;
+    if (m_scroll.max <= 0) {
+        m_scroll.position = 0;
         return;
     }
-    if (position < 0 || position > m_range)
+    if (!m_scroll.Contains(position))
         return;
-    m_position = position;
+    m_scroll.position = position;
     PlaceThumbAtPosition();
     Draw();
 }
 
 void CSkinScrollBar::PlaceThumbAtPosition()
 {
-    m_thumbTop = static_cast<int>(m_position * PixelsPerUnit()) + kArrowHeight;
+    m_thumbTop = m_scroll.PixelOf(Travel()) + kArrowHeight;
     ClampThumb();
 }
 
@@ -125,7 +123,7 @@ void CSkinScrollBar::Draw()
     GetClientRect(&client);
     const int h = client.Height();
     dc.FillSolidRect(0, 0, client.Width(), h, RGB(255, 255, 255));
-    if (m_range > 0) {
+    if (m_scroll.max > 0) {
         {
             CSelectedBitmap up(&dc, m_up);
             dc.BitBlt(0, 0, kWidth, kArrowHeight, up.DC(), 0, 0, SRCCOPY);
@@ -190,14 +188,14 @@ void CSkinScrollBar::OnLButtonDown(UINT flags, CPoint point)
 
 void CSkinScrollBar::OnMouseMove(UINT flags, CPoint point)
 {
-    if (m_dragging && m_range > 0) {
+    if (m_dragging && m_scroll.max > 0) {
         m_thumbTop = m_dragStartTop + (point.y - m_dragStartY);
         ClampThumb();
-        const double perUnit = PixelsPerUnit();
+        const int travel = Travel();
         // No free room in the track: the thumb stays where it is.
-        if (perUnit > 0.0) {
-            const int p = static_cast<int>((m_thumbTop - kArrowHeight) / perUnit);
-            if (p >= 0 && p <= m_range) {
+        if (travel > 0) {
+            const int p = m_scroll.PositionAt(m_thumbTop - kArrowHeight, travel);
+            if (m_scroll.Contains(p)) {
                 SetPos(p);
                 Notify(SB_THUMBTRACK, p);
                 Draw();
@@ -209,7 +207,7 @@ void CSkinScrollBar::OnMouseMove(UINT flags, CPoint point)
 
 void CSkinScrollBar::OnLButtonUp(UINT flags, CPoint point)
 {
-    if (m_range > 0) {
+    if (m_scroll.max > 0) {
         PlaceThumbAtPosition();
         Draw();
     }

@@ -3,6 +3,7 @@
 #include "controls/BackBuffer.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/Wnd.h"
+#include "platform/base/TrackRange.h"
 
 // A 17-pixel vertical scroll bar drawn from skin bitmaps. It keeps a range
 // and a position and announces each arrow press, page step and thumb move
@@ -26,7 +27,7 @@ public:
     void SetRange(int range);
     void GetRange(int& minimum, int& maximum) const;
     void SetPos(int position);
-    int GetPos() const { return m_position; }
+    int GetPos() const { return m_scroll.position; }
     // Pixels of one position; sizes the thumb from the next SetRange on.
     void SetLineUnit(int pixels) { m_lineUnit = pixels; }
 
@@ -43,14 +44,14 @@ protected:
 
     void Notify(UINT code, LPARAM value);
     int ClientHeight() const;
-    // Travel pixels per position; 0 while there is nothing to scroll.
-    double PixelsPerUnit() const;
+    // The pixels the thumb's top can move down from the top arrow.
+    int Travel() const;
     void PlaceThumbAtPosition();
     void ClampThumb();
     void Draw();
 
-    int m_range = 0;
-    int m_position = 0;
+    // From 0 to the range; a range of 0 scrolls nothing.
+    TrackRange m_scroll;
 
 private:
     bool m_dragging = false;

@@ -2,14 +2,11 @@
 
 #include "platform/base/Trace.h"
 
-#include "platform/afx/SelectedBitmap.h"
 #include "platform/afx/Brush.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/PaintDC.h"
+#include "platform/afx/SelectedBitmap.h"
 #include "res/ResourceIds.h"
-
-#include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -63,32 +60,28 @@ void CSkinSlider::SetPosition(int position)
     Render();
 }
 
+TrackRange CSkinSlider::Range() const
+{
+    TrackRange range;
+    GetRange(range.min, range.max);
+    range.position = static_cast<int>(SendMessage(TBM_GETPOS));
+    return range;
+}
+
 CRect CSkinSlider::ThumbRect() const
 {
-    int min = 0, max = 0;
-    GetRange(min, max);
-    const int position = static_cast<int>(SendMessage(TBM_GETPOS));
     CRect client;
     GetClientRect(&client);
-    // An empty range keeps the thumb at the left end.
-    const double fraction =
-        max > min ? static_cast<double>(position - min) / static_cast<double>(max - min) : 0.0;
-    const double x = (client.Width() - kThumbWidth) * fraction + client.left;
-    return CRect(static_cast<int>(x), client.top + 1, static_cast<int>(x + kThumbWidth),
-                 client.top + 12);
+    const int x = Range().PixelOf(client.Width() - kThumbWidth) + client.left;
+    return CRect(x, client.top + 1, x + kThumbWidth, client.top + 12);
 }
 
 int CSkinSlider::PositionAt(int x) const
 {
-    int min = 0, max = 0;
-    GetRange(min, max);
     CRect client;
     GetClientRect(&client);
-    // A window with no width has no pointer mapping: the minimum.
-    if (client.Width() <= 0)
-        return min;
-    const long long value = static_cast<long long>(x) * (max - min) / client.Width();
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    // The whole width maps onto the range, so only a drag reaches the maximum.
+    return Range().PositionAt(x, client.Width());
 }
 
 void CSkinSlider::Render()

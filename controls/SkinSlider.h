@@ -2,6 +2,7 @@
 
 #include "controls/BackBuffer.h"
 #include "platform/afx/SliderCtrl.h"
+#include "platform/base/TrackRange.h"
 
 // Posted to the parent when a press moves the thumb and when a drag begun on
 // the thumb ends: wParam the slider's control id, lParam the position.
@@ -40,8 +41,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The position under client x: x * (max - min) / width, truncated, not
-    // clamped; the trackbar clamps when it is set.
+    // The trackbar's range and position.
+    TrackRange Range() const;
+    // The position under client x, not clamped; the trackbar clamps when it
+    // is set.
     int PositionAt(int x) const;
     void NotifyParent(int position);
 

@@ -2,6 +2,8 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <array>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -19,9 +21,6 @@ struct SettingRange
     constexpr int StartValue() const { return start + offset; }
 };
 
-inline constexpr SettingRange kFontSizeRange{0, 10, 2, 6};        // 6 ... 16 pixels
-inline constexpr SettingRange kCharsPerLineRange{0, 120, 44, 60}; // 60 ... 180 characters
-inline constexpr SettingRange kAspectRange{0, 100, 50, 0};        // "Adjust Aspect Ratio"
 inline constexpr const char kStartText[] = "TYPE YOUR TEXT HERE ";
 inline constexpr const char kStartFontFace[] = "Arial";
 inline constexpr COLORREF kStartBackground = RGB(0, 0, 0);
@@ -39,34 +38,72 @@ constexpr bool IsPageSafeFaceName(std::string_view face)
 }
 
 // The settings of one conversion, gathered afresh from the controls each time.
+// The numeric ones start as kSliderSettings says.
 struct ConversionSettings
 {
+    ConversionSettings();
+
     std::string text = kStartText; // UTF-8; empty means no conversion
     std::string fontFace = kStartFontFace;
-    int fontSizePx = kFontSizeRange.StartValue();
-    int charsPerLine = kCharsPerLineRange.StartValue();
-    double aspectFactor = AspectFactor(kAspectRange.start);
+    int fontSizePx = 0;
+    int charsPerLine = 0;
+    double aspectFactor = 0;
     COLORREF backgroundColour = kStartBackground; // only red, green and blue are used
 
-    // The aspect factor for an "Adjust Aspect Ratio" slider position (0 ... 100).
+    // The aspect factor for an "Adjust Aspect Ratio" value (0 ... 100).
     // The step is the single-precision 0.005, so the factors are those
-    // figures' exact double products (0.4999999888241291 at position 50).
-    static double AspectFactor(int sliderPosition)
+    // figures' exact double products (0.4999999888241291 at 50).
+    static double AspectFactor(int value)
     {
-        return static_cast<double>(sliderPosition + 50) * static_cast<double>(0.005f);
-    }
-
-    static ConversionSettings FromSliders(std::string text, std::string fontFace,
-                                          int fontSizePosition, int charsPerLinePosition,
-                                          int aspectPosition, COLORREF background)
-    {
-        ConversionSettings s;
-        s.text = std::move(text);
-        s.fontFace = std::move(fontFace);
-        s.fontSizePx = fontSizePosition + kFontSizeRange.offset;
-        s.charsPerLine = charsPerLinePosition + kCharsPerLineRange.offset;
-        s.aspectFactor = AspectFactor(aspectPosition);
-        s.backgroundColour = background;
-        return s;
+        return static_cast<double>(value + 50) * static_cast<double>(0.005f);
     }
 };
+
+// One numeric setting: the main window shows it as a labelled slider, the
+// converter takes it as an option, and it sets one member of the settings.
+struct SliderSetting
+{
+    const char* label;    // above the slider
+    const char* option;   // the converter's long option
+    const char* argument; // the option's value, as --help names it
+    const char* help;     // --help's line, before the range
+    const char* helpNote; // --help's line, after the range; '\n' breaks it
+    SettingRange range;
+    void (*apply)(ConversionSettings& settings, int value);
+
+    void ApplyPosition(ConversionSettings& settings, int position) const
+    {
+        apply(settings, position + range.offset);
+    }
+};
+
+// Adding a setting: a row here, and its use in BuildPage.
+inline constexpr std::array kSliderSettings{
+    SliderSetting{"Font Size", "--font-size", "PX", "font size in pixels", "",
+                  SettingRange{0, 10, 2, 6},
+                  [](ConversionSettings& s, int v) { s.fontSizePx = v; }},
+    SliderSetting{"Characters Per Line", "--chars", "N", "characters per line", "",
+                  SettingRange{0, 120, 44, 60},
+                  [](ConversionSettings& s, int v) { s.charsPerLine = v; }},
+    SliderSetting{
+        "Adjust Aspect Ratio", "--aspect", "POS", "aspect-ratio adjustment",
+        "; higher\nvalues give more rows", SettingRange{0, 100, 50, 0},
+        [](ConversionSettings& s, int v) { s.aspectFactor = ConversionSettings::AspectFactor(v); }},
+};
+
+// The row of the setting whose option is `option`; at compile time, an
+// option no row has does not compile.
+constexpr size_t SliderSettingIndex(std::string_view option)
+{
+    for (size_t i = 0; i < kSliderSettings.size(); ++i) {
+        if (option == kSliderSettings[i].option)
+            return i;
+    }
+    throw std::out_of_range("no such setting");
+}
+
+inline ConversionSettings::ConversionSettings()
+{
+    for (const SliderSetting& setting : kSliderSettings)
+        setting.ApplyPosition(*this, setting.range.start);
+}

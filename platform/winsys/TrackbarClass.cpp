@@ -1,6 +1,7 @@
 // The trackbar (slider) class: keeps a range and a position, draws a plain
 // channel and thumb, and reports moves to its parent with WM_HSCROLL.
 
+#include "platform/base/TrackRange.h"
 #include "platform/winsys/internal/WindowSystem.h"
 
 #include <algorithm>
@@ -12,9 +13,7 @@ namespace {
 
 struct TrackState : ControlState
 {
-    int min = 0;
-    int max = 100;
-    int pos = 0;
+    TrackRange range{0, 100, 0};
     int line = 1;
     int page = 20;
     bool dragging = false;
@@ -27,41 +26,40 @@ TrackState& State(HWND h)
 
 constexpr int kThumbWidth = 10;
 
-RECT ThumbRect(HWND h)
+int Travel(HWND h)
 {
-    TrackState& st = State(h);
     RECT rc;
     GetClientRect(h, &rc);
-    int travel = std::max<int>(rc.right - kThumbWidth, 0);
-    int span = st.max - st.min;
-    int x =
-        span > 0 ? static_cast<int>(static_cast<long long>(st.pos - st.min) * travel / span) : 0;
+    return std::max<int>(rc.right - kThumbWidth, 0);
+}
+
+RECT ThumbRect(HWND h)
+{
+    RECT rc;
+    GetClientRect(h, &rc);
+    const int x = State(h).range.PixelOf(Travel(h));
     return RECT{x, 0, x + kThumbWidth, rc.bottom};
 }
 
+// The pointer holds the thumb by its middle.
 int PosFromX(HWND h, int x)
 {
-    TrackState& st = State(h);
-    RECT rc;
-    GetClientRect(h, &rc);
-    int travel = std::max<int>(rc.right - kThumbWidth, 1);
-    int span = st.max - st.min;
-    int p = st.min + static_cast<int>(static_cast<long long>(x - kThumbWidth / 2) * span / travel);
-    return std::clamp(p, st.min, st.max);
+    const TrackRange& range = State(h).range;
+    return range.Clamp(range.PositionAt(x - kThumbWidth / 2, std::max(Travel(h), 1)));
 }
 
 void Notify(HWND h, UINT code)
 {
     if (h->parent)
         SendMessage(h->parent, (h->style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL,
-                    MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(State(h).pos)),
+                    MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(State(h).range.position)),
                     reinterpret_cast<LPARAM>(h));
 }
 
 void SetPos(HWND h, int pos, bool redraw)
 {
-    TrackState& st = State(h);
-    st.pos = std::clamp(pos, st.min, st.max);
+    TrackRange& range = State(h).range;
+    range.position = range.Clamp(pos);
     if (redraw)
         InvalidateRect(h, nullptr, TRUE);
 }
@@ -84,10 +82,10 @@ void Paint(HWND h)
 // A new range keeps the position inside it.
 LRESULT SetRange(HWND h, int min, int max, bool redraw)
 {
-    TrackState& st = State(h);
-    st.min = min;
-    st.max = max;
-    SetPos(h, st.pos, redraw);
+    TrackRange& range = State(h).range;
+    range.min = min;
+    range.max = max;
+    SetPos(h, range.position, redraw);
     return 0;
 }
 
@@ -105,7 +103,7 @@ LRESULT OnLButtonDown(HWND h, LPARAM lp)
         return 0;
     }
     bool up = p.x < thumb.left;
-    SetPos(h, st.pos + (up ? -st.page : st.page), true);
+    SetPos(h, st.range.position + (up ? -st.page : st.page), true);
     Notify(h, up ? TB_PAGEUP : TB_PAGEDOWN);
     Notify(h, TB_ENDTRACK);
     return 0;
@@ -137,7 +135,7 @@ LRESULT OnLButtonUp(HWND h)
 LRESULT OnKeyDown(HWND h, WPARAM wp, LPARAM lp)
 {
     TrackState& st = State(h);
-    int p = st.pos;
+    int p = st.range.position;
     UINT code;
     switch (wp) {
     case VK_LEFT:
@@ -159,11 +157,11 @@ LRESULT OnKeyDown(HWND h, WPARAM wp, LPARAM lp)
         code = TB_PAGEDOWN;
         break;
     case VK_HOME:
-        p = st.min;
+        p = st.range.min;
         code = TB_TOP;
         break;
     case VK_END:
-        p = st.max;
+        p = st.range.max;
         code = TB_BOTTOM;
         break;
     default:
@@ -182,11 +180,11 @@ LRESULT TrackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     TrackState& st = State(h);
     switch (msg) {
     case TBM_GETPOS:
-        return st.pos;
+        return st.range.position;
     case TBM_GETRANGEMIN:
-        return st.min;
+        return st.range.min;
     case TBM_GETRANGEMAX:
-        return st.max;
+        return st.range.max;
     case TBM_SETPOS:
         SetPos(h, static_cast<int>(lp), wp != 0);
         return 0;
@@ -194,9 +192,9 @@ LRESULT TrackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return SetRange(h, static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lp))),
                         static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lp))), wp != 0);
     case TBM_SETRANGEMIN:
-        return SetRange(h, static_cast<int>(lp), st.max, wp != 0);
+        return SetRange(h, static_cast<int>(lp), st.range.max, wp != 0);
     case TBM_SETRANGEMAX:
-        return SetRange(h, st.min, static_cast<int>(lp), wp != 0);
+        return SetRange(h, st.range.min, static_cast<int>(lp), wp != 0);
     case TBM_SETPAGESIZE:
         return std::exchange(st.page, static_cast<int>(lp));
     case TBM_GETPAGESIZE:

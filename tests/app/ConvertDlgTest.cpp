@@ -308,11 +308,35 @@ TEST(ConvertDlgStartUp, WindowAndChildrenSitWhereTheyBelong)
     const std::pair<const CWnd*, RECT> others[] = {
         {&p.dialog.Panel(), {545, 80, 698, 220}},
         {&p.dialog.TextBox(), {550, 270, 696, 300}},
+        {p.dialog.GetDlgItem(10201), {550, 322, 696, 342}},
+        {p.dialog.GetDlgItem(10203), {550, 474, 696, 495}}, // grown to fit its font
     };
     for (const auto& [wnd, rect] : others) {
         CRect rc;
         wnd->GetWindowRect(&rc);
-        EXPECT_EQ(rc, CRect(rect));
+        EXPECT_EQ(rc, CRect(rect))
+            << rc.left << "," << rc.top << "," << rc.right << "," << rc.bottom;
+    }
+    struct ExpectedSlider
+    {
+        UINT id;
+        RECT rect;
+        int min, max, position;
+    };
+    const ExpectedSlider sliders[] = {
+        {10204, {550, 362, 696, 375}, 0, 10, 2},   // font size
+        {10205, {550, 397, 696, 410}, 0, 120, 44}, // characters per line
+        {10206, {550, 432, 696, 445}, 0, 100, 50}, // aspect ratio
+    };
+    for (const ExpectedSlider& e : sliders) {
+        auto* slider = dynamic_cast<CSkinSlider*>(p.dialog.GetDlgItem(static_cast<int>(e.id)));
+        ASSERT_NE(slider, nullptr) << e.id;
+        CRect rc;
+        slider->GetWindowRect(&rc);
+        EXPECT_EQ(rc, CRect(e.rect)) << e.id;
+        EXPECT_EQ(slider->SendMessage(TBM_GETRANGEMIN), e.min) << e.id;
+        EXPECT_EQ(slider->SendMessage(TBM_GETRANGEMAX), e.max) << e.id;
+        EXPECT_EQ(slider->SendMessage(TBM_GETPOS), e.position) << e.id;
     }
     CWnd* browser = p.dialog.ChildWindowFromPoint(CPoint(200, 300));
     ASSERT_NE(browser, nullptr);

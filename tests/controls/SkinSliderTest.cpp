@@ -49,13 +49,17 @@ TEST_F(SkinSliderTest, PressAwayFromTheThumbJumpsThereAndPostsOnce)
 {
     struct Case
     {
-        int max, start, x, position;
+        int min, max, start, x, position;
     };
-    // x * (max - min) / width, truncated: the right end never reaches max.
-    const Case cases[] = {{10, 5, 0, 0}, {10, 2, 145, 9}, {120, 44, 145, 119}, {120, 0, 73, 60}};
+    // min + x * (max - min) / width, truncated: the right end never reaches
+    // max.
+    const Case cases[] = {{0, 10, 5, 0, 0},     {0, 10, 2, 145, 9}, {0, 120, 44, 145, 119},
+                          {0, 120, 0, 73, 60},  {5, 15, 10, 0, 5},  {5, 15, 5, 73, 10},
+                          {-20, 20, 0, 145, 19}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "max " << c.max << ", press at x " << c.x);
-        CreateSlider(0, c.max, c.start);
+        SCOPED_TRACE(testing::Message()
+                     << "range " << c.min << " to " << c.max << ", press at x " << c.x);
+        CreateSlider(c.min, c.max, c.start);
         h.Press(slider, c.x, 6);
         EXPECT_EQ(Position(), c.position);
         EXPECT_EQ(CWnd::GetCapture(), nullptr) << "only a press on the thumb drags";

@@ -92,8 +92,13 @@ TEST(ConverterCli, OptionsReachThePageAndTheFile)
 
     CxImage img(picture, CXIMAGE_FORMAT_JPG);
     img.Crop(10, 5, 140, 80, nullptr);
-    ConversionSettings s = ConversionSettings::FromSliders("Ünïcode\r\nline ", "DejaVu Serif", 6,
-                                                           17, 80, RGB(0xA1, 0xB2, 0xC3));
+    ConversionSettings s;
+    s.text = "Ünïcode\r\nline ";
+    s.fontFace = "DejaVu Serif";
+    s.fontSizePx = 12;
+    s.charsPerLine = 77;
+    s.aspectFactor = ConversionSettings::AspectFactor(80);
+    s.backgroundColour = RGB(0xA1, 0xB2, 0xC3);
     EXPECT_TRUE(ReadFile(page) == ExpectedPage(img, s, "My Trip.v2"));
 }
 
@@ -139,7 +144,14 @@ TEST(ConverterCli, HelpAndVersion)
 {
     RunResult help = Convert({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--chars N"), std::string::npos);
+    // Every setting's option, in the usage line with its span and below
+    // with its range and start.
+    for (const char* part :
+         {"--chars N", "[--text TEXT | --text-file FILE]", "[--font-size 6..16]",
+          "[--chars 60..180]", "[--aspect 0..100]",
+          "--font-size PX    font size in pixels, 6 to 16 (default 8)\n",
+          "characters per line, 60 to 180 (default 104)\n", "0 to 100 (default 50); higher\n"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
     RunResult version = Convert({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("varnolite-convert ") + kProductVersion + "\n");

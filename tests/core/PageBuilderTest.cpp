@@ -247,15 +247,18 @@ TEST(BuildPage, EachCellHoldsOneVisibleCharacter)
 TEST(BuildPage, TitleIsValidTextWithoutControlCharacters)
 {
     ConversionSettings s;
-    const std::string page = Build(SolidImage(8, 8, {}), s, "a\xff\x01" "b\tc\x7f");
+    const std::string page = Build(SolidImage(8, 8, {}), s,
+                                   "a\xff\x01"
+                                   "b\tc\x7f");
     EXPECT_NE(page.find("<title>a\uFFFD\uFFFDb\tc\uFFFD</title>"), std::string::npos) << page;
 }
 
 TEST(BuildPage, StreamShorterThanTheCellsKeepsRepeating)
 {
     // 60 x 1 at aspect position 0: N is 30 but the row has 60 cells.
-    ConversionSettings s =
-        ConversionSettings::FromSliders("abcdefghijklmnopqrstuvwxyz", "Arial", 2, 44, 0, 0);
+    ConversionSettings s;
+    s.text = "abcdefghijklmnopqrstuvwxyz";
+    s.aspectFactor = ConversionSettings::AspectFactor(0);
     PageGeometry g = ComputePageGeometry(60, 1, s.charsPerLine, s.aspectFactor);
     EXPECT_EQ(g.minStreamLength, 30);
     std::string cells = CellText(Build(SolidImage(60, 1, {}), s));
@@ -330,8 +333,12 @@ TEST(StreamingRowSource, PagesAreByteIdenticalToFullDecoding)
     for (const File& f : files) {
         const std::string path = dir.Write(f.name, f.bytes);
         for (const Setting& st : settings) {
-            ConversionSettings s = ConversionSettings::FromSliders(
-                "Streams & rivers ", "Arial", 3, st.chars - 60, st.aspect, RGB(1, 2, 3));
+            ConversionSettings s;
+            s.text = "Streams & rivers ";
+            s.fontSizePx = 9;
+            s.charsPerLine = st.chars;
+            s.aspectFactor = ConversionSettings::AspectFactor(st.aspect);
+            s.backgroundColour = RGB(1, 2, 3);
             CxImage full(path, CXIMAGE_FORMAT_JPG);
             ASSERT_TRUE(full.IsValid()) << f.name << ": " << full.GetLastError();
             CStreamingRowSource stream(path);
