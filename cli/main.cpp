@@ -2,6 +2,8 @@
 // command line, with the same page builder as the desktop program. It reads
 // the picture as a stream and keeps only the pixels the grid samples.
 
+#include "DescriptorSink.h"
+#include "OutputChoice.h"
 #include "core/ConversionSettings.h"
 #include "core/DataFolder.h"
 #include "core/PageBuilder.h"
@@ -9,6 +11,9 @@
 #include "core/ProductInfo.h"
 #include "core/StreamingRowSource.h"
 #include "core/codecs/PictureFormats.h"
+#include "core/output/CellGrid.h"
+#include "core/output/CrLfSink.h"
+#include "core/output/PngWriter.h"
 #include "platform/base/Utf8.h"
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"
@@ -43,7 +48,9 @@ struct Arguments
     ConversionSettings sliders; // only the slider settings' options set it
     COLORREF background = kStartBackground;
     std::optional<std::vector<long>> crop;
-    bool ansi = false;     // --format ansi
+    std::optional<OutputFormat> format; // --format; else the output's extension, else html
+    OutputChoice choice;
+    size_t maxRows = kMaxPageRows;
     bool finished = false; // --help or --version answered; nothing to convert
 };
 
@@ -285,13 +292,46 @@ std::vector<Option> MakeOptions()
              "convert only this rectangle of the picture, in pixels\nfrom its top-left corner",
              [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); }},
             {nullptr, "--format", "FORMAT",
-             "html (a web page, the default) or ansi (24-bit-colour\nterminal text)",
+             "html (a web page, the default), png (a picture), svg,\n"
+             "text (the characters only) or ansi (24-bit-colour\nterminal text); "
+             "without it, -o's extension decides",
              [](Arguments& a, const std::string&, const std::string& v) {
-                 if (v != "html" && v != "ansi")
-                     throw UsageError{"--format takes html or ansi, not \"" + v + "\"."};
-                 a.ansi = v == "ansi";
+                 a.format = OutputChoice::FormatNamed(v);
+                 if (!a.format)
+                     throw UsageError{"--format takes html, png, svg, text or ansi, not \"" + v +
+                                      "\"."};
              },
-             "html|ansi"},
+             "html|png|svg|text|ansi"},
+            {nullptr, "--html", "KIND",
+             "legacy (the program's own page, the default) or modern\n"
+             "(a doctype, one block, a class a colour, no footer)",
+             [](Arguments& a, const std::string&, const std::string& v) {
+                 if (v != "legacy" && v != "modern")
+                     throw UsageError{"--html takes legacy or modern, not \"" + v + "\"."};
+                 a.choice.modernHtml = v == "modern";
+             },
+             "legacy|modern"},
+            {nullptr, "--fragment", nullptr,
+             "write only the modern page's block and its style, to\npaste into another page",
+             [](Arguments& a, const std::string&, const std::string&) {
+                 a.choice.fragment = true;
+             }},
+            {nullptr, "--scale", "N",
+             "PNG pixels a pixel of the page, 1 to " + std::to_string(CPngWriter::kMaxScale) +
+                 " (default 1)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.choice.scale = ParseRange(name, v, {1, CPngWriter::kMaxScale, 1, 0});
+             }},
+            {nullptr, "--max-rows", "N",
+             "refuse pictures that give more than N rows of text\n(default " +
+                 std::to_string(kMaxPageRows) + ", 0 for no limit)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 const std::optional<long> n = ParseLong(v);
+                 if (!n || *n < 0)
+                     throw UsageError{name + " takes a whole number, 0 or more, not \"" + v +
+                                      "\"."};
+                 a.maxRows = static_cast<size_t>(*n);
+             }},
             {"-h", "--help", nullptr, "show this help and exit", PrintUsage, "",
              Option::Usage::Alone},
             {nullptr, "--version", nullptr, "show the version and exit", PrintVersion, "",
@@ -468,14 +508,6 @@ std::optional<Arguments> Parse(int argc, char** argv)
     return a;
 }
 
-void WriteToStandardOutput(const std::string& bytes)
-{
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-        std::fflush(stdout) != 0)
-        throw UsageError{std::string("The result could not be written to standard output: ") +
-                         std::strerror(errno) + "."};
-}
-
 int Run(int argc, char** argv)
 {
     std::optional<Arguments> parsed = Parse(argc, argv);
@@ -543,29 +575,39 @@ int Run(int argc, char** argv)
     if (!utf8::IsValid(settings.text))
         throw UsageError{"The text must be UTF-8."};
 
-    std::string bytes;
-    if (a.ansi) {
-        std::optional<std::string> text = BuildTerminalText(*source, settings, &error);
-        if (!text)
-            throw UsageError{error};
-        bytes = std::move(*text);
-    } else {
-        const std::string pageTemplate = EmbeddedPageTemplate();
+    OutputChoice output = a.choice;
+    output.format = a.format.value_or(
+        a.output ? OutputChoice::FormatOfFile(*a.output).value_or(OutputFormat::Html)
+                 : OutputFormat::Html);
+    std::string pageTemplate;
+    if (output.format == OutputFormat::Html && !output.modernHtml && !output.fragment) {
+        pageTemplate = EmbeddedPageTemplate();
         if (pageTemplate.empty())
             throw UsageError{"The built-in page template is missing from this program."};
-        std::optional<std::string> page =
-            BuildPage(*source, settings, title, pageTemplate, kProductWebAddress, &error);
-        if (!page)
-            throw UsageError{error};
-        bytes = ToCrLf(*page);
     }
-
+    // The output is written as the rows are sampled, so memory does not grow
+    // with the page. A failure part way leaves a file as it was (the new one
+    // is never put in its place); on standard output what was written stays.
+    auto produce = [&](int fd, std::string& why) {
+        CDescriptorSink descriptor(fd);
+        CCrLfSink crlf(descriptor);
+        CByteSink& sink = output.CrLf() ? static_cast<CByteSink&>(crlf) : descriptor;
+        std::unique_ptr<CCellWriter> writer =
+            output.MakeWriter(sink, settings, title, pageTemplate);
+        if (WriteCellGrid(*source, settings, *writer, &why, a.maxRows))
+            return 0;
+        return descriptor.Error() != 0 ? descriptor.Error() : -1;
+    };
     if (a.output) {
-        if (!WriteWholeFile(*a.output, bytes, &error, inputs))
+        if (!WriteFileFrom(*a.output, produce, &error, inputs))
             throw UsageError{error};
         return 0;
     }
-    WriteToStandardOutput(bytes);
+    if (const int err = produce(STDOUT_FILENO, error); err != 0)
+        throw UsageError{err > 0 ? std::string("The result could not be written to standard "
+                                               "output: ") +
+                                       std::strerror(err) + "."
+                                 : error};
     return 0;
 }
 

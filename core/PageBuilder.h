@@ -14,6 +14,10 @@
 
 class CxImage;
 
+// The most rows of text a page may have: more than a browser lays out in
+// any useful time, about 100 MB of page at 180 characters a line.
+inline constexpr size_t kMaxPageRows = 20'000;
+
 // "00" ... "FF": the value as two upper-case hexadecimal digits.
 std::string ByteToHex(int value);
 // "#RRGGBB" of the colour's red, green and blue.

@@ -65,11 +65,13 @@ void CLegacyPageWriter::Begin(const CellGridSize& size)
     if (m_artRepeated)
         m_art.reserve(size.rows * (size.columns * 30 + 5) + 200);
     m_artWanted = FillUpToArt();
-    Flush();
+    // Held until rows come: a picture that fails at once leaves no half page.
 }
 
 void CLegacyPageWriter::Row(const CellRow& row)
 {
+    if (!m_artWanted)
+        return;
     std::string& art = m_artRepeated ? m_art : m_out;
     const BYTE* c = row.bgr.data();
     for (std::string_view ch : row.chars) {
@@ -83,9 +85,7 @@ void CLegacyPageWriter::Row(const CellRow& row)
         c += 3;
     }
     art += "<br>\n";
-    if (!m_artWanted)
-        art.clear();
-    else if (!m_artRepeated)
+    if (!m_artRepeated)
         FlushWhenFull();
 }
 

@@ -26,6 +26,19 @@ using namespace fixtures;
 
 namespace {
 
+// The settings with a 60-character line at the start aspect.
+ConversionSettings Settings(std::string text, std::string face, int fontPx, COLORREF background)
+{
+    ConversionSettings s;
+    s.text = std::move(text);
+    s.fontFace = std::move(face);
+    s.fontSizePx = fontPx;
+    s.charsPerLine = 60;
+    s.aspectFactor = ConversionSettings::AspectFactor(50);
+    s.backgroundColour = background;
+    return s;
+}
+
 struct Cell
 {
     std::string colour; // "#RRGGBB", upper case
@@ -87,7 +100,7 @@ Fixture Make(const std::string& text, std::string face = "DejaVu Sans")
         return x < 60 ? photo.at(x, y) : Rgba{200, 10, 20};
     });
     Fixture f{CxImage(EncodePng(picture, PngKind::Rgb), CXIMAGE_FORMAT_PNG), {}, {}};
-    f.settings = ConversionSettings::FromSliders(text, std::move(face), 4, 0, 50, RGB(1, 2, 3));
+    f.settings = Settings(text, std::move(face), 10, RGB(1, 2, 3));
     f.legacy = BuildPage(f.picture, f.settings, "t", EmbeddedPageTemplate(), kProductWebAddress)
                    .value_or("");
     return f;
@@ -274,12 +287,7 @@ TEST(CellGrid, LimitsAndFailingOutputsAreReported)
     // A sink that fails part way: the reason reaches the caller.
     struct FullSink : CByteSink
     {
-        size_t writes = 0;
-        void Write(std::string_view) override
-        {
-            if (++writes == 2)
-                throw OutputError("The disk is full.");
-        }
+        void Write(std::string_view) override { throw OutputError("The disk is full."); }
     } full;
     CLegacyPageWriter page(full, f.settings, "t", "##ASCII", "L");
     EXPECT_FALSE(WriteCellGrid(source, f.settings, page, &error));

@@ -124,6 +124,10 @@ TEST(ConverterCli, BadRequestsGetOneLineAndWriteNothing)
         {"--text", "a", "--text-file", latin1},
         {"--font", "x</style><script>"},
         {"--chars"},
+        {"--html", "plain"},
+        {"--scale", "5"},
+        {"--max-rows", "-1"},
+        {"--max-rows", "3"},
         {notPicture},
         {dir.path() + "missing.png"},
         {notPicture, dir.path() + "second.png"},
@@ -402,5 +406,5 @@ TEST(ConverterCli, TerminalTextPaintsTheSameGrid)
         ++resets;
     EXPECT_EQ(resets, htmlRows);
     EXPECT_TRUE(ansi.out.ends_with("\x1b[0m\n"));
-    EXPECT_EQ(Convert({"--format", "svg"}).status, 1);
+    EXPECT_EQ(Convert({"--format", "pdf"}).status, 1);
 }
