@@ -126,24 +126,26 @@ std::string WindowTitle()
 }
 
 // Load Image's filter: the formats the dialog has always offered, together
-// (preselected) and then one extension at a time.
+// (preselected) and then one extension at a time; last, every format.
 std::string PictureFilter()
 {
     std::string label;
     std::string together;
     std::string single;
+    std::string all;
     for (const PictureFormat& format : PictureFormats()) {
-        if (!format.ownDialogEntries)
-            continue;
         for (size_t i = 0; i < format.extensions.size(); ++i) {
             const std::string pattern = "*." + std::string(format.extensions[i]);
+            all += (all.empty() ? "" : ";") + pattern;
+            if (!format.ownDialogEntries)
+                continue;
             if (i == 0)
                 label += (label.empty() ? "" : ";") + pattern;
             together += (together.empty() ? "" : ";") + pattern;
             single += "(" + pattern + ")|" + pattern + "|";
         }
     }
-    return "(" + label + ")|" + together + "|" + single + "|";
+    return "(" + label + ")|" + together + "|" + single + "(all supported pictures)|" + all + "||";
 }
 
 // A dropped file is taken when it is named as a picture Varnolite reads.

@@ -4,6 +4,7 @@
 
 #include "DescriptorSink.h"
 #include "OutputChoice.h"
+#include "Troff.h"
 #include "core/ConversionSettings.h"
 #include "core/DataFolder.h"
 #include "core/PageBuilder.h"
@@ -231,6 +232,7 @@ struct Option
         Listed,     // "[--name VALUE]"
         OrPrevious, // in the brackets of the option before: "[--a A | --name VALUE]"
         Alone,      // not there: it is given on its own
+        Hidden,     // nowhere: the build's, not the user's
     };
 
     const char* shortName; // "-o", or null
@@ -240,10 +242,12 @@ struct Option
     std::function<void(Arguments& a, const std::string& name, const std::string& value)> parse;
     std::string usageValue = {}; // the value as the usage line writes it, when not `argument`
     Usage usage = Usage::Listed;
+    std::string details = {}; // the manual page's further sentences, after `help`
 };
 
 void PrintUsage(Arguments& a, const std::string&, const std::string&);
 void PrintVersion(Arguments& a, const std::string&, const std::string&);
+void PrintManualSection(Arguments& a, const std::string&, const std::string& section);
 
 // A slider setting's option: its value is the setting's, in the slider's range.
 Option SliderOption(const SliderSetting& setting)
@@ -266,13 +270,18 @@ std::vector<Option> MakeOptions()
              if (v.empty())
                  throw UsageError{"The option " + name + " needs a file name."};
              a.output = v;
-         }},
+         },
+         "", Option::Usage::Listed,
+         "An existing file is replaced only once the new page is complete, keeping its "
+         "permissions; a symbolic link is followed; a device or FIFO is written straight. A file "
+         "you may not write, a folder, and the picture or text file themselves are refused."},
         {nullptr, "--text", "TEXT",
          "the text that paints the picture (default \"" + std::string(kStartText) + "\")",
-         [](Arguments& a, const std::string&, const std::string& v) { a.text = v; }},
+         [](Arguments& a, const std::string&, const std::string& v) { a.text = v; }, "",
+         Option::Usage::Listed, "The default ends with a blank."},
         {nullptr, "--text-file", "FILE", "take the text from a UTF-8 file, line breaks included",
          [](Arguments& a, const std::string&, const std::string& v) { a.textFile = v; }, "",
-         Option::Usage::OrPrevious},
+         Option::Usage::OrPrevious, "A FILE of - reads standard input."},
         {nullptr, "--font", "FACE",
          "font face of the page (default " + std::string(kStartFontFace) + ")",
          [](Arguments& a, const std::string&, const std::string& v) { a.font = ParseFontFace(v); }},
@@ -290,7 +299,10 @@ std::vector<Option> MakeOptions()
              "'#RRGGBB'"},
             {nullptr, "--crop", "L,T,R,B",
              "convert only this rectangle of the picture, in pixels\nfrom its top-left corner",
-             [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); }},
+             [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); },
+             "", Option::Usage::Listed,
+             "L, T, R and B are its left, top, right and bottom edges. A rectangle that selects "
+             "nothing of the picture is an error."},
             {nullptr, "--format", "FORMAT",
              "html (a web page, the default), png (a picture), svg,\n"
              "text (the characters only) or ansi (24-bit-colour\nterminal text); "
@@ -301,7 +313,14 @@ std::vector<Option> MakeOptions()
                      throw UsageError{"--format takes html, png, svg, text or ansi, not \"" + v +
                                       "\"."};
              },
-             "html|png|svg|text|ansi"},
+             "html|png|svg|text|ansi", Option::Usage::Listed,
+             "The picture is the art as the desktop program's preview shows the page: the same "
+             "face through fontconfig, size, colours and background, each row centred on the "
+             "widest. The SVG is the same layout as text, a run of one colour a tspan. The "
+             "terminal text is one line per row of cells, the colour reset at each line's end. "
+             "In text and terminal text, line breaks and tabs of the text show as blanks. "
+             "Without --format, an output file ending in .png, .svg, .txt, .html or .htm "
+             "chooses the format; anything else is a page."},
             {nullptr, "--html", "KIND",
              "legacy (the program's own page, the default) or modern\n"
              "(a doctype, one block, a class a colour, no footer)",
@@ -310,7 +329,9 @@ std::vector<Option> MakeOptions()
                      throw UsageError{"--html takes legacy or modern, not \"" + v + "\"."};
                  a.choice.modernHtml = v == "modern";
              },
-             "legacy|modern"},
+             "legacy|modern", Option::Usage::Listed,
+             "The modern page is UTF-8 with LF line ends, the art one pre block in the chosen "
+             "face, each run of one colour a span of a class."},
             {nullptr, "--fragment", nullptr,
              "write only the modern page's block and its style, to\npaste into another page",
              [](Arguments& a, const std::string&, const std::string&) {
@@ -321,7 +342,10 @@ std::vector<Option> MakeOptions()
                  " (default 1)",
              [](Arguments& a, const std::string& name, const std::string& v) {
                  a.choice.scale = ParseRange(name, v, {1, CPngWriter::kMaxScale, 1, 0});
-             }},
+             },
+             "", Option::Usage::Listed,
+             "For dense screens. A picture is at most " + std::to_string(CPngWriter::kMaxSide) +
+                 " pixels on a side."},
             {nullptr, "--max-rows", "N",
              "refuse pictures that give more than N rows of text\n(default " +
                  std::to_string(kMaxPageRows) + ", 0 for no limit)",
@@ -331,11 +355,18 @@ std::vector<Option> MakeOptions()
                      throw UsageError{name + " takes a whole number, 0 or more, not \"" + v +
                                       "\"."};
                  a.maxRows = static_cast<size_t>(*n);
-             }},
+             },
+             "", Option::Usage::Listed,
+             "The output is written while the picture is read, so memory does not grow with the "
+             "page; the PNG and the SVG hold every row until they are written, a few bytes a "
+             "character."},
             {"-h", "--help", nullptr, "show this help and exit", PrintUsage, "",
              Option::Usage::Alone},
             {nullptr, "--version", nullptr, "show the version and exit", PrintVersion, "",
              Option::Usage::Alone},
+            {nullptr, "--manual-section", "SECTION",
+             "print the manual page's synopsis or options, made from this table",
+             PrintManualSection, "", Option::Usage::Hidden},
         });
     return options;
 }
@@ -355,6 +386,26 @@ const Option* FindOption(const std::string& name)
     return nullptr;
 }
 
+// `items` after `first`, a blank between two, wrapped within 80 columns;
+// further lines are indented as deep as `first`.
+std::string Wrap(const std::vector<std::string>& items, const std::string& first)
+{
+    constexpr size_t kWidth = 80;
+    std::string s = first;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0 && s.size() - lineStart + 1 + items[i].size() > kWidth) {
+            s += '\n';
+            lineStart = s.size();
+            s += std::string(first.size(), ' ');
+        } else if (i > 0) {
+            s += ' ';
+        }
+        s += items[i];
+    }
+    return s + '\n';
+}
+
 // The list of formats grows with the format table, so the paragraph is wrapped
 // here; '~' is a space that does not break.
 std::string About()
@@ -364,25 +415,15 @@ std::string About()
         ") into a web page painted with coloured text: one character of TEXT per sample of the "
         "picture, in that pixel's colour. PICTURE~- reads the picture from standard input; "
         "without PICTURE the built-in sample picture is converted.";
-    constexpr size_t kWidth = 80;
-    std::string wrapped;
-    size_t lineStart = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find(' ', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end - lineStart > kWidth && pos > lineStart) {
-            wrapped += '\n';
-            lineStart = pos;
-        } else if (pos > lineStart) {
-            wrapped += ' ';
-        }
-        wrapped.append(text, pos, end - pos);
+    std::vector<std::string> words;
+    for (size_t pos = 0; pos <= text.size();) {
+        const size_t end = std::min(text.find(' ', pos), text.size());
+        words.push_back(text.substr(pos, end - pos));
         pos = end + 1;
     }
+    std::string wrapped = Wrap(words, "");
     std::ranges::replace(wrapped, '~', ' ');
-    return wrapped + '\n';
+    return wrapped;
 }
 
 // The usage line's bracketed items: "[PICTURE]", then the options, those
@@ -391,7 +432,7 @@ std::vector<std::string> UsageItems()
 {
     std::vector<std::string> items = {"[PICTURE]"};
     for (const Option& o : Options()) {
-        if (o.usage == Option::Usage::Alone)
+        if (o.usage == Option::Usage::Alone || o.usage == Option::Usage::Hidden)
             continue;
         std::string item = o.shortName != nullptr ? o.shortName : o.longName;
         if (o.argument != nullptr)
@@ -406,31 +447,15 @@ std::vector<std::string> UsageItems()
 
 std::string Usage()
 {
-    // The items are wrapped within this many columns, each line indented
-    // under the first item.
-    constexpr size_t kWidth = 80;
-    const std::string start = std::string("Usage: ") + kProgram + " ";
-    std::string s = start;
-    size_t lineStart = 0;
-    bool first = true;
-    for (const std::string& item : UsageItems()) {
-        if (!first && s.size() - lineStart + 1 + item.size() > kWidth) {
-            s += "\n";
-            lineStart = s.size();
-            s += std::string(start.size(), ' ');
-        } else if (!first) {
-            s += ' ';
-        }
-        s += item;
-        first = false;
-    }
-    s += "\n";
+    std::string s = Wrap(UsageItems(), std::string("Usage: ") + kProgram + " ");
     s += "\n" + About() + "\n";
 
     // Each option's help starts in this column.
     constexpr size_t kHelpColumn = 24;
     const std::string indent(kHelpColumn, ' ');
     for (const Option& o : Options()) {
+        if (o.usage == Option::Usage::Hidden)
+            continue;
         std::string line = "  ";
         line += o.shortName != nullptr ? std::string(o.shortName) + ", " : "    ";
         line += o.longName;
@@ -456,6 +481,76 @@ void PrintUsage(Arguments& a, const std::string&, const std::string&)
 void PrintVersion(Arguments& a, const std::string&, const std::string&)
 {
     std::printf("%s %s\n", kProgram, kProductVersion);
+    a.finished = true;
+}
+
+// The manual page's synopsis in troff: the usage line's items, then the
+// options given alone.
+std::string ManualSynopsis()
+{
+    std::string s = ".B " + std::string(kProgram) + "\n.RI [ PICTURE ]\n";
+    const std::vector<Option>& options = Options();
+    for (size_t i = 0; i < options.size(); ++i) {
+        const Option& o = options[i];
+        if (o.usage == Option::Usage::Alone || o.usage == Option::Usage::Hidden)
+            continue;
+        const bool opens = o.usage != Option::Usage::OrPrevious;
+        const bool closes =
+            i + 1 == options.size() || options[i + 1].usage != Option::Usage::OrPrevious;
+        const std::string name =
+            troff::OptionName(o.shortName != nullptr ? o.shortName : o.longName);
+        if (!opens)
+            s += "|\n";
+        s += opens ? ".RB [ " + name : ".B " + name;
+        if (o.argument == nullptr) {
+            s += closes ? " ]\n" : "\n";
+            continue;
+        }
+        const std::string value =
+            troff::Escape(o.usageValue.empty() ? std::string(o.argument) : o.usageValue);
+        s += "\n" + std::string(closes ? ".IR " : ".I ") + value + (closes ? " ]\n" : "\n");
+    }
+    std::string alone;
+    for (const Option& o : options) {
+        if (o.usage == Option::Usage::Alone)
+            alone += std::string(alone.empty() ? "" : " \" | \" ") + troff::OptionName(o.longName);
+    }
+    if (!alone.empty())
+        s += ".br\n.B " + std::string(kProgram) + "\n.BR " + alone + "\n";
+    return s;
+}
+
+// The manual page's options in troff: each option's help as a sentence,
+// then its further sentences.
+std::string ManualOptions()
+{
+    std::string s;
+    for (const Option& o : Options()) {
+        if (o.usage == Option::Usage::Hidden)
+            continue;
+        const std::string name = troff::OptionName(o.longName);
+        const std::string argument = o.argument != nullptr ? o.argument : "";
+        s += ".TP\n";
+        if (o.shortName != nullptr) {
+            s += ".BR " + troff::OptionName(o.shortName) + " \", \" " + name;
+            if (!argument.empty())
+                s += " \" \\fI" + troff::Escape(argument) + "\\fR\"";
+        } else {
+            s += argument.empty() ? ".B " + name
+                                  : ".BI " + name + " \" " + troff::Escape(argument) + "\"";
+        }
+        s += "\n" + troff::EscapeItalicising(troff::AsSentence(o.help), argument) + "\n";
+        if (!o.details.empty())
+            s += troff::EscapeItalicising(o.details, argument) + "\n";
+    }
+    return s;
+}
+
+void PrintManualSection(Arguments& a, const std::string& name, const std::string& section)
+{
+    if (section != "synopsis" && section != "options")
+        throw UsageError{name + " takes synopsis or options, not \"" + section + "\"."};
+    std::fputs((section == "synopsis" ? ManualSynopsis() : ManualOptions()).c_str(), stdout);
     a.finished = true;
 }
 

@@ -15,6 +15,12 @@ enum : DWORD {
     CXIMAGE_FORMAT_GIF = 2,
     CXIMAGE_FORMAT_JPG = 3,
     CXIMAGE_FORMAT_PNG = 4,
+    // Formats the kit never numbered: ours.
+    CXIMAGE_FORMAT_WEBP = 101,
+    CXIMAGE_FORMAT_TIFF = 102,
+    CXIMAGE_FORMAT_AVIF = 103,
+    CXIMAGE_FORMAT_HEIF = 104,
+    CXIMAGE_FORMAT_JXL = 105,
 };
 
 // Pictures above this many pixels are refused before any pixel memory is taken.
@@ -36,9 +42,10 @@ struct PictureDecodeResult
     DWORD height = 0;
 };
 
-// Decodes JPEG, PNG and GIF pictures (the first frame of an animation) into a
-// CPictureSink, upright: a JPEG's EXIF orientation is applied. JPEG is tried first; otherwise the
-// format is recognised from the content, whatever the file is called. Every failure, from a missing
+// Decodes the pictures of the format table (core/codecs/PictureFormats.h; the
+// first frame of an animation) into a CPictureSink, upright: the orientation a
+// file carries is applied. The format is recognised from the content,
+// whatever the file is called. Every failure, from a missing
 // file to a damaged one, ends in a sentence meant for the user.
 class CPictureDecoder
 {

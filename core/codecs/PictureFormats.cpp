@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 
 namespace {
 
@@ -31,9 +32,60 @@ bool IsPng(std::span<const unsigned char> head)
     return StartsWith(head, "\x89PNG\r\n\x1a\n"sv);
 }
 
+bool IsWebp(std::span<const unsigned char> head)
+{
+    return StartsWith(head, "RIFF"sv) && head.size() >= 12 && StartsWith(head.subspan(8), "WEBP"sv);
+}
+
+bool IsTiff(std::span<const unsigned char> head)
+{
+    // Classic and BigTIFF, either byte order.
+    return StartsWith(head, "II*\0"sv) || StartsWith(head, "MM\0*"sv) ||
+           StartsWith(head, "II+\0"sv) || StartsWith(head, "MM\0+"sv);
+}
+
+// ISO base media files (HEIF, AVIF) name their kind in the brands of the
+// first box.
+bool HasBrand(std::span<const unsigned char> head, std::initializer_list<std::string_view> brands)
+{
+    if (head.size() < 16 || !StartsWith(head.subspan(4), "ftyp"sv))
+        return false;
+    const size_t boxSize =
+        (size_t{head[0]} << 24) | (size_t{head[1]} << 16) | (size_t{head[2]} << 8) | head[3];
+    const size_t end = std::min(head.size(), boxSize);
+    for (size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) { // the minor version is no brand
+        for (std::string_view brand : brands) {
+            if (StartsWith(head.subspan(at), brand))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool IsAvif(std::span<const unsigned char> head)
+{
+    return HasBrand(head, {"avif"sv, "avis"sv});
+}
+
+bool IsHeif(std::span<const unsigned char> head)
+{
+    return !IsAvif(head) && HasBrand(head, {"heic"sv, "heix"sv, "heim"sv, "heis"sv, "hevc"sv,
+                                            "hevx"sv, "mif1"sv, "msf1"sv});
+}
+
+bool IsJxl(std::span<const unsigned char> head)
+{
+    return StartsWith(head, "\xFF\x0A"sv) || StartsWith(head, "\0\0\0\x0CJXL \r\n\x87\n"sv);
+}
+
 constexpr std::string_view kJpegExtensions[] = {"jpg", "jpeg"};
 constexpr std::string_view kGifExtensions[] = {"gif"};
 constexpr std::string_view kPngExtensions[] = {"png"};
+constexpr std::string_view kWebpExtensions[] = {"webp"};
+constexpr std::string_view kTiffExtensions[] = {"tif", "tiff"};
+constexpr std::string_view kAvifExtensions[] = {"avif"};
+constexpr std::string_view kHeifExtensions[] = {"heic", "heif"};
+constexpr std::string_view kJxlExtensions[] = {"jxl"};
 
 // The order is the Open dialog's.
 constexpr PictureFormat kFormats[] = {
@@ -41,6 +93,11 @@ constexpr PictureFormat kFormats[] = {
      "libjpeg62-turbo-dev, libexif-dev"},
     {"GIF", kGifExtensions, IsGif, codec::DecodeGif, true, true, "libgif-dev"},
     {"PNG", kPngExtensions, IsPng, codec::DecodePng, true, true, "libpng-dev"},
+    {"WebP", kWebpExtensions, IsWebp, codec::DecodeWebp, true, false, "libwebp-dev"},
+    {"AVIF", kAvifExtensions, IsAvif, codec::DecodeAvif, false, false, "libavif-dev, libdav1d-dev"},
+    {"HEIC", kHeifExtensions, IsHeif, codec::DecodeHeif, false, false, "libheif-dev, libde265-dev"},
+    {"JPEG XL", kJxlExtensions, IsJxl, codec::DecodeJxl, true, false, "libjxl-dev"},
+    {"TIFF", kTiffExtensions, IsTiff, codec::DecodeTiff, true, false, "libtiff-dev"},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // PNG pictures through libpng, told to hand over blue-green-red rows, with
 // alpha when the picture has any.
 
+#include "core/codecs/internal/OrientingSink.h"
 #include "core/codecs/internal/PictureCodec.h"
 
 #include <csetjmp>
@@ -22,7 +23,18 @@ struct PngState : DecodeState
     char message[256];
     char warning[256];
     Input* in;
+    OrientingSink* upright;
 };
+
+// The eXIf chunk's orientation, when it comes before the pixels.
+Turn TurnOf(png_structp png, png_infop info)
+{
+    png_bytep exif = nullptr;
+    png_uint_32 size = 0;
+    if (png_get_eXIf_1(png, info, &size, &exif) == 0 || exif == nullptr)
+        return {};
+    return TurnFromExif(ExifOrientation({exif, size}));
+}
 
 void PngError(png_structp png, png_const_charp message)
 {
@@ -71,8 +83,10 @@ bool RunPng(PngState* st)
         st->tooLarge = true;
         return false;
     }
-    st->width = width;
-    st->height = height;
+    st->upright->SetTurn(TurnOf(png, info));
+    const bool sideways = st->upright->GetTurn().transpose;
+    st->width = sideways ? height : width;
+    st->height = sideways ? width : height;
     if (st->options->headerOnly)
         return true;
     int colorType = png_get_color_type(png, info);
@@ -149,7 +163,9 @@ CPictureDecoder::Result DecodePng(Input& in, CPictureSink& sink,
     std::vector<BYTE> scratch;
     auto st = std::make_unique<PngState>();
     st->in = &in;
-    st->Connect(sink, options, scratch, result.error);
+    OrientingSink upright(sink, {});
+    st->Connect(upright, options, scratch, result.error);
+    st->upright = &upright;
     st->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, st.get(), PngError, PngWarning);
     if (st->png == nullptr) {
         result.error = "There is not enough memory to read the picture.";
@@ -168,6 +184,8 @@ CPictureDecoder::Result DecodePng(Input& in, CPictureSink& sink,
         throw;
     }
     png_destroy_read_struct(&st->png, &st->info, nullptr);
+    if (result.ok)
+        upright.Finish();
     result.width = st->width;
     result.height = st->height;
     if (!result.ok && !st->tooLarge && !st->sinkStopped) {

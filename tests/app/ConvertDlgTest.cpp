@@ -8,6 +8,7 @@
 
 #include "app/ConvertDlg.h"
 #include "controls/ComboDropDown.h"
+#include "core/codecs/PictureFormats.h"
 
 #include "controls/ColourGridWnd.h"
 
@@ -634,11 +635,20 @@ TEST(ConvertDlgLoad, ChosenPictureIsShownNamedAndConverted)
     EXPECT_EQ(req.defaultExtension, "");
     EXPECT_EQ(req.initialName, "");
     EXPECT_EQ(req.filterIndex, 0);
-    ASSERT_EQ(req.filters.size(), 5u);
+    ASSERT_EQ(req.filters.size(), 6u);
     EXPECT_EQ(req.filters[0].first, "(*.jpg;*.gif;*.png)");
     EXPECT_EQ(req.filters[0].second,
               (std::vector<std::string>{"*.jpg", "*.jpeg", "*.gif", "*.png"}));
     EXPECT_EQ(req.filters[4].first, "(*.png)");
+    // The sixth lists every extension of the format table, once.
+    EXPECT_EQ(req.filters[5].first, "(all supported pictures)");
+    std::vector<std::string> every;
+    for (const PictureFormat& f : PictureFormats())
+        for (std::string_view ext : f.extensions)
+            every.push_back("*." + std::string(ext));
+    EXPECT_EQ(req.filters[5].second, every);
+    for (const char* pattern : {"*.webp", "*.avif", "*.heic", "*.jxl", "*.tif", "*.tiff"})
+        EXPECT_NE(std::ranges::find(every, pattern), every.end()) << pattern;
 
     EXPECT_TRUE(p.h.MessageBoxes().empty());
     EXPECT_EQ(p.dialog.Panel().imagePath, path);
@@ -1155,6 +1165,15 @@ TEST(ConvertDlgDrop, PictureDroppedAnywhereLoadsAndConvertsLikeLoadImage)
     EXPECT_EQ(p.h.Navigations().back(), p.page);
     p.h.AdvanceTime(300);
     EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(200, 10, 20));
+
+    // Every format of the format table is taken, not only the dialog's first four.
+    for (const char* name : {"heic/plain.heic", "webp/oriented.webp", "tiff/alpha.tif"}) {
+        const std::string other = std::string(FORMAT_FIXTURES) + "/" + name;
+        ASSERT_TRUE(p.h.DropUris(p.dialog, 200, 200, {FileUri(other)})) << name;
+        EXPECT_TRUE(p.h.MessageBoxes().empty()) << name;
+        EXPECT_EQ(p.dialog.Panel().imagePath, other);
+        ASSERT_NE(p.dialog.Panel().GetPicture(), nullptr) << name;
+    }
 
     // On the text box: the same, and an undecodable picture is reported as
     // Load Image reports it.

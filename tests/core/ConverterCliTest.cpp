@@ -118,6 +118,7 @@ TEST(ConverterCli, BadRequestsGetOneLineAndWriteNothing)
         {"--background", "#12345"},
         {"--crop", "1,2,3"},
         {"--colour", "#000000"},
+        {"--manual-section", "prose"},
         {"--text", ""},
         {"--text-file", latin1},
         {"--text-file", dir.path() + "none.txt"},

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace codec {
@@ -71,6 +73,18 @@ CPictureDecoder::Result DecodePng(Input& in, CPictureSink& sink,
                                   const CPictureDecoder::Options& options);
 CPictureDecoder::Result DecodeGif(Input& in, CPictureSink& sink,
                                   const CPictureDecoder::Options& options);
+CPictureDecoder::Result DecodeWebp(Input& in, CPictureSink& sink,
+                                   const CPictureDecoder::Options& options);
+CPictureDecoder::Result DecodeTiff(Input& in, CPictureSink& sink,
+                                   const CPictureDecoder::Options& options);
+CPictureDecoder::Result DecodeAvif(Input& in, CPictureSink& sink,
+                                   const CPictureDecoder::Options& options);
+CPictureDecoder::Result DecodeHeif(Input& in, CPictureSink& sink,
+                                   const CPictureDecoder::Options& options);
+CPictureDecoder::Result DecodeJxl(Input& in, CPictureSink& sink,
+                                  const CPictureDecoder::Options& options);
+CPictureDecoder::Result DecodeBmp(Input& in, CPictureSink& sink,
+                                  const CPictureDecoder::Options& options);
 
 inline constexpr char kTruncated[] =
     "The picture file ends before the picture does; it is incomplete or damaged.";
@@ -105,6 +119,38 @@ struct DecodeState
         scratch = &rows;
         error = &e;
     }
+};
+
+// The sentence for a file of `format` that its library refuses: the
+// library's own words mean nothing to the user.
+std::string Damaged(std::string_view format);
+
+// Whether an ISO base media file (HEIF, AVIF) is cut short: its top-level
+// boxes claim more bytes than it has.
+bool BoxesRunPastEnd(std::span<const unsigned char> file);
+
+// The whole of the input at once, for libraries that need to seek or that
+// decode whole frames: a regular file is mapped, a pipe or memory read as it
+// is. A pipe is read up to a bound that no picture within the budget needs.
+class WholeInput
+{
+public:
+    WholeInput() = default;
+    WholeInput(const WholeInput&) = delete;
+    WholeInput& operator=(const WholeInput&) = delete;
+    ~WholeInput();
+
+    // `alreadyRead` is what the codec took from `in` before: a pipe cannot
+    // give it again. Fills `error` with a sentence when it fails.
+    bool Open(Input& in, std::span<const unsigned char> alreadyRead,
+              const CPictureDecoder::Options& options, std::string& error);
+    std::span<const unsigned char> Bytes() const { return m_bytes; }
+
+private:
+    std::span<const unsigned char> m_bytes;
+    void* m_map = nullptr;
+    size_t m_mapSize = 0;
+    std::vector<unsigned char> m_read;
 };
 
 } // namespace codec

@@ -37,9 +37,25 @@ colours=$(identify -format '%k' "$prefix/share/icons/hicolor/256x256/apps/$id.pn
 ((colours > 100)) || e2e_fail "the 256-pixel icon has only $colours colours"
 manual=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/varnolite-convert.1" 2>"$E2E_TMP/man.log")
 [[ ! -s $E2E_TMP/man.log ]] || e2e_fail "the manual page has faults: $(cat "$E2E_TMP/man.log")"
-for option in --text-file --font-size --chars --aspect --background --crop; do
-    grep -q -- "$option" <<<"$manual" || e2e_fail "the manual page does not describe $option"
+# Every option --help lists is in the manual's synopsis and described under
+# OPTIONS; the version is the converter's own.
+help=$("$prefix/bin/varnolite-convert" --help)
+synopsis=$(sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' <<<"$manual")
+described=$(sed -n '/^OPTIONS/,/^EXIT STATUS/p' <<<"$manual")
+options=$(grep -oE -- '^  (-[a-z], |    )--[a-z-]+' <<<"$help" | tr -d ' ,')
+(($(wc -l <<<"$options") >= 10)) || e2e_fail "--help lists too few options: $options"
+for option in $options; do # "-o--output" or "--text"
+    long=--${option#*--} short=${option%--*}
+    grep -qE -- "^ {7}(-[a-z], )?$long( |\$)" <<<"$described" ||
+        e2e_fail "the manual page does not describe $long"
+    grep -qE -- "[[ ](${short:-$long}|$long)([] ]|\$)" <<<"$synopsis" ||
+        e2e_fail "the manual's synopsis does not show $long"
 done
+version=$("$prefix/bin/varnolite-convert" --version | cut -d' ' -f2)
+grep -qE "^Varnolite $version +[A-Z][a-z]+ [0-9]{4} +VARNOLITE-CONVERT\(1\)$" <<<"$manual" ||
+    e2e_fail "the manual page's footer does not give version $version"
+grep -q '"TYPE YOUR TEXT HERE ")' <<<"$manual" ||
+    e2e_fail "the manual page breaks the default text"
 
 # The installed converter works.
 "$prefix/bin/varnolite-convert" -o "$E2E_TMP/convert.html" ||

@@ -1,0 +1,184 @@
+#include "core/codecs/internal/OrientingSink.h"
+
+#include <libexif/exif-data.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace codec {
+
+Turn TurnFromExif(int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return {false, true, false};
+    case 3:
+        return {false, true, true};
+    case 4:
+        return {false, false, true};
+    case 5:
+        return {true, false, false};
+    case 6:
+        return {true, false, true};
+    case 7:
+        return {true, true, true};
+    case 8:
+        return {true, true, false};
+    default:
+        return {};
+    }
+}
+
+Turn TurnFromRotation(int quarterTurnsAnticlockwise, bool mirrorLeftRight, bool mirrorTopBottom)
+{
+    static const int kExifForQuarterTurns[] = {1, 8, 3, 6};
+    Turn turn = TurnFromExif(kExifForQuarterTurns[quarterTurnsAnticlockwise & 3]);
+    // A shown picture on its side takes its columns from stored rows.
+    if (mirrorLeftRight)
+        (turn.transpose ? turn.flipY : turn.flipX) ^= true;
+    if (mirrorTopBottom)
+        (turn.transpose ? turn.flipX : turn.flipY) ^= true;
+    return turn;
+}
+
+namespace {
+
+struct ExifDataUnref
+{
+    void operator()(ExifData* d) const { exif_data_unref(d); }
+};
+
+} // namespace
+
+int ExifOrientation(std::span<const unsigned char> exif)
+{
+    static const unsigned char kHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+    std::vector<unsigned char> block;
+    if (exif.size() < sizeof kHeader || std::memcmp(exif.data(), kHeader, sizeof kHeader) != 0) {
+        // libexif wants the header in front of the TIFF structure.
+        block.assign(kHeader, kHeader + sizeof kHeader);
+        block.insert(block.end(), exif.begin(), exif.end());
+        exif = block;
+    }
+    std::unique_ptr<ExifData, ExifDataUnref> data(exif_data_new());
+    if (!data || exif.size() > 0xFFFFFFFFu)
+        return 1;
+    exif_data_load_data(data.get(), exif.data(), static_cast<unsigned>(exif.size()));
+    ExifEntry* e = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+    if (e == nullptr || e->format != EXIF_FORMAT_SHORT || e->components < 1 || e->size < 2)
+        return 1;
+    return exif_get_short(e->data, exif_data_get_byte_order(data.get()));
+}
+
+void PutPixels(CPictureSink::RowBuffers row, const BYTE* pixels, DWORD width, Layout layout)
+{
+    const bool rgb = layout == Layout::Rgb || layout == Layout::Rgba;
+    const bool alpha = layout == Layout::Bgra || layout == Layout::Rgba;
+    const size_t step = alpha ? 4 : 3;
+    if (layout == Layout::Bgr) {
+        std::memcpy(row.bgr, pixels, static_cast<size_t>(width) * 3);
+    } else {
+        BYTE* out = row.bgr;
+        const BYTE* in = pixels;
+        for (DWORD x = 0; x < width; ++x, in += step, out += 3) {
+            out[0] = in[rgb ? 2 : 0];
+            out[1] = in[1];
+            out[2] = in[rgb ? 0 : 2];
+        }
+    }
+    if (row.alpha == nullptr)
+        return;
+    if (!alpha) {
+        std::memset(row.alpha, 0xFF, width);
+        return;
+    }
+    for (DWORD x = 0; x < width; ++x)
+        row.alpha[x] = pixels[x * 4 + 3];
+}
+
+bool OrientingSink::Begin(DWORD width, DWORD height, bool hasAlpha, bool rowsRevisited,
+                          std::string& error)
+{
+    m_width = width;
+    m_height = height;
+    m_revisited = rowsRevisited;
+    const DWORD shownWidth = m_turn.transpose ? height : width;
+    const DWORD shownHeight = m_turn.transpose ? width : height;
+    if (!m_shown.Begin(shownWidth, shownHeight, hasAlpha, rowsRevisited || m_turn.transpose, error))
+        return false;
+    if (!m_turn.transpose)
+        return true;
+    for (DWORD top = 0; top < shownHeight; ++top) {
+        if (m_shown.WantsRow(top))
+            m_targets.push_back({top, m_turn.flipX ? width - 1 - top : top, m_shown.Row(top)});
+    }
+    // A decoder that comes back to its rows finds them as it left them.
+    const size_t rows = rowsRevisited ? height : 1;
+    m_bgr.resize(rows * width * 3);
+    m_alpha.resize(rows * width);
+    return true;
+}
+
+bool OrientingSink::WantsRow(DWORD stored) const
+{
+    if (!m_turn.transpose)
+        return m_shown.WantsRow(ShownLine(stored));
+    return !m_targets.empty() && m_shown.WantsColumn(ShownLine(stored));
+}
+
+bool OrientingSink::WantsColumn(DWORD stored) const
+{
+    if (!m_turn.transpose)
+        return m_shown.WantsColumn(m_turn.flipX ? m_width - 1 - stored : stored);
+    return std::ranges::any_of(m_targets,
+                               [&](const Target& t) { return t.storedColumn == stored; });
+}
+
+size_t OrientingSink::Scratch(DWORD stored) const
+{
+    return m_revisited ? static_cast<size_t>(stored) * m_width : 0;
+}
+
+CPictureSink::RowBuffers OrientingSink::Row(DWORD stored)
+{
+    if (!m_turn.transpose)
+        return m_current = m_shown.Row(ShownLine(stored));
+    const size_t at = Scratch(stored);
+    return {m_bgr.data() + at * 3, m_alpha.data() + at};
+}
+
+void OrientingSink::RowDone(DWORD stored)
+{
+    if (!m_turn.transpose) {
+        const DWORD top = ShownLine(stored);
+        if (m_turn.flipX) {
+            const RowBuffers row = m_current;
+            for (DWORD a = 0, b = m_width - 1; a < b && m_width > 0; ++a, --b) {
+                std::swap_ranges(row.bgr + a * 3, row.bgr + a * 3 + 3, row.bgr + b * 3);
+                if (row.alpha != nullptr)
+                    std::swap(row.alpha[a], row.alpha[b]);
+            }
+        }
+        m_shown.RowDone(top);
+        return;
+    }
+    const size_t at = Scratch(stored);
+    const BYTE* bgr = m_bgr.data() + at * 3;
+    const BYTE* alpha = m_alpha.data() + at;
+    const size_t x = ShownLine(stored);
+    for (const Target& t : m_targets) {
+        std::memcpy(t.row.bgr + x * 3, bgr + static_cast<size_t>(t.storedColumn) * 3, 3);
+        if (t.row.alpha != nullptr)
+            t.row.alpha[x] = alpha[t.storedColumn];
+    }
+}
+
+void OrientingSink::Finish()
+{
+    for (const Target& t : m_targets)
+        m_shown.RowDone(t.top);
+    m_targets.clear();
+}
+
+} // namespace codec

@@ -1,0 +1,203 @@
+// WebP pictures through libwebp. Rows leave its incremental decoder as soon
+// as they are decoded; an animation gives its first frame. The EXIF chunk
+// follows the pixels in the file, so a picture that has one is read whole
+// first to learn its orientation.
+
+#include "core/codecs/internal/OrientingSink.h"
+#include "core/codecs/internal/PictureCodec.h"
+
+#include <memory>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+namespace codec {
+namespace {
+
+constexpr char kName[] = "WebP";
+// RIFF header, the first chunk's header and an extended header's fields.
+constexpr size_t kHeaderBytes = 30;
+constexpr size_t kChunk = 256 * 1024;
+
+struct IDecoderDelete
+{
+    void operator()(WebPIDecoder* d) const { WebPIDelete(d); }
+};
+struct DemuxDelete
+{
+    void operator()(WebPDemuxer* d) const { WebPDemuxDelete(d); }
+};
+struct AnimDecoderDelete
+{
+    void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
+};
+
+bool HasExifChunk(std::span<const unsigned char> head)
+{
+    constexpr unsigned kExifFlag = 0x08;
+    return head.size() >= 21 && std::memcmp(head.data() + 12, "VP8X", 4) == 0 &&
+           (head[20] & kExifFlag) != 0;
+}
+
+int OrientationOf(std::span<const unsigned char> file)
+{
+    const WebPData data{file.data(), file.size()};
+    std::unique_ptr<WebPDemuxer, DemuxDelete> demux(WebPDemux(&data));
+    if (!demux)
+        return 1;
+    WebPChunkIterator chunk;
+    int orientation = 1;
+    if (WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
+        orientation = ExifOrientation({chunk.chunk.bytes, chunk.chunk.size});
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    return orientation;
+}
+
+// The first frame of an animation, composed on its canvas.
+bool DecodeFirstFrame(std::span<const unsigned char> file, OrientingSink& sink, DWORD width,
+                      DWORD height, std::string& error)
+{
+    const WebPData data{file.data(), file.size()};
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options))
+        return false;
+    options.color_mode = MODE_BGRA;
+    options.use_threads = 0;
+    std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> anim(WebPAnimDecoderNew(&data, &options));
+    uint8_t* pixels = nullptr;
+    int timestamp = 0;
+    if (!anim || !WebPAnimDecoderGetNext(anim.get(), &pixels, &timestamp)) {
+        error = Damaged(kName);
+        return false;
+    }
+    if (!sink.Begin(width, height, true, false, error))
+        return false;
+    for (DWORD y = 0; y < height; ++y) {
+        if (!sink.WantsRow(y))
+            continue;
+        PutPixels(sink.Row(y), pixels + static_cast<size_t>(y) * width * 4, width, Layout::Bgra);
+        sink.RowDone(y);
+    }
+    return true;
+}
+
+} // namespace
+
+CPictureDecoder::Result DecodeWebp(Input& in, CPictureSink& sink,
+                                   const CPictureDecoder::Options& options)
+{
+    CPictureDecoder::Result result;
+    result.format = CXIMAGE_FORMAT_WEBP;
+    std::vector<unsigned char> head(kHeaderBytes);
+    head.resize(in.Read(head.data(), head.size()));
+    WebPBitstreamFeatures features;
+    VP8StatusCode status = WebPGetFeatures(head.data(), head.size(), &features);
+    // A plain lossy or lossless picture states its size a few bytes further on.
+    while (status == VP8_STATUS_NOT_ENOUGH_DATA && !in.ended && head.size() < 4096) {
+        const size_t had = head.size();
+        head.resize(had + 64);
+        head.resize(had + in.Read(head.data() + had, 64));
+        status = WebPGetFeatures(head.data(), head.size(), &features);
+    }
+    if (in.readError) {
+        result.error = "The picture file cannot be read.";
+        return result;
+    }
+    if (status == VP8_STATUS_NOT_ENOUGH_DATA) {
+        result.error = kTruncated;
+        return result;
+    }
+    if (status != VP8_STATUS_OK) {
+        result.error = Damaged(kName);
+        return result;
+    }
+    if (!SizeAllowed(static_cast<std::uint64_t>(features.width),
+                     static_cast<std::uint64_t>(features.height), options, result.error))
+        return result;
+    const auto width = static_cast<DWORD>(features.width);
+    const auto height = static_cast<DWORD>(features.height);
+
+    WholeInput whole;
+    Turn turn;
+    const bool readWhole = features.has_animation || HasExifChunk(head);
+    if (readWhole) {
+        if (!whole.Open(in, head, options, result.error))
+            return result;
+        turn = TurnFromExif(OrientationOf(whole.Bytes()));
+    }
+    result.width = turn.transpose ? height : width;
+    result.height = turn.transpose ? width : height;
+    if (options.headerOnly) {
+        result.ok = true;
+        return result;
+    }
+    OrientingSink upright(sink, turn);
+    if (features.has_animation) {
+        result.ok = DecodeFirstFrame(whole.Bytes(), upright, width, height, result.error);
+        upright.Finish();
+        return result;
+    }
+
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) {
+        result.error = Damaged(kName);
+        return result;
+    }
+    const bool alpha = features.has_alpha != 0;
+    config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
+    std::unique_ptr<WebPIDecoder, IDecoderDelete> idec(WebPIDecode(nullptr, 0, &config));
+    if (!idec) {
+        result.error = "There is not enough memory to read the picture.";
+        return result;
+    }
+    if (!upright.Begin(width, height, alpha, false, result.error))
+        return result;
+
+    // From the whole file when it was read, else the header and then the stream.
+    std::span<const unsigned char> rest = readWhole ? whole.Bytes() : std::span(head);
+    std::vector<unsigned char> chunk;
+    int done = 0;
+    status = VP8_STATUS_SUSPENDED;
+    while (status == VP8_STATUS_SUSPENDED) {
+        std::span<const unsigned char> piece;
+        if (!rest.empty()) {
+            piece = rest.first(std::min(rest.size(), kChunk));
+            rest = rest.subspan(piece.size());
+        } else if (!readWhole && !in.ended) {
+            chunk.resize(kChunk);
+            chunk.resize(in.Read(chunk.data(), chunk.size()));
+            piece = chunk;
+        }
+        if (piece.empty())
+            break;
+        status = WebPIAppend(idec.get(), piece.data(), piece.size());
+        int lastY = 0, w = 0, h = 0, stride = 0;
+        const uint8_t* rows = WebPIDecGetRGB(idec.get(), &lastY, &w, &h, &stride);
+        if (rows == nullptr || w != features.width || h != features.height)
+            continue;
+        for (; done < lastY; ++done) {
+            const auto y = static_cast<DWORD>(done);
+            if (!upright.WantsRow(y))
+                continue;
+            PutPixels(upright.Row(y), rows + static_cast<size_t>(done) * stride, width,
+                      alpha ? Layout::Bgra : Layout::Bgr);
+            upright.RowDone(y);
+        }
+    }
+    if (status == VP8_STATUS_OK && done == features.height) {
+        upright.Finish();
+        result.ok = true;
+    } else if (in.readError) {
+        result.error = "The picture file cannot be read.";
+    } else if (status == VP8_STATUS_SUSPENDED) {
+        result.error = kTruncated;
+    } else if (status == VP8_STATUS_OUT_OF_MEMORY) {
+        result.error = "There is not enough memory to read the picture.";
+    } else {
+        result.error = Damaged(kName);
+    }
+    return result;
+}
+
+} // namespace codec
