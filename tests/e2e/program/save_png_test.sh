@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Save HTML's dialog in the real program, asked for a PNG: the picture it
+# writes is the art as the preview shows it, the same size and the same
+# pixels but for the edges of the letters.
+#
+#   save_png_test.sh PATH/TO/varnolite
+source "$(dirname "$0")/../e2e_lib.sh"
+
+program=$1
+
+e2e_start_xvfb
+
+folder=$E2E_TMP/varnolite
+mkdir -p "$folder"
+ln "$program" "$folder/varnolite" 2>/dev/null || cp "$program" "$folder/varnolite"
+export XDG_DATA_HOME=$E2E_TMP/user-data
+page=$folder/Data/sample.html
+
+e2e_start varnolite "$folder/varnolite"
+e2e_wait_for 30 "the main window" xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$'
+e2e_wait_for 20 "the first page" test -s "$page"
+
+# The preview (18, 80 - 540, 510 of the window at 0, 0) with the sample page.
+preview_shows_page()
+{
+    local shot
+    shot=$(e2e_shot preview.png)
+    (($(e2e_region_colours "$shot" 500x300+30+90) > 50))
+}
+e2e_wait_for 30 "the sample page in the preview" preview_shows_page
+sleep 1
+preview=$(e2e_shot preview.png)
+
+# Save HTML (240, 44 - 344, 68); the chooser's name box has the focus.
+saved=$E2E_TMP/art.png
+xdotool mousemove 292 56 sleep 0.2 click 1
+e2e_wait_for 20 "the save dialog" xdotool search --onlyvisible --name '^Save As$'
+sleep 1
+xdotool key ctrl+a sleep 0.2 type --delay 20 "$saved"
+xdotool sleep 0.3 key Return
+e2e_wait_for 20 "the saved picture" test -s "$saved"
+sleep 0.5
+[[ $(head -c 8 "$saved" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
+    e2e_fail "the saved file is not a PNG"
+
+# The art's bounding box in the preview: everything not the black ground.
+# The page's footer lies below the art; the box is taken above it.
+read -r pw ph < <(identify -format '%w %h\n' "$saved")
+art=$(convert "$preview" -crop 522x430+18+80 +repage -fuzz 8% -trim -format '%w %h %X %Y' info:)
+read -r aw ah ax ay <<<"${art//+/ }"
+((ax >= 0 && ay >= 0)) || e2e_fail "no art found in the preview"
+# Width: the preview's widest row is the picture's width, within a pixel.
+((aw >= pw - 3 && aw <= pw + 1)) ||
+    e2e_fail "the preview's art is $aw pixels wide, the picture $pw"
+# The picture against the same place of the preview, the picture's height
+# from the art's top (the first row's ink starts a little below its line).
+top=$(convert "$saved" -fuzz 8% -trim -format '%Y' info: | tr -d '+')
+left=$(convert "$saved" -fuzz 8% -trim -format '%X' info: | tr -d '+')
+x0=$((18 + ax - left))
+y0=$((80 + ay - top))
+convert "$preview" -crop "${pw}x${ph}+${x0}+${y0}" +repage "$E2E_TMP/preview-art.png"
+error=$(compare -metric MAE "$saved" "$E2E_TMP/preview-art.png" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/')
+awk -v e="$error" 'BEGIN { exit !(e < 0.03) }' ||
+    e2e_fail "the picture differs from the preview by $error (mean, of 1)"
+echo "PASS (mean difference $error)"
