@@ -398,6 +398,18 @@ void CConvertDlg::Convert()
 
     ConversionSettings settings = CurrentSettings();
     settings.text = std::move(text);
+    // Refused before anything is built: a page past the limit freezes the
+    // window and the preview.
+    const size_t rows = ComputePageGeometry(picture->GetWidth(), picture->GetHeight(),
+                                            settings.charsPerLine, settings.aspectFactor)
+                            .rows.size();
+    if (rows > kMaxPageRows) {
+        AfxMessageBox("This picture would make a page of " + std::to_string(rows) +
+                          " rows; a page can have at most " + std::to_string(kMaxPageRows) +
+                          ". Crop the picture, or use fewer characters per line.",
+                      MB_OK | MB_ICONERROR);
+        return;
+    }
     std::string why;
     std::optional<std::string> page =
         BuildPage(*picture, settings, m_panel.imageName, m_template, footerLink, &why);
@@ -409,11 +421,16 @@ void CConvertDlg::Convert()
     lastPage = std::move(*page);
     m_lastSettings = settings;
 
-    m_pagePath = GetDataFolder() + "sample.html";
-    // A page that cannot be written leaves the previous file whole; lastPage
-    // still holds the new one for Save HTML.
-    if (WritePageFile(m_pagePath, lastPage))
-        trace::Mark("page-written");
+    const std::string folder = GetDataFolder();
+    m_pagePath = folder + "sample.html";
+    // A page that cannot be written leaves the previous file whole and the
+    // preview on it; lastPage still holds the new one for Save HTML.
+    if (!WriteOwnFile(m_pagePath, ToCrLf(lastPage), &why)) {
+        AfxMessageBox("The page cannot be written to the data folder " + folder + ". " + why,
+                      MB_OK | MB_ICONERROR);
+        return;
+    }
+    trace::Mark("page-written");
     m_browser.Navigate(m_pagePath);
     ComposeBackground();
 }
@@ -493,10 +510,24 @@ void CConvertDlg::OnSaveHtml()
         AfxMessageBox(kNoImageMessage, MB_OK);
         return;
     }
+    // The page of the picture before would be saved under the damaged one's name.
+    if (m_panel.GetPicture() == nullptr) {
+        AfxMessageBox("There is no picture to save: \"" + m_panel.imageName +
+                          "\" could not be loaded. Load another picture first.",
+                      MB_OK | MB_ICONERROR);
+        return;
+    }
     CFileDialog dialog(FALSE, "*.html", m_panel.imageName.c_str(),
                        OFN_ALLOWMULTISELECT | OFN_OVERWRITEPROMPT, kPageFilter, this);
     if (dialog.DoModal() != IDOK)
         return;
+    // A FIFO or device would hold the window until something reads it.
+    if (IsBlockingTarget(dialog.GetPathName())) {
+        AfxMessageBox("Cannot write \"" + dialog.GetPathName() +
+                          "\": it is not a regular file. Pages are saved to files.",
+                      MB_OK | MB_ICONERROR);
+        return;
+    }
     Convert();
     // The user asked for this file, so a failure is said; the file as it
     // was is never left half written, and the picture is never overwritten.
@@ -684,20 +715,17 @@ void CConvertDlg::ComposeBackground()
 
 void CConvertDlg::OnPaint()
 {
-    if (IsIconic()) {
-        CPaintDC dc(this);
-        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
-        CRect client;
-        GetClientRect(&client);
-        const int x = (client.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
-        const int y = (client.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
-        dc.DrawIcon(x, y, m_icon);
+    if (!IsIconic()) {
+        m_buffer.Paint(this);
         return;
     }
     CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
     CRect client;
     GetClientRect(&client);
-    m_buffer.CopyTo(dc, client.Width(), client.Height());
+    const int x = (client.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    dc.DrawIcon(x, y, m_icon);
 }
 
 HCURSOR CConvertDlg::OnQueryDragIcon()

@@ -2,8 +2,6 @@
 
 #include "core/PictureDecoder.h"
 #include "core/PictureFit.h"
-#include "platform/afx/ClientDC.h"
-#include "platform/afx/PaintDC.h"
 #include "platform/afx/WinApp.h"
 #include "platform/winsys/WindowApi.h"
 
@@ -37,15 +35,9 @@ bool RegisterPanelClass()
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CImagePanel, CWnd)
-ON_WM_PAINT()
+BEGIN_MESSAGE_MAP(CImagePanel, CBufferedWnd<CWnd>)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
-
-CImagePanel::~CImagePanel()
-{
-    m_buffer.Release();
-}
 
 BOOL CImagePanel::Create(const RECT& rect, CWnd* parent)
 {
@@ -53,8 +45,7 @@ BOOL CImagePanel::Create(const RECT& rect, CWnd* parent)
         return FALSE;
     if (!CWnd::Create(kClassName, "", WS_CHILD | WS_VISIBLE, rect, parent, 0))
         return FALSE;
-    m_buffer.CreateForClient(this);
-    Render();
+    ResetBuffer();
     SetTimer(kRedrawTimer, kRedrawPeriodMs, nullptr);
     return TRUE;
 }
@@ -104,16 +95,7 @@ void CImagePanel::Render()
         m_picture->Draw(buffer, target, nullptr, false);
     }
 
-    CClientDC dc(this);
-    m_buffer.CopyTo(dc, cw, ch);
-}
-
-void CImagePanel::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    m_buffer.CopyTo(dc, client.Width(), client.Height());
+    m_buffer.Show(this);
 }
 
 void CImagePanel::OnTimer(UINT_PTR id)

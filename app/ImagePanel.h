@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/BackBuffer.h"
+#include "controls/BufferedWnd.h"
 #include "core/CxImage.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/DC.h"
@@ -12,11 +12,10 @@
 // The thumbnail at the top right of the main window. It owns the loaded
 // picture (others borrow it) and shows it fitted and centred, redrawing
 // itself every 300 ms so that it follows changes without being told.
-class CImagePanel : public CWnd
+class CImagePanel : public CBufferedWnd<CWnd>
 {
 public:
     CImagePanel() = default;
-    ~CImagePanel() override;
 
     BOOL Create(const RECT& rect, CWnd* parent);
     // Replaces the picture by the file's; a file that cannot be decoded is
@@ -26,7 +25,7 @@ public:
     // from the top, so crops never accumulate.
     void CropPicture(int left, int top, int right, int bottom);
     void SetImageName(const std::string& name) { imageName = name; }
-    void Render();
+    void Render() override;
 
     // The loaded picture, or null before the first load and after a failed one.
     CxImage* GetPicture() const { return m_picture.get(); }
@@ -38,7 +37,6 @@ public:
     static constexpr UINT kRedrawPeriodMs = 300;
 
 protected:
-    afx_msg void OnPaint();
     afx_msg void OnTimer(UINT_PTR id);
     DECLARE_MESSAGE_MAP()
 
@@ -47,5 +45,4 @@ private:
     bool ReadPicture();
 
     std::unique_ptr<CxImage> m_picture;
-    CBackBuffer m_buffer;
 };

@@ -156,12 +156,32 @@ int OpenRegular(const std::string& path, const std::string& what, struct stat& s
     return fd;
 }
 
+// Length of `bytes` without a character the read may have cut off at its end.
+size_t WholeCharacters(std::string_view bytes)
+{
+    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return need > back ? bytes.size() - back : bytes.size();
+    }
+    return bytes.size();
+}
+
 // Reads the text, but never more of it than `cells` visible characters: the
-// page repeats the text, so a longer one shows no more than its start.
+// page repeats the text, so a longer one shows no more than its start. What
+// a character holds past its bound is dropped as it comes, so one endless
+// character costs no memory either.
 std::string ReadText(int fd, const std::string& name, size_t cells)
 {
+    const auto notUtf8 = [&] {
+        return UsageError{"The text file \"" + name + "\" is not UTF-8 text."};
+    };
     std::string text;
+    std::string cut;    // the start of a character the last read cut off
     size_t counted = 0; // text.size() when the characters were last counted
+    bool atStart = true;
     char buf[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -172,20 +192,36 @@ std::string ReadText(int fd, const std::string& name, size_t cells)
                              "\" cannot be read: " + std::strerror(errno) + "."};
         if (n == 0)
             break;
-        text.append(buf, static_cast<size_t>(n));
-        // Counting as the text doubles keeps the work linear. Beyond `cells`
-        // the last few may be a character cut off by the read: a margin.
+        cut.append(buf, static_cast<size_t>(n));
+        const size_t whole = WholeCharacters(cut);
+        if (!utf8::IsValid(std::string_view(cut).substr(0, whole)))
+            throw notUtf8();
+        text.append(cut, 0, whole);
+        cut.erase(0, whole);
+        // A byte-order mark says how the file is written; it is not a character of it.
+        if (atStart && text.size() >= 3) {
+            if (text.starts_with("\xEF\xBB\xBF"))
+                text.erase(0, 3);
+            atStart = false;
+        }
+        // Counting as the text doubles keeps the work linear.
         if (text.size() >= 2 * counted) {
-            counted = text.size();
             const std::vector<std::string_view> chars = utf8::SplitGraphemes(text);
-            if (chars.size() > cells + 4) {
+            if (chars.size() > cells) {
                 text.resize(static_cast<size_t>(chars[cells].data() - text.data()));
+                cut.clear();
                 break;
             }
+            std::string kept;
+            for (std::string_view c : chars)
+                kept += c;
+            if (kept.size() < text.size())
+                text = std::move(kept);
+            counted = text.size();
         }
     }
-    if (!utf8::IsValid(text))
-        throw UsageError{"The text file \"" + name + "\" is not UTF-8 text."};
+    if (!cut.empty())
+        throw notUtf8();
     return text;
 }
 
@@ -269,7 +305,11 @@ std::vector<Option> MakeOptions()
          [](Arguments& a, const std::string& name, const std::string& v) {
              if (v.empty())
                  throw UsageError{"The option " + name + " needs a file name."};
-             a.output = v;
+             // "-" is standard output, as for the picture.
+             if (v == "-")
+                 a.output.reset();
+             else
+                 a.output = v;
          },
          "", Option::Usage::Listed,
          "An existing file is replaced only once the new page is complete, keeping its "
@@ -706,6 +746,34 @@ int Run(int argc, char** argv)
     return 0;
 }
 
+// The message with control characters and bytes that are not UTF-8 written
+// as escapes: a file name must not move the cursor or recolour the terminal.
+std::string Printable(std::string_view message)
+{
+    std::string out;
+    for (size_t i = 0; i < message.size();) {
+        const utf8::Decoded d = utf8::DecodeAt(message, i);
+        char escape[16];
+        if (d.valid && d.codePoint == U'\n') {
+            out += "\\n";
+        } else if (d.valid && d.codePoint == U'\t') {
+            out += "\\t";
+        } else if (d.valid && d.codePoint == U'\r') {
+            out += "\\r";
+        } else if (!d.valid || d.codePoint < 0x20 || d.codePoint == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(message[i]));
+            out += escape;
+        } else if (d.codePoint >= 0x80 && d.codePoint < 0xA0) {
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(d.codePoint));
+            out += escape;
+        } else {
+            out.append(message.substr(i, d.length));
+        }
+        i += d.length;
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -713,9 +781,9 @@ int main(int argc, char** argv)
     try {
         return Run(argc, argv);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, e.message.c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgram, Printable(e.message).c_str());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+        std::fprintf(stderr, "%s: %s\n", kProgram, Printable(e.what()).c_str());
     }
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "controls/BackBuffer.h"
 
 #include "platform/afx/ClientDC.h"
+#include "platform/afx/PaintDC.h"
 #include "platform/afx/Wnd.h"
 
 void CBackBuffer::Create(CDC* reference, int width, int height)
@@ -34,4 +35,20 @@ void CBackBuffer::CopyTo(CDC& target, int width, int height)
 {
     if (IsValid())
         target.BitBlt(0, 0, width, height, &m_dc, 0, 0, SRCCOPY);
+}
+
+void CBackBuffer::Show(CWnd* window)
+{
+    CRect client;
+    window->GetClientRect(&client);
+    CClientDC dc(window);
+    CopyTo(dc, client.Width(), client.Height());
+}
+
+void CBackBuffer::Paint(CWnd* window)
+{
+    CPaintDC dc(window);
+    CRect client;
+    window->GetClientRect(&client);
+    CopyTo(dc, client.Width(), client.Height());
 }

@@ -25,6 +25,10 @@ public:
     // Shows the top-left width x height pixels at (0, 0) of `target`; nothing
     // while there is no buffer.
     void CopyTo(CDC& target, int width, int height);
+    // Copies the part the size of `window`'s client area to it now.
+    void Show(CWnd* window);
+    // Answers a paint request of `window` with the buffer.
+    void Paint(CWnd* window);
 
     bool IsValid() const { return m_dc.GetSafeHdc() != nullptr; }
     CDC& DC() { return m_dc; }

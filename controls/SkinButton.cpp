@@ -1,7 +1,6 @@
 #include "controls/SkinButton.h"
 
-#include "platform/afx/ClientDC.h"
-#include "platform/afx/PaintDC.h"
+#include "controls/ThreeSliceSkin.h"
 #include "platform/afx/SelectedBitmap.h"
 #include "platform/winsys/WindowApi.h"
 #include "res/ResourceIds.h"
@@ -16,28 +15,21 @@ constexpr int kRightEndColumn = 106;
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CSkinButton, CWnd)
+BEGIN_MESSAGE_MAP(CSkinButton, CBufferedWnd<CWnd>)
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSELEAVE()
-ON_WM_PAINT()
-ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_ENABLE()
 END_MESSAGE_MAP()
-
-CSkinButton::~CSkinButton()
-{
-    m_buffer.Release();
-}
 
 BOOL CSkinButton::Create(const RECT& rect, CWnd* parent, UINT id)
 {
     m_id = id;
     if (!CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id))
         return FALSE;
-    m_buffer.CreateForClient(this);
+    ResetBuffer();
     SetBitmaps(IDB_PILL_NORMAL, IDB_PILL_HOVER, IDB_PILL_PRESSED, IDB_PILL_NORMAL);
     return TRUE;
 }
@@ -52,14 +44,14 @@ BOOL CSkinButton::SetBitmaps(WORD normal, WORD hover, WORD pressed, WORD disable
     m_hover.LoadBitmap(hover);
     m_pressed.LoadBitmap(pressed);
     m_disabled.LoadBitmap(disabled);
-    DrawButton();
+    Render();
     return TRUE;
 }
 
 void CSkinButton::SetText(const std::string& text)
 {
     m_text = text;
-    DrawButton();
+    Render();
 }
 
 void CSkinButton::SetState(int state)
@@ -82,7 +74,7 @@ CBitmap& CSkinButton::BitmapForState()
     }
 }
 
-void CSkinButton::DrawButton()
+void CSkinButton::Render()
 {
     if (!m_buffer.IsValid() || GetSafeHwnd() == nullptr)
         return;
@@ -95,15 +87,16 @@ void CSkinButton::DrawButton()
     buffer.FillSolidRect(0, 0, w, h, kFaceColour);
 
     CBitmap& skin = BitmapForState();
-    if (skin.GetSafeHandle() != nullptr) {
+    if (skin.GetSafeHandle() != nullptr && threeSlice) {
+        // The middle is copied, not stretched: its source is as wide as it.
+        const ThreeSliceSkin pill{
+            .start = {&skin, CRect(0, 0, kEndWidth, h)},
+            .middle = {&skin, CRect(kEndWidth, 0, w - kEndWidth, h)},
+            .end = {&skin, CRect(kRightEndColumn, 0, kRightEndColumn + kEndWidth, h)}};
+        pill.Draw(buffer, client);
+    } else if (skin.GetSafeHandle() != nullptr) {
         CSelectedBitmap source(&buffer, skin);
-        if (threeSlice) {
-            buffer.BitBlt(0, 0, kEndWidth, h, source.DC(), 0, 0, SRCCOPY);
-            buffer.BitBlt(kEndWidth, 0, w - 2 * kEndWidth, h, source.DC(), kEndWidth, 0, SRCCOPY);
-            buffer.BitBlt(w - kEndWidth, 0, kEndWidth, h, source.DC(), kRightEndColumn, 0, SRCCOPY);
-        } else {
-            buffer.BitBlt(0, 0, w, h, source.DC(), 0, 0, SRCCOPY);
-        }
+        buffer.BitBlt(0, 0, w, h, source.DC(), 0, 0, SRCCOPY);
     }
 
     if (!m_text.empty()) {
@@ -117,8 +110,7 @@ void CSkinButton::DrawButton()
         buffer.SelectObject(oldFont);
     }
 
-    CClientDC dc(this);
-    m_buffer.CopyTo(dc, w, h);
+    m_buffer.Show(this);
 }
 
 void CSkinButton::OnMouseMove(UINT, CPoint)
@@ -131,26 +123,26 @@ void CSkinButton::OnMouseMove(UINT, CPoint)
     ::_TrackMouseEvent(&tme);
     m_tracking = true;
     SetState(StateHover);
-    DrawButton();
+    Render();
 }
 
 void CSkinButton::OnMouseLeave()
 {
     SetState(StateNormal);
     m_tracking = false;
-    DrawButton();
+    Render();
 }
 
 void CSkinButton::OnLButtonDown(UINT, CPoint)
 {
     SetState(StatePressed);
-    DrawButton();
+    Render();
 }
 
 void CSkinButton::OnLButtonUp(UINT, CPoint)
 {
     if (m_state == StateDisabled) {
-        DrawButton();
+        Render();
         return;
     }
     m_state = StateNormal;
@@ -161,31 +153,17 @@ void CSkinButton::OnLButtonUp(UINT, CPoint)
                   reinterpret_cast<LPARAM>(self));
     if (!::IsWindow(self))
         return;
-    DrawButton();
-}
-
-void CSkinButton::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    m_buffer.CopyTo(dc, client.Width(), client.Height());
-}
-
-void CSkinButton::OnSize(UINT, int, int)
-{
-    m_buffer.CreateForClient(this);
-    DrawButton();
+    Render();
 }
 
 BOOL CSkinButton::OnEraseBkgnd(CDC*)
 {
-    DrawButton();
+    Render();
     return TRUE;
 }
 
 void CSkinButton::OnEnable(BOOL enable)
 {
     m_state = enable ? StateNormal : StateDisabled;
-    DrawButton();
+    Render();
 }

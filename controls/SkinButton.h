@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/BackBuffer.h"
+#include "controls/BufferedWnd.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Wnd.h"
@@ -10,14 +10,13 @@
 // A push button drawn entirely from bitmaps, one per state, with an optional
 // centred caption. It tracks the pointer itself and reports a click to its
 // parent as WM_COMMAND / BN_CLICKED with its control id.
-class CSkinButton : public CWnd
+class CSkinButton : public CBufferedWnd<CWnd>
 {
 public:
     // Values of GetState().
     enum : int { StatePressed = 1, StateDisabled = 4, StateHover = 16, StateNormal = 32 };
 
     CSkinButton() = default;
-    ~CSkinButton() override;
 
     // A visible child of `parent` at `rect` (parent client coordinates),
     // with the default pill skin.
@@ -37,19 +36,16 @@ protected:
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnMouseLeave();
-    afx_msg void OnPaint();
-    afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnEnable(BOOL enable);
     DECLARE_MESSAGE_MAP()
 
 private:
-    void DrawButton();
+    void Render() override;
     void SetState(int state);
     CBitmap& BitmapForState();
 
     COLORREF m_textColour = RGB(60, 60, 60);
-    CBackBuffer m_buffer;
     std::string m_text;
     bool m_tracking = false;
     UINT m_id = 0;

@@ -1,9 +1,7 @@
 #include "controls/SkinScrollBar.h"
 
+#include "controls/ThreeSliceSkin.h"
 #include "platform/afx/Brush.h"
-#include "platform/afx/ClientDC.h"
-#include "platform/afx/PaintDC.h"
-#include "platform/afx/SelectedBitmap.h"
 #include "platform/afx/WinApp.h"
 #include "res/ResourceIds.h"
 
@@ -26,18 +24,11 @@ const char* ScrollBarClass()
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CSkinScrollBar, CWnd)
+BEGIN_MESSAGE_MAP(CSkinScrollBar, CBufferedWnd<CWnd>)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
-ON_WM_PAINT()
-ON_WM_SIZE()
 END_MESSAGE_MAP()
-
-CSkinScrollBar::~CSkinScrollBar()
-{
-    m_buffer.Release();
-}
 
 BOOL CSkinScrollBar::Create(const RECT& rect, CWnd* parent)
 {
@@ -49,8 +40,7 @@ BOOL CSkinScrollBar::Create(const RECT& rect, CWnd* parent)
     m_thumbMiddle.LoadBitmap(IDB_SCROLL_THUMB_MIDDLE);
     if (!CWnd::Create(ScrollBarClass(), "", WS_CHILD | WS_VISIBLE, rect, parent, 0))
         return FALSE;
-    m_buffer.CreateForClient(this);
-    Draw();
+    ResetBuffer();
     return TRUE;
 }
 
@@ -72,7 +62,7 @@ void CSkinScrollBar::SetRange(int range)
     const int s =
         std::min(100, static_cast<int>(std::sqrt(static_cast<double>(m_lineUnit) * range)));
     m_thumbLength = (h - 2 * kArrowHeight) - ((h - kMinimumThumbRoom) * s) / 100;
-    Draw();
+    Render();
 }
 
 void CSkinScrollBar::GetRange(int& minimum, int& maximum) const
@@ -96,7 +86,7 @@ void CSkinScrollBar::SetPos(int position)
         return;
     m_scroll.position = position;
     PlaceThumbAtPosition();
-    Draw();
+    Render();
 }
 
 void CSkinScrollBar::PlaceThumbAtPosition()
@@ -114,7 +104,7 @@ void CSkinScrollBar::ClampThumb()
         m_thumbTop = kArrowHeight;
 }
 
-void CSkinScrollBar::Draw()
+void CSkinScrollBar::Render()
 {
     if (!m_buffer.IsValid() || GetSafeHwnd() == nullptr)
         return;
@@ -124,37 +114,20 @@ void CSkinScrollBar::Draw()
     const int h = client.Height();
     dc.FillSolidRect(0, 0, client.Width(), h, RGB(255, 255, 255));
     if (m_scroll.max > 0) {
-        {
-            CSelectedBitmap up(&dc, m_up);
-            dc.BitBlt(0, 0, kWidth, kArrowHeight, up.DC(), 0, 0, SRCCOPY);
-        }
-        {
-            CSelectedBitmap track(&dc, m_track);
-            dc.SetStretchBltMode(COLORONCOLOR);
-            dc.StretchBlt(0, kArrowHeight, kWidth, h - kArrowHeight, track.DC(), 0, 0, kWidth, 1,
-                          SRCCOPY);
-        }
-        {
-            CSelectedBitmap down(&dc, m_down);
-            dc.BitBlt(0, h - kArrowHeight, kWidth, kArrowHeight, down.DC(), 0, 0, SRCCOPY);
-        }
-        {
-            CSelectedBitmap cap(&dc, m_thumbTopCap);
-            dc.BitBlt(0, m_thumbTop, kWidth, kThumbCapTop, cap.DC(), 0, 0, SRCCOPY);
-        }
-        {
-            CSelectedBitmap cap(&dc, m_thumbBottomCap);
-            dc.BitBlt(0, m_thumbTop + m_thumbLength - kThumbCapBottom, kWidth, kThumbCapBottom,
-                      cap.DC(), 0, 0, SRCCOPY);
-        }
-        CBrush middle(&m_thumbMiddle);
-        dc.SetBrushOrg(0, m_thumbTop + kThumbCapTop);
-        const CRect between(0, m_thumbTop + kThumbCapTop, kWidth,
-                            m_thumbTop + m_thumbLength - kThumbCapBottom);
-        dc.FillRect(&between, &middle);
+        // The track is one row, stretched between the arrows.
+        const ThreeSliceSkin track{.axis = ThreeSliceSkin::Axis::Vertical,
+                                   .start = {&m_up, CRect(0, 0, kWidth, kArrowHeight)},
+                                   .middle = {&m_track, CRect(0, 0, kWidth, 1)},
+                                   .end = {&m_down, CRect(0, 0, kWidth, kArrowHeight)}};
+        track.Draw(dc, CRect(0, 0, kWidth, h));
+        const ThreeSliceSkin thumb{.axis = ThreeSliceSkin::Axis::Vertical,
+                                   .start = {&m_thumbTopCap, CRect(0, 0, kWidth, kThumbCapTop)},
+                                   .middle = {&m_thumbMiddle, {}},
+                                   .end = {&m_thumbBottomCap, CRect(0, 0, kWidth, kThumbCapBottom)},
+                                   .fill = ThreeSliceSkin::Fill::Tile};
+        thumb.Draw(dc, CRect(0, m_thumbTop, kWidth, m_thumbTop + m_thumbLength));
     }
-    CClientDC window(this);
-    m_buffer.CopyTo(window, client.Width(), h);
+    m_buffer.Show(this);
 }
 
 void CSkinScrollBar::Notify(UINT code, LPARAM value)
@@ -198,7 +171,7 @@ void CSkinScrollBar::OnMouseMove(UINT flags, CPoint point)
             if (m_scroll.Contains(p)) {
                 SetPos(p);
                 Notify(SB_THUMBTRACK, p);
-                Draw();
+                Render();
             }
         }
     }
@@ -209,7 +182,7 @@ void CSkinScrollBar::OnLButtonUp(UINT flags, CPoint point)
 {
     if (m_scroll.max > 0) {
         PlaceThumbAtPosition();
-        Draw();
+        Render();
     }
     const int h = ClientHeight();
     const CRect thumb(0, m_thumbTop, kWidth, m_thumbTop + m_thumbLength);
@@ -230,21 +203,6 @@ void CSkinScrollBar::OnLButtonUp(UINT flags, CPoint point)
     }
     if (GetSafeHwnd() == nullptr)
         return;
-    Draw();
+    Render();
     CWnd::OnLButtonUp(flags, point);
-}
-
-void CSkinScrollBar::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    m_buffer.CopyTo(dc, client.Width(), client.Height());
-}
-
-void CSkinScrollBar::OnSize(UINT type, int cx, int cy)
-{
-    CWnd::OnSize(type, cx, cy);
-    m_buffer.CreateForClient(this);
-    Draw();
 }

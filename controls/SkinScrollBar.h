@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/BackBuffer.h"
+#include "controls/BufferedWnd.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/Wnd.h"
 #include "platform/base/TrackRange.h"
@@ -8,7 +8,7 @@
 // A 17-pixel vertical scroll bar drawn from skin bitmaps. It keeps a range
 // and a position and announces each arrow press, page step and thumb move
 // with WM_SKINSCROLL, sent to itself and then to its parent.
-class CSkinScrollBar : public CWnd
+class CSkinScrollBar : public CBufferedWnd<CWnd>
 {
 public:
     // wParam: an SB_ code; lParam: the position for SB_THUMBTRACK.
@@ -21,7 +21,6 @@ public:
     static constexpr int kArrowHeight = 16;
 
     CSkinScrollBar() = default;
-    ~CSkinScrollBar() override;
 
     BOOL Create(const RECT& rect, CWnd* parent);
     void SetRange(int range);
@@ -38,8 +37,6 @@ protected:
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
-    afx_msg void OnPaint();
-    afx_msg void OnSize(UINT type, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 
     void Notify(UINT code, LPARAM value);
@@ -48,7 +45,7 @@ protected:
     int Travel() const;
     void PlaceThumbAtPosition();
     void ClampThumb();
-    void Draw();
+    void Render() override;
 
     // From 0 to the range; a range of 0 scrolls nothing.
     TrackRange m_scroll;
@@ -60,7 +57,6 @@ private:
     int m_lineUnit = 1;
     int m_dragStartY = 0;
     int m_dragStartTop = 0;
-    CBackBuffer m_buffer;
     CBitmap m_up;
     CBitmap m_track;
     CBitmap m_down;

@@ -2,10 +2,8 @@
 
 #include "platform/base/Trace.h"
 
+#include "controls/ThreeSliceSkin.h"
 #include "platform/afx/Brush.h"
-#include "platform/afx/ClientDC.h"
-#include "platform/afx/PaintDC.h"
-#include "platform/afx/SelectedBitmap.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -21,19 +19,12 @@ constexpr int kBandHeight = 11;
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CSkinSlider, CSliderCtrl)
+BEGIN_MESSAGE_MAP(CSkinSlider, CBufferedWnd<CSliderCtrl>)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
-ON_WM_PAINT()
-ON_WM_SIZE()
 END_MESSAGE_MAP()
-
-CSkinSlider::~CSkinSlider()
-{
-    m_buffer.Release();
-}
 
 BOOL CSkinSlider::Create(const RECT& rect, CWnd* parent, UINT id)
 {
@@ -42,8 +33,7 @@ BOOL CSkinSlider::Create(const RECT& rect, CWnd* parent, UINT id)
         return FALSE;
     SetSkin(IDB_SLIDER_CHANNEL, IDB_SLIDER_THUMB, IDB_SLIDER_THUMB);
     m_id = static_cast<UINT>(GetDlgCtrlID());
-    m_buffer.CreateForClient(this);
-    Render();
+    ResetBuffer();
     return TRUE;
 }
 
@@ -88,24 +78,20 @@ void CSkinSlider::Render()
 {
     if (!m_buffer.IsValid() || GetSafeHwnd() == nullptr)
         return;
-    CClientDC windowDC(this);
     CDC& buffer = m_buffer.DC();
     CRect client;
     GetClientRect(&client);
     const int width = client.Width();
     buffer.FillSolidRect(&client, kBackground);
 
-    {
-        CBitmap channel;
-        channel.LoadBitmap(m_channelId);
-        CSelectedBitmap source(&buffer, channel);
-        buffer.SetStretchBltMode(COLORONCOLOR);
-        buffer.BitBlt(0, kBandTop, kCapWidth, kBandHeight, source.DC(), 0, 0, SRCCOPY);
-        buffer.StretchBlt(kCapWidth, kBandTop, width - 2 * kCapWidth, kBandHeight, source.DC(),
-                          kMiddleSource, 0, kMiddleSourceWidth, kBandHeight, SRCCOPY);
-        buffer.BitBlt(width - kCapWidth, kBandTop, kCapWidth, kBandHeight, source.DC(),
-                      kRightCapSource, 0, SRCCOPY);
-    }
+    CBitmap channel;
+    channel.LoadBitmap(m_channelId);
+    const ThreeSliceSkin band{
+        .start = {&channel, CRect(0, 0, kCapWidth, kBandHeight)},
+        .middle = {&channel,
+                   CRect(kMiddleSource, 0, kMiddleSource + kMiddleSourceWidth, kBandHeight)},
+        .end = {&channel, CRect(kRightCapSource, 0, kRightCapSource + kCapWidth, kBandHeight)}};
+    band.Draw(buffer, CRect(0, kBandTop, width, kBandTop + kBandHeight));
 
     // A pattern brush whose origin is the thumb's corner draws the thumb
     // bitmap once, unscaled, wherever the thumb stands.
@@ -116,7 +102,7 @@ void CSkinSlider::Render()
     buffer.SetBrushOrg(thumbRect.left, thumbRect.top);
     buffer.FillRect(&thumbRect, &brush);
 
-    m_buffer.CopyTo(windowDC, width, client.Height());
+    m_buffer.Show(this);
 }
 
 void CSkinSlider::OnLButtonDown(UINT, CPoint point)
@@ -173,18 +159,4 @@ void CSkinSlider::OnLButtonUp(UINT flags, CPoint point)
     }
     Render();
     CSliderCtrl::OnLButtonUp(flags, point);
-}
-
-void CSkinSlider::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    m_buffer.CopyTo(dc, client.Width(), client.Height());
-}
-
-void CSkinSlider::OnSize(UINT, int, int)
-{
-    m_buffer.CreateForClient(this);
-    Render();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/BackBuffer.h"
+#include "controls/BufferedWnd.h"
 #include "platform/afx/SliderCtrl.h"
 #include "platform/base/TrackRange.h"
 
@@ -12,11 +12,10 @@ inline constexpr UINT WM_SLIDER_CHANGED = WM_USER + 201;
 // background. The platform trackbar keeps the range and the position (read
 // it with TBM_GETPOS); this class draws and takes the mouse. A press jumps
 // the thumb to the pointer, a press on the thumb starts a drag.
-class CSkinSlider : public CSliderCtrl
+class CSkinSlider : public CBufferedWnd<CSliderCtrl>
 {
 public:
     CSkinSlider() = default;
-    ~CSkinSlider() override;
 
     // A visible child of `parent` at `rect` (parent client coordinates),
     // with the default skin.
@@ -26,7 +25,7 @@ public:
     void SetPosition(int position);
     CRect ThumbRect() const;
     // Draws the face into the back buffer and shows it at once.
-    void Render();
+    void Render() override;
 
     static constexpr int kThumbWidth = 16;
     static constexpr COLORREF kBackground = RGB(200, 200, 210);
@@ -36,8 +35,6 @@ protected:
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     afx_msg void OnMouseLeave();
-    afx_msg void OnPaint();
-    afx_msg void OnSize(UINT type, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -48,7 +45,6 @@ private:
     int PositionAt(int x) const;
     void NotifyParent(int position);
 
-    CBackBuffer m_buffer;
     UINT m_channelId = 0;
     UINT m_hotThumbId = 0;
     UINT m_normalThumbId = 0;

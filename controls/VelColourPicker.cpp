@@ -1,7 +1,7 @@
 #include "controls/VelColourPicker.h"
 
 #include "controls/ColourGridWnd.h"
-#include "platform/afx/SelectedBitmap.h"
+#include "controls/ThreeSliceSkin.h"
 #include "platform/afx/Bitmap.h"
 #include "res/ResourceIds.h"
 
@@ -78,17 +78,15 @@ void CVelColourPicker::DrawItem(LPDRAWITEMSTRUCT dis)
     const CRect item(dis->rcItem);
     const int width = item.Width();
     const int height = item.Height();
-    {
-        CBitmap face;
-        face.LoadBitmap(IDB_COMBO_FACE);
-        CSelectedBitmap source(dc, face);
-        dc->SetStretchBltMode(HALFTONE);
-        dc->BitBlt(0, 0, kLeftWidth, height, source.DC(), 0, 0, SRCCOPY);
-        dc->StretchBlt(kLeftWidth, 0, width - 30, height, source.DC(), kMiddleSource, 0,
-                       kMiddleSourceWidth, kFaceHeight, SRCCOPY);
-        dc->BitBlt(width - kRightWidth, 0, kRightWidth, height, source.DC(), kRightSource, 0,
-                   SRCCOPY);
-    }
+    CBitmap face;
+    face.LoadBitmap(IDB_COMBO_FACE);
+    // The ends are copied at the face's height; only the middle is scaled.
+    const ThreeSliceSkin skin{
+        .start = {&face, CRect(0, 0, kLeftWidth, height)},
+        .middle = {&face, CRect(kMiddleSource, 0, kMiddleSource + kMiddleSourceWidth, kFaceHeight)},
+        .end = {&face, CRect(kRightSource, 0, kRightSource + kRightWidth, height)},
+        .stretchMode = HALFTONE};
+    skin.Draw(*dc, CRect(0, 0, width, height));
     // The top entry's value is no plain colour; the fill uses its low 24 bits.
     const CRect swatch(item.left + 20, item.top + 5, item.right - 40, item.bottom - 5);
     dc->FillSolidRect(&swatch, m_colour);

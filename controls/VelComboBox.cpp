@@ -1,9 +1,7 @@
 #include "controls/VelComboBox.h"
 
-#include "platform/afx/SelectedBitmap.h"
 #include "controls/ComboDropDown.h"
-#include "platform/afx/ClientDC.h"
-#include "platform/afx/PaintDC.h"
+#include "controls/ThreeSliceSkin.h"
 #include "res/ResourceIds.h"
 
 #include <algorithm>
@@ -32,9 +30,7 @@ int AsIndex(WPARAM wp)
 
 IMPLEMENT_DYNAMIC(CVelComboBox, CWnd)
 
-BEGIN_MESSAGE_MAP(CVelComboBox, CWnd)
-ON_WM_PAINT()
-ON_WM_SIZE()
+BEGIN_MESSAGE_MAP(CVelComboBox, CBufferedWnd<CWnd>)
 ON_WM_ENABLE()
 ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEWHEEL()
@@ -61,7 +57,6 @@ CVelComboBox::CVelComboBox() = default;
 CVelComboBox::~CVelComboBox()
 {
     DiscardDropDown();
-    m_buffer.Release();
 }
 
 BOOL CVelComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -71,8 +66,7 @@ BOOL CVelComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     m_skin.LoadBitmap(IDB_COMBO_FACE);
     if (!CWnd::Create(nullptr, "", style, rect, parent, id))
         return FALSE;
-    m_buffer.CreateForClient(this);
-    DrawFace();
+    ResetBuffer();
     return TRUE;
 }
 
@@ -147,8 +141,6 @@ void CVelComboBox::DrawFace()
 
     CRect client;
     GetClientRect(&client);
-    const int w = client.Width();
-    const int h = client.Height();
     CRect text = client;
     text.right =
         client.right - 2 * ::GetSystemMetrics(SM_CXEDGE) - ::GetSystemMetrics(SM_CXHSCROLL) - 1;
@@ -159,13 +151,11 @@ void CVelComboBox::DrawFace()
     CDC& dc = m_buffer.DC();
     dc.FillSolidRect(&client, ::GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
     if (m_skin.GetSafeHandle() != nullptr) {
-        CSelectedBitmap skin(&dc, m_skin);
-        dc.SetStretchBltMode(COLORONCOLOR);
-        dc.StretchBlt(0, 0, kLeftEdgeWidth, h, skin.DC(), 0, 0, kLeftEdgeWidth, kSkinHeight,
-                      SRCCOPY);
-        dc.StretchBlt(kLeftEdgeWidth, 0, w - 30, h, skin.DC(), kMiddleColumn, 0, kMiddleWidth,
-                      kSkinHeight, SRCCOPY);
-        dc.BitBlt(w - kArrowSize, 0, kArrowSize, kArrowSize, skin.DC(), kArrowColumn, 0, SRCCOPY);
+        const ThreeSliceSkin skin{
+            .start = {&m_skin, CRect(0, 0, kLeftEdgeWidth, kSkinHeight)},
+            .middle = {&m_skin, CRect(kMiddleColumn, 0, kMiddleColumn + kMiddleWidth, kSkinHeight)},
+            .end = {&m_skin, CRect(kArrowColumn, 0, kArrowColumn + kArrowSize, kSkinHeight)}};
+        skin.Draw(dc, client);
     }
     HGDIOBJ oldFont = dc.SelectObject(::GetStockObject(DEFAULT_GUI_FONT));
     dc.SetBkMode(TRANSPARENT);
@@ -173,23 +163,7 @@ void CVelComboBox::DrawFace()
     dc.DrawText(m_currentText, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     dc.SelectObject(oldFont);
 
-    CClientDC window(this);
-    m_buffer.CopyTo(window, w, h);
-}
-
-void CVelComboBox::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    m_buffer.CopyTo(dc, client.Width(), client.Height());
-}
-
-void CVelComboBox::OnSize(UINT type, int cx, int cy)
-{
-    CWnd::OnSize(type, cx, cy);
-    m_buffer.CreateForClient(this);
-    DrawFace();
+    m_buffer.Show(this);
 }
 
 void CVelComboBox::OnEnable(BOOL enable)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/BackBuffer.h"
+#include "controls/BufferedWnd.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/Wnd.h"
 
@@ -13,7 +13,7 @@ class CComboDropDown;
 // A skinned drop-down-list combo box with its own item list. It answers the
 // platform's CB_ messages from that list and tells its parent what happens
 // with the CBN_ notifications; the list opens in a CComboDropDown.
-class CVelComboBox : public CWnd
+class CVelComboBox : public CBufferedWnd<CWnd>
 {
     DECLARE_DYNAMIC(CVelComboBox)
 
@@ -51,8 +51,6 @@ public:
     BOOL DestroyWindow() override;
 
 protected:
-    afx_msg void OnPaint();
-    afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnEnable(BOOL enable);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
@@ -81,6 +79,7 @@ private:
     // Takes the list down without telling anyone.
     void DiscardDropDown();
     void DrawFace();
+    void Render() override { DrawFace(); }
     void Notify(UINT code);
     // Makes an item current from the keyboard on the closed box.
     void StepCurrent(int index);
@@ -94,7 +93,6 @@ private:
     bool m_open = false;
     bool m_choiceMade = false;
     int m_wheel = 0;
-    CBackBuffer m_buffer;
     CBitmap m_skin;
     DWORD m_style = 0;
     CRect m_rect;

@@ -26,12 +26,13 @@ inline constexpr const char kStartFontFace[] = "Arial";
 inline constexpr COLORREF kStartBackground = RGB(0, 0, 0);
 
 // Whether a face name can go into the page's style sheet as it stands:
-// nothing in it may end the rule or the element.
+// nothing in it may end the rule or the element, or open a string or an
+// escape that would swallow the rest of the rule.
 constexpr bool IsPageSafeFaceName(std::string_view face)
 {
     for (char c : face) {
-        if (c == '<' || c == '>' || c == '{' || c == '}' || c == ';' || c == '"' ||
-            static_cast<unsigned char>(c) < 0x20)
+        if (c == '<' || c == '>' || c == '{' || c == '}' || c == ';' || c == '"' || c == '\'' ||
+            c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return false;
     }
     return true;

@@ -5,10 +5,10 @@
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,11 +86,15 @@ void RestoreDataFolder(const std::string& folder)
     {
     };
     EnsureFolder(folder + "images/");
+    // A link put in place of one of them is replaced, never followed.
+    const auto missing = [&](const std::string& path) {
+        return ::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode);
+    };
     const std::string pageTemplate = folder + "sample.txt";
-    if (::stat(pageTemplate.c_str(), &st) != 0)
+    if (missing(pageTemplate))
         WriteEmbeddedFile(IDR_PAGE_TEMPLATE, kEmbeddedFileType, pageTemplate);
     const std::string picture = folder + "images/sample.png";
-    if (::stat(picture.c_str(), &st) != 0)
+    if (missing(picture))
         WriteEmbeddedFile(IDR_SAMPLE_PICTURE, kEmbeddedFileType, picture);
 }
 
@@ -135,7 +139,7 @@ bool WriteEmbeddedFile(int id, const std::string& type, const std::string& path)
     auto bytes = res::FindEmbedded(id, type);
     if (!bytes)
         return false;
-    return WriteWholeFile(
+    return WriteOwnFile(
         path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
@@ -160,14 +164,28 @@ std::string PageTemplateFromText(std::string_view text)
 bool ReadPageTemplate(const std::string& path, std::string& pageTemplate)
 {
     pageTemplate.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Never waits on a FIFO or device put there.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
-    pageTemplate = PageTemplateFromText(text);
-    return true;
+    struct stat st;
+    std::string text;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buf[16 * 1024];
+    while (ok) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (ok)
+        pageTemplate = PageTemplateFromText(text);
+    return ok;
 }
 
 std::string EmbeddedPageTemplate()

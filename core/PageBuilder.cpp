@@ -8,6 +8,7 @@
 #include "core/output/StringSink.h"
 #include "platform/base/Utf8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -51,13 +52,13 @@ std::string HtmlEscaped(std::string_view s)
     return out;
 }
 
-std::string DisplayableText(std::string_view text)
+std::string TitleText(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const utf8::Decoded d = utf8::DecodeAt(text, i);
-        if (!d.valid || IsUnwantedControl(d.codePoint))
+        if (!d.valid || d.codePoint < 0x20 || IsUnwantedControl(d.codePoint))
             out += utf8::kReplacementBytes;
         else
             out.append(text.substr(i, d.length));
@@ -104,7 +105,8 @@ PageGeometry ComputePageGeometry(DWORD width, DWORD height, int charsPerLine, do
     if (width > 0) {
         float x = 0.0f;
         do {
-            g.columns.push_back(static_cast<DWORD>(std::floor(static_cast<double>(x))));
+            g.columns.push_back(
+                std::min(width - 1, static_cast<DWORD>(std::floor(static_cast<double>(x)))));
             x = static_cast<float>(static_cast<double>(x) + g.step);
         } while (static_cast<double>(width) > x);
     }
@@ -112,7 +114,9 @@ PageGeometry ComputePageGeometry(DWORD width, DWORD height, int charsPerLine, do
         return g;
     float y = static_cast<float>(height - 1);
     do {
-        g.rows.push_back(static_cast<DWORD>(std::floor(static_cast<double>(y))));
+        // From 2^24 rows on, a float can round past the picture's last row.
+        g.rows.push_back(
+            std::min(height - 1, static_cast<DWORD>(std::floor(static_cast<double>(y)))));
         const float next = static_cast<float>(static_cast<double>(y) - g.rowStep);
         if (next == y) {
             // Far up a very tall picture the step is below the float's

@@ -26,9 +26,9 @@ std::string HtmlColour(COLORREF colour);
 // A text the page shows as typed, never as markup.
 void AppendHtmlEscaped(std::string& out, std::string_view text);
 std::string HtmlEscaped(std::string_view text);
-// The text with invalid bytes and control characters other than tab, CR and
-// LF as U+FFFD.
-std::string DisplayableText(std::string_view text);
+// A title is one line: every control character, line breaks and tabs too,
+// and every invalid byte become U+FFFD.
+std::string TitleText(std::string_view text);
 // The characters that paint the cells, in turn: one visible character
 // (grapheme cluster) each, a control character (always a cluster of its own)
 // shown as U+FFFD.

@@ -143,6 +143,27 @@ bool Replace(const std::string& path, const std::string& target, const struct st
     return true;
 }
 
+// The descriptor a name stands for, when it names one of ours.
+std::optional<int> NamedDescriptor(const std::string& path)
+{
+    if (path == "/dev/stdout")
+        return STDOUT_FILENO;
+    if (path == "/dev/stderr")
+        return STDERR_FILENO;
+    for (std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (!path.starts_with(prefix) || path.size() == prefix.size())
+            continue;
+        int fd = 0;
+        for (size_t i = prefix.size(); i < path.size(); ++i) {
+            if (path[i] < '0' || path[i] > '9' || fd > 100000)
+                return std::nullopt;
+            fd = fd * 10 + (path[i] - '0');
+        }
+        return fd;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string ToCrLf(std::string_view page)
@@ -190,6 +211,19 @@ bool WriteFileFrom(const std::string& path, const FileProducer& produce, std::st
             *error = sentence;
         return false;
     };
+    if (const std::optional<int> fd = NamedDescriptor(path)) {
+        struct stat st;
+        if (::fstat(*fd, &st) != 0)
+            return fail(Why("Cannot write", path, errno));
+        for (const FileId& input : inputs) {
+            if (input == FileId{st.st_dev, st.st_ino})
+                return fail("Cannot write \"" + path +
+                            "\": it is a file the page is made from, which would be lost.");
+        }
+        if (int err = WriteAll(*fd, bytes))
+            return fail(Why("Cannot write", path, err));
+        return true;
+    }
     const std::string target = FollowLinks(path);
     if (target.empty())
         return fail(Why("Cannot write", path, errno));
@@ -234,4 +268,27 @@ bool WritePageFile(const std::string& path, std::string_view page, std::string* 
                    std::span<const FileId> inputs)
 {
     return WriteWholeFile(path, ToCrLf(page), error, inputs);
+}
+
+bool WriteOwnFile(const std::string& path, std::string_view bytes, std::string* error)
+{
+    std::string why;
+    struct stat st;
+    const bool there = ::lstat(path.c_str(), &st) == 0;
+    if (!there && errno != ENOENT)
+        why = Why("Cannot write", path, errno);
+    else if (there && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        why = "Cannot write \"" + path + "\": it is not a regular file.";
+    else if (Replace(path, path, there && S_ISREG(st.st_mode) ? &st : nullptr, bytes, why))
+        return true;
+    if (error != nullptr)
+        *error = why;
+    return false;
+}
+
+bool IsBlockingTarget(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 &&
+           (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
 }

@@ -35,6 +35,10 @@ bool WritePageFile(const std::string& path, std::string_view page, std::string* 
 // keeping the old file's permission bits; a character device or FIFO is
 // written straight; a file the user may not write, anything else that is not
 // a regular file, and any of `inputs` are refused.
+// /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are written
+// through the open descriptor as it is: appending where it appends, into
+// pipes and terminals, never replaced. Replacing a regular file breaks its
+// hard links and gives it the writer as owner where the old owner cannot be kept.
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                     std::span<const FileId> inputs = {});
 
@@ -47,3 +51,12 @@ using FileProducer = std::function<int(int fd, std::string& why)>;
 // that was there is replaced only once `produce` has succeeded.
 bool WriteFileFrom(const std::string& path, const FileProducer& produce,
                    std::string* error = nullptr, std::span<const FileId> inputs = {});
+
+// Replaces one of the program's own files by name: a symbolic link there is
+// replaced by the file and its target left alone; a FIFO, device or folder
+// there is refused, so the program never waits on a file.
+bool WriteOwnFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
+// Whether writing `path` could wait on a reader or a device (a FIFO or a
+// device there, links followed).
+bool IsBlockingTarget(const std::string& path);

@@ -1,8 +1,7 @@
 #include "crop/CropDlg.h"
 
+#include "controls/ThreeSliceSkin.h"
 #include "platform/afx/Bitmap.h"
-#include "platform/afx/ClientDC.h"
-#include "platform/afx/PaintDC.h"
 #include "platform/base/RectApi.h"
 #include "platform/winsys/DialogTemplate.h"
 
@@ -119,21 +118,15 @@ void CCropDlg::PaintSkin()
     CRect client;
     GetClientRect(&client);
     const int w = client.Width(), h = client.Height();
-    {
-        CBitmap skin;
-        skin.LoadBitmap(IDB_CROP_FACE);
-        CDC skinDC;
-        skinDC.CreateCompatibleDC(&buffer);
-        CBitmap* old = skinDC.SelectObject(&skin);
-        buffer.SetStretchBltMode(HALFTONE);
-        buffer.StretchBlt(0, 0, w, kSkinTitleRows, &skinDC, 0, 0, kSkinWidth, kSkinTitleRows,
-                          SRCCOPY);
-        buffer.StretchBlt(0, kSkinTitleRows, w, h - 2 * kSkinTitleRows, &skinDC, 0, kSkinBodyTop,
-                          kSkinWidth, kSkinBodyRows, SRCCOPY);
-        buffer.StretchBlt(0, h - kSkinBottomRows, w, kSkinBottomRows, &skinDC, 0, kSkinBottomTop,
-                          kSkinWidth, kSkinBottomRows, SRCCOPY);
-        skinDC.SelectObject(old);
-    }
+    CBitmap face;
+    face.LoadBitmap(IDB_CROP_FACE);
+    const ThreeSliceSkin skin{
+        .axis = ThreeSliceSkin::Axis::Vertical,
+        .start = {&face, CRect(0, 0, kSkinWidth, kSkinTitleRows)},
+        .middle = {&face, CRect(0, kSkinBodyTop, kSkinWidth, kSkinBodyTop + kSkinBodyRows)},
+        .end = {&face, CRect(0, kSkinBottomTop, kSkinWidth, kSkinBottomTop + kSkinBottomRows)},
+        .stretchMode = HALFTONE};
+    skin.Draw(buffer, CRect(0, 0, w, h));
 
     // The title twice: a white copy a pixel right and down shows as a
     // highlight under the black one.
@@ -148,16 +141,12 @@ void CCropDlg::PaintSkin()
     buffer.DrawText(title, &titleRect, DT_LEFT | DT_TOP);
     buffer.SelectObject(oldFont);
 
-    CClientDC dc(this);
-    m_buffer.CopyTo(dc, w, h);
+    m_buffer.Show(this);
 }
 
 void CCropDlg::OnPaint()
 {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    m_buffer.CopyTo(dc, client.Width(), client.Height());
+    m_buffer.Paint(this);
 }
 
 void CCropDlg::OnLButtonDown(UINT flags, CPoint point)

@@ -3,7 +3,6 @@
 #include "core/PictureFit.h"
 #include "platform/afx/Brush.h"
 #include "platform/afx/ClientDC.h"
-#include "platform/afx/PaintDC.h"
 #include "platform/gdi/GdiPlus.h"
 
 #include <algorithm>
@@ -48,18 +47,15 @@ void Span(int pointer, int anchor, int low, int high, LONG& first, LONG& second)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CCropView, CWnd)
+BEGIN_MESSAGE_MAP(CCropView, CBufferedWnd<CWnd>)
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
-ON_WM_PAINT()
-ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CCropView::~CCropView()
 {
-    m_buffer.Release();
     m_scaled.Release();
 }
 
@@ -76,8 +72,7 @@ BOOL CCropView::Create(const RECT& rect, CWnd* parent, UINT id)
     m_handles.fill(CRect(0, 0, 0, 0));
     if (!CWnd::Create(nullptr, "", WS_CHILD | WS_VISIBLE, rect, parent, id))
         return FALSE;
-    m_buffer.CreateForClient(this);
-    Render();
+    ResetBuffer();
     return TRUE;
 }
 
@@ -247,8 +242,7 @@ void CCropView::Render()
         // A frame that could not be drawn is not shown; the next one may be.
         return;
     }
-    CClientDC dc(this);
-    m_buffer.CopyTo(dc, client.Width(), client.Height());
+    m_buffer.Show(this);
 }
 
 // ---- pointer ----------------------------------------------------------------------
@@ -397,20 +391,6 @@ void CCropView::OnLButtonUp(UINT, CPoint)
 }
 
 // ---- window messages --------------------------------------------------------------
-
-void CCropView::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    m_buffer.CopyTo(dc, client.Width(), client.Height());
-}
-
-void CCropView::OnSize(UINT, int, int)
-{
-    m_buffer.CreateForClient(this);
-    Render();
-}
 
 BOOL CCropView::OnEraseBkgnd(CDC*)
 {

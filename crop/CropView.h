@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/BackBuffer.h"
+#include "controls/BufferedWnd.h"
 #include "core/CxImage.h"
 #include "platform/afx/Wnd.h"
 
@@ -10,7 +10,7 @@
 // the selection framed and marked with handles. Dragging inside moves the
 // selection, dragging a handle resizes it; it never leaves the picture. With
 // the aspect locked only the corner handles work and the proportions hold.
-class CCropView : public CWnd
+class CCropView : public CBufferedWnd<CWnd>
 {
 public:
     CCropView() = default;
@@ -25,7 +25,7 @@ public:
     // Locks the selection to aw : ah and starts it afresh; 0 for either
     // unlocks and keeps the selection.
     void SetAspect(float aw, float ah);
-    void Render();
+    void Render() override;
     // The selection in picture pixels.
     void GetImageRect(int& left, int& top, int& right, int& bottom) const;
 
@@ -45,8 +45,6 @@ protected:
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
-    afx_msg void OnPaint();
-    afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     DECLARE_MESSAGE_MAP()
 
@@ -60,7 +58,6 @@ private:
     bool PrepareScaledPicture();
     void Draw(CDC& dc, int width, int height);
 
-    CBackBuffer m_buffer;
     const CxImage* m_image = nullptr;
     CRect m_selection;
     CRect m_imageRect;

@@ -17,7 +17,7 @@ CLegacyPageWriter::CLegacyPageWriter(CByteSink& sink, const ConversionSettings& 
                                      std::string footerLink)
     : CBufferedCellWriter(sink), m_background(HtmlColour(settings.backgroundColour)),
       m_fontSize(std::to_string(settings.fontSizePx) + "px"), m_fontFace(settings.fontFace),
-      m_title(HtmlEscaped(DisplayableText(imageName))), m_template(std::move(pageTemplate)),
+      m_title(HtmlEscaped(TitleText(imageName))), m_template(std::move(pageTemplate)),
       m_footerLink(std::move(footerLink))
 {
     const size_t first = m_template.find(kArt);

@@ -100,7 +100,7 @@ void CModernPageWriter::End()
         m_out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                  "<title>";
-        m_out += HtmlEscaped(DisplayableText(m_title));
+        m_out += HtmlEscaped(TitleText(m_title));
         m_out += "</title>\n";
     }
     // The block shrinks to its widest row and centres the others on it, as

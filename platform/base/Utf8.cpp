@@ -99,33 +99,42 @@ std::vector<std::string_view> SplitGraphemes(std::string_view text)
 {
     std::vector<std::string_view> clusters;
     std::size_t start = 0;      // first byte of the cluster being gathered
+    std::size_t kept = 0;       // end of its kept part
+    std::size_t count = 0;      // code points kept
     char32_t previous = 0;      // its last code point
     bool open = false;          // a valid cluster is being gathered
     utf8proc_int32_t state = 0; // the segmentation rules' memory (emoji, flags)
-    const auto close = [&](std::size_t end) {
+    const auto close = [&]() {
         if (open)
-            clusters.push_back(text.substr(start, end - start));
+            clusters.push_back(text.substr(start, kept - start));
         open = false;
     };
     for (std::size_t i = 0; i < text.size();) {
         const Decoded d = DecodeAt(text, i);
         if (!d.valid) {
-            close(i);
+            close();
             clusters.push_back(kReplacementBytes);
             state = 0;
         } else if (!open || (previous == U'\r' && d.codePoint == U'\n') ||
                    utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
                                                     static_cast<utf8proc_int32_t>(d.codePoint),
                                                     &state)) {
-            close(i);
+            close();
             start = i;
+            kept = i;
+            count = 0;
             open = true;
         }
-        if (d.valid)
+        if (d.valid) {
             previous = d.codePoint;
+            if (count < kMaxClusterCodePoints) {
+                kept = i + d.length;
+                ++count;
+            }
+        }
         i += d.length;
     }
-    close(text.size());
+    close();
     return clusters;
 }
 

@@ -34,8 +34,13 @@ std::string MakeValid(std::string_view text);
 // The visible characters (extended grapheme clusters: a letter with its
 // accents, an emoji with its modifiers) as views into `text`; each invalid
 // byte is a cluster of its own, a view of kReplacementBytes. A CR LF line
-// break stays two characters, as the text box counts it.
+// break stays two characters, as the text box counts it. A cluster keeps at
+// most kMaxClusterCodePoints code points; the rest of it is dropped, so one
+// character of endless accents cannot make every cell of a page endless.
 std::vector<std::string_view> SplitGraphemes(std::string_view text);
+// A starter and 30 marks after it, the usual stream-safe bound; the longest
+// emoji sequences in use have about a third of that.
+constexpr std::size_t kMaxClusterCodePoints = 31;
 // Number of characters, an invalid byte counting as one.
 std::size_t CharacterCount(std::string_view text);
 // Byte offset of character `index` (clamped to the end).

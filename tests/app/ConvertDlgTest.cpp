@@ -702,14 +702,13 @@ TEST(ConvertDlgLoad, UndecodableFileIsReportedAndNothingIsConverted)
     p.Click(CConvertDlg::IDC_REFRESH_PAGE);
     EXPECT_EQ(p.PageOnDisk(), before);
 
-    // Save HTML still has a path: it offers the failed file's name and
-    // writes the last page there.
-    fixtures::TempDir out;
-    p.h.AnswerFileDialog({out.path() + "saved"});
+    // Save HTML says there is no picture rather than save the one before
+    // under the damaged file's name.
     p.Click(CConvertDlg::IDC_SAVE_HTML);
-    ASSERT_EQ(p.h.FileDialogs().size(), 2u);
-    EXPECT_EQ(p.h.FileDialogs()[1].initialName, "broken");
-    EXPECT_EQ(fixtures::ReadFile(out.path() + "saved.html"), ToCrLf(lastPage));
+    EXPECT_EQ(p.h.FileDialogs().size(), 1u);
+    ASSERT_EQ(p.h.MessageBoxes().size(), 2u);
+    EXPECT_NE(p.h.MessageBoxes()[1].text.find("no picture to save"), std::string::npos);
+    EXPECT_NE(p.h.MessageBoxes()[1].text.find("broken"), std::string::npos);
 
     // Crop Image reloads the file, which fails again, and stops there: the
     // reason is shown and no crop dialog opens.
@@ -720,8 +719,8 @@ TEST(ConvertDlgLoad, UndecodableFileIsReportedAndNothingIsConverted)
     });
     p.Click(CConvertDlg::IDC_CROP_IMAGE);
     EXPECT_FALSE(cropOpened);
-    ASSERT_EQ(p.h.MessageBoxes().size(), 2u);
-    EXPECT_EQ(p.h.MessageBoxes()[1].text, p.h.MessageBoxes()[0].text);
+    ASSERT_EQ(p.h.MessageBoxes().size(), 3u);
+    EXPECT_EQ(p.h.MessageBoxes()[2].text, p.h.MessageBoxes()[0].text);
     EXPECT_EQ(p.dialog.Panel().GetPicture(), nullptr);
 }
 
@@ -1031,6 +1030,7 @@ TEST(ConvertDlgDataFolder, UnwritablePageNeitherCrashesNorLosesTheLastPage)
     ::chmod(p.data.c_str(), 0555);
     ::chmod((fallback + "/varnolite/Data").c_str(), 0555);
 
+    const size_t navigations = p.h.Navigations().size();
     p.TypeText("W");
     p.Click(CConvertDlg::IDC_REFRESH_PAGE);
     EXPECT_EQ(Count(p.dialog.lastPage, ">W</Font>"), 38u * 105u) << "the page is kept in memory";
@@ -1038,6 +1038,14 @@ TEST(ConvertDlgDataFolder, UnwritablePageNeitherCrashesNorLosesTheLastPage)
         EXPECT_EQ(p.PageOnDisk(), before) << "the old page is left whole";
     }
     EXPECT_TRUE(::IsWindow(p.dialog.m_hWnd));
+    // Said with the folder and the reason; the preview stays on the last good page.
+    ASSERT_EQ(p.h.MessageBoxes().size(), 1u);
+    const std::string& said = p.h.MessageBoxes()[0].text;
+    EXPECT_TRUE(said.find("data folder " + p.data) != std::string::npos ||
+                said.find("data folder " + fallback + "/varnolite/Data/") != std::string::npos)
+        << said;
+    EXPECT_NE(p.h.MessageBoxes()[0].text.find("Cannot write"), std::string::npos);
+    EXPECT_EQ(p.h.Navigations().size(), navigations);
 
     fixtures::TempDir out;
     p.h.AnswerFileDialog({out.path() + "rescued.html"});
@@ -1045,6 +1053,75 @@ TEST(ConvertDlgDataFolder, UnwritablePageNeitherCrashesNorLosesTheLastPage)
     EXPECT_EQ(Count(fixtures::ReadFile(out.path() + "rescued.html"), ">W</Font>"), 38u * 105u);
     ::chmod(p.data.c_str(), 0755);
     ::chmod((fallback + "/varnolite/Data").c_str(), 0755);
+}
+
+// ---- hostile files and sizes ----------------------------------------------------------------
+
+TEST(ConvertDlgHostile, LinksInTheDataFolderAreReplacedNotFollowed)
+{
+    RUN_IN_FRESH_FOLDER();
+    const std::string folder = GetExecutableDir();
+    const std::string data = folder + "Data/";
+    fs::create_directories(data + "images");
+    fixtures::TempDir elsewhere;
+    const std::string precious = elsewhere.Write("precious.txt", std::string("keep me"));
+    const std::string notThere = elsewhere.path() + "not-there.png";
+    for (const char* name : {"sample.txt", "sample.html"})
+        fs::create_symlink(precious, data + name);
+    fs::create_symlink(notThere, data + "images/sample.png");
+
+    Program p;
+    EXPECT_EQ(fixtures::ReadFile(precious), "keep me");
+    EXPECT_FALSE(Exists(notThere));
+    for (const char* name : {"sample.txt", "sample.html", "images/sample.png"})
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data + name))) << name;
+    EXPECT_EQ(fixtures::ReadFile(data + "sample.txt"), Embedded(IDR_PAGE_TEMPLATE));
+    EXPECT_EQ(p.PageOnDisk(), ToCrLf(p.dialog.lastPage));
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
+}
+
+TEST(ConvertDlgHostile, FifosAreRefusedWithoutWaiting)
+{
+    RUN_IN_FRESH_FOLDER();
+    const std::string data = GetExecutableDir() + "Data/";
+    fs::create_directories(data + "images");
+    ASSERT_EQ(::mkfifo((data + "sample.html").c_str(), 0600), 0);
+    // Were anything to wait on the FIFO, the test would hang here.
+    Program p;
+    EXPECT_TRUE(fs::is_fifo(data + "sample.html"));
+    ASSERT_EQ(p.h.MessageBoxes().size(), 1u);
+    EXPECT_NE(p.h.MessageBoxes()[0].text.find("not a regular file"), std::string::npos);
+
+    fixtures::TempDir out;
+    ASSERT_EQ(::mkfifo((out.path() + "pipe.html").c_str(), 0600), 0);
+    p.h.AnswerFileDialog({out.path() + "pipe.html"});
+    p.Click(CConvertDlg::IDC_SAVE_HTML);
+    ASSERT_EQ(p.h.MessageBoxes().size(), 2u);
+    EXPECT_NE(p.h.MessageBoxes()[1].text.find("pipe.html"), std::string::npos);
+    EXPECT_NE(p.h.MessageBoxes()[1].text.find("not a regular file"), std::string::npos);
+}
+
+TEST(ConvertDlgHostile, PageTooTallIsRefusedBeforeAnythingIsBuilt)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    const std::string before = p.PageOnDisk();
+    const std::string lastPage = p.dialog.lastPage;
+    const size_t navigations = p.h.Navigations().size();
+    fixtures::TempDir pictures;
+    // 1 pixel wide: every pixel is a column and every second one a row.
+    const std::string tall =
+        pictures.Write("tall.png", fixtures::EncodePng(fixtures::Solid(1, 50000, {200, 0, 0, 255}),
+                                                       fixtures::PngKind::Rgb));
+    p.h.AnswerFileDialog({tall});
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+    ASSERT_EQ(p.h.MessageBoxes().size(), 1u);
+    const std::string& text = p.h.MessageBoxes()[0].text;
+    EXPECT_NE(text.find("25000 rows"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::to_string(kMaxPageRows)), std::string::npos) << text;
+    EXPECT_EQ(p.dialog.lastPage, lastPage);
+    EXPECT_EQ(p.PageOnDisk(), before);
+    EXPECT_EQ(p.h.Navigations().size(), navigations);
 }
 
 // ---- keyboard, caption buttons, closing -----------------------------------------------------

@@ -124,6 +124,8 @@ TEST(ConverterCli, BadRequestsGetOneLineAndWriteNothing)
         {"--text-file", dir.path() + "none.txt"},
         {"--text", "a", "--text-file", latin1},
         {"--font", "x</style><script>"},
+        {"--font", "x'y\\"},
+        {"--font", "a\\62 c"},
         {"--chars"},
         {"--html", "plain"},
         {"--scale", "5"},
@@ -408,4 +410,126 @@ TEST(ConverterCli, TerminalTextPaintsTheSameGrid)
     EXPECT_EQ(resets, htmlRows);
     EXPECT_TRUE(ansi.out.ends_with("\x1b[0m\n"));
     EXPECT_EQ(Convert({"--format", "pdf"}).status, 1);
+}
+
+TEST(ConverterCli, HostileTextAndNamesStayInTheirPlace)
+{
+    TempDir dir;
+    const auto png = EncodePng(PhotoLike(60, 40), PngKind::Rgb);
+    const std::string picture = dir.Write("pic.png", png);
+    const std::string oddName = dir.Write("bad\n\x1b[31mname.png", png);
+    std::string accents = "a";
+    for (int i = 0; i < 500000; ++i)
+        accents += "\xCC\x81";
+    const std::string endless = dir.Write("accents.txt", accents);
+    const std::string bom = dir.Write("bom.txt", std::string("\xEF\xBB\xBF"
+                                                             "ab"));
+    static const std::regex cell("<Font color=#[0-9A-F]{6}>([^<]*)</Font>");
+    const auto cells = [](const std::string& page) {
+        std::vector<std::string> out;
+        for (std::sregex_iterator it(page.begin(), page.end(), cell), end; it != end; ++it)
+            out.push_back((*it)[1].str());
+        return out;
+    };
+    const size_t plainCells = cells(Convert({picture}).out).size();
+    ASSERT_GT(plainCells, 100u);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> inPage; // each must be there
+        std::vector<std::string> notInPage;
+        std::string firstCells; // the first three cells' characters
+    };
+    const std::string capped = accents.substr(0, 1 + 2 * 30);
+    const Case cases[] = {
+        {"one endless character",
+         {picture, "--text-file", endless},
+         {},
+         {},
+         capped + capped + capped},
+        {"byte-order mark", {picture, "--text-file", bom}, {}, {"\xEF\xBB\xBF"}, "aba"},
+        {"face naming the art",
+         {picture, "--font", "##ASCII"},
+         {"FONT-FAMILY: ##ASCII }"},
+         {},
+         "TYP"},
+        {"face naming the title",
+         {picture, "--font", "##IMAGE"},
+         {"FONT-FAMILY: ##IMAGE }", "<title>pic</title>"},
+         {},
+         "TYP"},
+        {"text naming the title",
+         {picture, "--text", "##IMAGE"},
+         {"<title>pic</title>"},
+         {},
+         "##I"},
+        {"control characters in the name",
+         {oddName},
+         {"<title>bad\uFFFD\uFFFD[31mname</title>"},
+         {"\x1b"},
+         "TYP"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = Convert(c.args);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        const std::vector<std::string> got = cells(r.out);
+        EXPECT_EQ(got.size(), plainCells) << c.name;
+        ASSERT_GE(got.size(), 3u) << c.name;
+        EXPECT_EQ(got[0] + got[1] + got[2], c.firstCells) << c.name;
+        for (const std::string& want : c.inPage)
+            EXPECT_NE(r.out.find(want), std::string::npos) << c.name << ": " << want;
+        for (const std::string& unwanted : c.notInPage)
+            EXPECT_EQ(r.out.find(unwanted), std::string::npos) << c.name;
+        // No cell holds more than a bounded character, so the page is bounded by its cells.
+        EXPECT_LT(r.out.size(), 8192 + got.size() * (27 + 31 * 4)) << c.name;
+    }
+
+    // A name cannot reach the terminal as escape sequences.
+    RunResult r = Convert({dir.path() + "no\x1b[2J\nfile.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no\\x1B[2J\\nfile.png"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(ConverterCli, DescriptorNamesWriteThroughTheOpenDescriptor)
+{
+    TempDir dir;
+    const std::string picture = dir.Write("pic.png", EncodePng(PhotoLike(60, 40), PngKind::Rgb));
+    const std::string page = Convert({picture}).out;
+    ASSERT_FALSE(page.empty());
+    const std::string log = dir.path() + "log.txt";
+    struct Case
+    {
+        const char* output;
+        const char* redirect; // the shell's, around the converter
+    };
+    const Case cases[] = {
+        {"/dev/stdout", ">> LOG"},     {"-", ">> LOG"},
+        {"/dev/stderr", "2>> LOG"},    {"/dev/fd/3", "3>> LOG"},
+        {"/proc/self/fd/1", ">> LOG"}, {"/dev/stdout", "| cat >> LOG"},
+        {"/dev/fd/1", "| cat >> LOG"},
+    };
+    for (const Case& c : cases) {
+        {
+            std::FILE* f = std::fopen(log.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fputs("old line\n", f);
+            std::fclose(f);
+        }
+        std::string redirect = c.redirect;
+        redirect.replace(redirect.find("LOG"), 3, Quote(log));
+        const std::string cmd = "timeout 20 " + Quote(VARNOLITE_CONVERT) + " " + Quote(picture) +
+                                " -o " + Quote(c.output) + " " + redirect;
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << c.output << " " << c.redirect;
+        EXPECT_TRUE(ReadFile(log) == "old line\n" + page) << c.output << " " << c.redirect;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos);
+    }
+    // A descriptor that is not open is an error, not a file of that name.
+    RunResult closed = Convert({picture, "-o", "/dev/fd/9"});
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_NE(closed.err.find("/dev/fd/9"), std::string::npos) << closed.err;
 }

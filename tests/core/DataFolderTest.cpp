@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace fixtures;
 namespace fs = std::filesystem;
@@ -202,4 +203,42 @@ TEST(PageFile, FailureIsReportedAndLosesNothing)
     error.clear();
     EXPECT_FALSE(WritePageFile(dir.path() + "missing/page.html", "x\n", &error));
     EXPECT_NE(error.find("missing/page.html"), std::string::npos) << error;
+}
+
+TEST(PageFile, OwnFilesAreReplacedByNameAndNeverWaitedOn)
+{
+    TempDir dir;
+    const std::string precious = dir.Write("precious.txt", std::string("keep me"));
+    struct Case
+    {
+        const char* name;
+        bool written;
+    };
+    const std::string link = dir.path() + "link", dangling = dir.path() + "dangling",
+                      fifo = dir.path() + "fifo", folder = dir.path() + "folder";
+    fs::create_symlink(precious, link);
+    fs::create_symlink(dir.path() + "nowhere", dangling);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    for (const std::string& path : {link, dangling, dir.path() + "new"}) {
+        std::string error;
+        EXPECT_TRUE(WriteOwnFile(path, "page", &error)) << path << ": " << error;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << path;
+        EXPECT_EQ(ReadFile(path), "page");
+    }
+    EXPECT_EQ(ReadFile(precious), "keep me");
+    EXPECT_FALSE(fs::exists(dir.path() + "nowhere"));
+    // A FIFO with no reader would block an open for writing or reading.
+    for (const std::string& path : {fifo, folder}) {
+        std::string error;
+        EXPECT_FALSE(WriteOwnFile(path, "page", &error)) << path;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
+    std::string pageTemplate = "x";
+    EXPECT_FALSE(ReadPageTemplate(fifo, pageTemplate));
+    EXPECT_TRUE(pageTemplate.empty());
+    EXPECT_TRUE(IsBlockingTarget(fifo));
+    EXPECT_TRUE(IsBlockingTarget("/dev/null"));
+    EXPECT_FALSE(IsBlockingTarget(precious));
+    EXPECT_FALSE(IsBlockingTarget(dir.path() + "absent"));
 }

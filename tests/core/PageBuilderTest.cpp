@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 using namespace fixtures;
@@ -126,6 +127,27 @@ TEST(PageGeometry, NarrowPictureIsSampledAtEveryPixelOnce)
         EXPECT_EQ(g.columns[x], x);
 }
 
+TEST(PageGeometry, SamplesStayInsideHugePictures)
+{
+    struct Case
+    {
+        DWORD width, height;
+        int aspectPos;
+    };
+    // Past 2^24 a float cannot hold every row or column number.
+    const Case cases[] = {
+        {1, 16777220, 0}, {2, 16777222, 0}, {16777219, 1, 50}, {16777221, 2, 0}, {128, 94, 50},
+    };
+    for (const Case& c : cases) {
+        const PageGeometry g = ComputePageGeometry(c.width, c.height, 120,
+                                                   ConversionSettings::AspectFactor(c.aspectPos));
+        ASSERT_FALSE(g.rows.empty());
+        EXPECT_LT(*std::max_element(g.rows.begin(), g.rows.end()), c.height)
+            << c.width << " x " << c.height;
+        EXPECT_LT(*std::max_element(g.columns.begin(), g.columns.end()), c.width);
+    }
+}
+
 TEST(BuildPage, SamplePageAtStartUpSettings)
 {
     CxImage sample = SamplePicture();
@@ -172,6 +194,15 @@ TEST(BuildPage, SettingsAreSubstituted)
 
     s.fontFace.clear(); // a face that matched no list entry
     EXPECT_NE(Build(SolidImage(10, 10, {}), s).find("<style>13px </style>"), std::string::npos);
+
+    // What is put in is never filled again, whatever it looks like.
+    s.fontFace = "##ASCII ##IMAGE";
+    s.text = "##8px";
+    page = Build(SolidImage(10, 10, {}), s, "##bgColor##Arial");
+    EXPECT_NE(page.find("<style>13px ##ASCII ##IMAGE</style>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<title>##bgColor##Arial</title>"), std::string::npos) << page;
+    EXPECT_EQ(CellText(page).substr(0, 10), "##8px##8px");
+    EXPECT_EQ(page.find("13px##8px"), std::string::npos);
 }
 
 TEST(BuildPage, TextBecomesTheCells)
@@ -249,8 +280,10 @@ TEST(BuildPage, TitleIsValidTextWithoutControlCharacters)
     ConversionSettings s;
     const std::string page = Build(SolidImage(8, 8, {}), s,
                                    "a\xff\x01"
-                                   "b\tc\x7f");
-    EXPECT_NE(page.find("<title>a\uFFFD\uFFFDb\tc\uFFFD</title>"), std::string::npos) << page;
+                                   "b\tc\x7f\nd\r\x1b[2J");
+    EXPECT_NE(page.find("<title>a\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd\uFFFD\uFFFD[2J</title>"),
+              std::string::npos)
+        << page;
 }
 
 TEST(BuildPage, StreamShorterThanTheCellsKeepsRepeating)

@@ -31,6 +31,13 @@ TEST(Utf8, GraphemesKeepEachVisibleCharacterWhole)
         "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
     const std::string france = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";
     const std::string germany = "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";
+    const auto repeat = [](const std::string& s, size_t n) {
+        std::string out;
+        for (size_t i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const std::string acute = "\xCC\x81", zwj = "\xE2\x80\x8D";
     const std::vector<GraphemeCase> cases = {
         {"ascii", "Ab c", {"A", "b", " ", "c"}},
         {"combining accent", "e\xCC\x81x", {"e\xCC\x81", "x"}},
@@ -43,6 +50,14 @@ TEST(Utf8, GraphemesKeepEachVisibleCharacterWhole)
         {"past U+10FFFF", "\xF4\x90\x80\x80", {kFffd, kFffd, kFffd, kFffd}},
         {"cut off", "a\xE2\x82", {"a", kFffd, kFffd}},
         {"accent after bad byte starts its own", "\xFF\xCC\x81", {kFffd, "\xCC\x81"}},
+        {"30 accents kept", "a" + repeat(acute, 30) + "b", {"a" + repeat(acute, 30), "b"}},
+        {"endless accents capped",
+         "a" + repeat(acute, 100000) + "b",
+         {"a" + repeat(acute, 30), "b"}},
+        {"endless joiners capped", "x" + repeat(zwj, 5000), {"x" + repeat(zwj, 30)}},
+        {"cap per cluster",
+         repeat("e" + repeat(acute, 40), 2),
+         {"e" + repeat(acute, 30), "e" + repeat(acute, 30)}},
     };
     for (const GraphemeCase& c : cases)
         EXPECT_EQ(Clusters(c.text), c.clusters) << c.name;
