@@ -220,8 +220,8 @@ bool WriteFileFrom(const std::string& path, const FileProducer& produce, std::st
                 return fail("Cannot write \"" + path +
                             "\": it is a file the page is made from, which would be lost.");
         }
-        if (int err = WriteAll(*fd, bytes))
-            return fail(Why("Cannot write", path, err));
+        if (int err = produce(*fd, why))
+            return fail(err > 0 ? Why("Cannot write", path, err) : why);
         return true;
     }
     const std::string target = FollowLinks(path);
@@ -279,7 +279,9 @@ bool WriteOwnFile(const std::string& path, std::string_view bytes, std::string* 
         why = Why("Cannot write", path, errno);
     else if (there && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
         why = "Cannot write \"" + path + "\": it is not a regular file.";
-    else if (Replace(path, path, there && S_ISREG(st.st_mode) ? &st : nullptr, bytes, why))
+    else if (Replace(
+                 path, path, there && S_ISREG(st.st_mode) ? &st : nullptr,
+                 [bytes](int fd, std::string&) { return WriteAll(fd, bytes); }, why))
         return true;
     if (error != nullptr)
         *error = why;

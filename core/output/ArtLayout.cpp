@@ -43,15 +43,14 @@ CArtLayout::CArtLayout(const ConversionSettings& settings)
     m_pango->fontMap.reset(pango_cairo_font_map_new());
     m_pango->context.reset(pango_font_map_create_context(m_pango->fontMap.get()));
     PangoContext* context = m_pango->context.get();
-    // Outlines unhinted at their true size; each glyph placed at a whole
-    // pixel, as the preview's browser places them.
+    // Glyphs placed at their true advances, as an SVG renderer places them.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(context, TRUE);
+    pango_context_set_round_glyph_positions(context, FALSE);
 
     m_pango->font.reset(pango_font_description_new());
     PangoFontDescription* font = m_pango->font.get();
