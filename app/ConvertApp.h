@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/gdi/GdiPlus.h"
 #include "platform/afx/WinApp.h"
+#include "platform/gdi/GdiPlus.h"
 
+// Name: the application ("App") of the picture converter.
 // The application: prepares the libraries the main window needs, runs the
 // main window modally and ends the program when it closes.
 class CConvertApp : public CWinApp

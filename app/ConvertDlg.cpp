@@ -119,10 +119,9 @@ constexpr std::array<char, 22> kLinkCharacters{'a', 'v', 't', '/', 'r', 'r', '/'
 constexpr std::array<int, 22> kLinkPositions{10, 9,  3,  22, 11, 20, 8,  19, 7,  17, 15,
                                              6,  16, 21, 1,  12, 18, 14, 2,  13, 5,  4};
 
-// The product's name and "V" followed by its version.
 std::string WindowTitle()
 {
-    return std::string(kProductName) + " V" + kProductVersion;
+    return kWindowTitle;
 }
 
 // Load Image's filter: the formats the dialog has always offered, together
@@ -554,7 +553,8 @@ void CConvertDlg::OnSaveHtml()
     else if (format == SaveFormat::Svg)
         writer = std::make_unique<CSvgWriter>(bytes, m_lastSettings);
     else
-        writer = std::make_unique<CPlainTextWriter>(bytes);
+        writer =
+            std::make_unique<CPlainTextWriter>(bytes, TerminalCellColumns(m_lastSettings.text));
     CImageRowSource rows(*picture);
     if (!WriteCellGrid(rows, m_lastSettings, *writer, &error) ||
         !WriteWholeFile(dialog.GetPathName(), bytes.Bytes(), &error, inputs))
@@ -685,28 +685,12 @@ void CConvertDlg::ComposeBackground()
 
     CClientDC dc(this);
     // The face never paints over a child; each child paints itself.
-    const CWnd* const children[] = {
-        &m_panel,
-        &m_browser,
-        &m_cropButton,
-        &m_loadButton,
-        &m_saveButton,
-        &m_refreshButton,
-        &m_closeButton,
-        &m_minimiseButton,
-        &m_minimise2Button,
-        // font combo box
-        &m_colourPicker,
-        &m_textBox,
-    };
-    std::vector<const CWnd*> all(std::begin(children), std::end(children));
-    for (const CSkinSlider& slider : m_sliders)
-        all.push_back(&slider);
-    for (const CWnd* child : all) {
-        if (child->GetSafeHwnd() == nullptr)
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(child))
             continue;
         CRect rc;
-        child->GetWindowRect(&rc);
+        ::GetWindowRect(child, &rc);
         ScreenToClient(&rc);
         dc.ExcludeClipRect(&rc);
     }

@@ -17,6 +17,7 @@
 #include <array>
 #include <string>
 
+// Name: the dialog ("Dlg") that converts pictures, the program's only top level.
 // The main window: a frameless 720 x 540 dialog whose face is a skin bitmap.
 // It creates every control, keeps the data folder, turns the controls'
 // notifications into conversions and carries out Load Image, Crop Image,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+// Name: the panel that shows the image.
 // The thumbnail at the top right of the main window. It owns the loaded
 // picture (others borrow it) and shows it fitted and centred, redrawing
 // itself every 300 ms so that it follows changes without being told.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+// Name: after the platform's web browser control wrapper (its second
+// interface); WebKit stands behind it here.
 // The preview: a child window covered by the native web view. It offers
 // exactly two things, creating the view and pointing it at a page.
 class CWebBrowser2 : public CWebView

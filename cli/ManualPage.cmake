@@ -1,8 +1,10 @@
 # Writes the converter's manual page from TEMPLATE to OUTPUT, putting in what
 # the converter itself says: @VERSION@ (from --version), @SYNOPSIS@ and
 # @OPTIONS@ (from its option table), and @DATE@, the month of the build
-# (SOURCE_DATE_EPOCH's, when set).
+# (SOURCE_DATE_EPOCH's, when set), and @BUG_ADDRESS@, the build's BUG_ADDRESS.
 #   cmake -DCONVERTER=... -DTEMPLATE=... -DOUTPUT=... -P ManualPage.cmake
+cmake_minimum_required(VERSION 3.20) # the @NAME@ tokens below are text, not variables
+
 function(converter_says variable)
   execute_process(COMMAND ${CONVERTER} ${ARGN} OUTPUT_VARIABLE out RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR out STREQUAL "")
@@ -23,4 +25,5 @@ string(REPLACE "@SYNOPSIS@\n" "${synopsis}" page "${page}")
 string(REPLACE "@OPTIONS@\n" "${options}" page "${page}")
 string(REPLACE "@VERSION@" "${version}" page "${page}")
 string(REPLACE "@DATE@" "${date}" page "${page}")
+string(REPLACE "@BUG_ADDRESS@" "${BUG_ADDRESS}" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

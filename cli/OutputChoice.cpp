@@ -1,5 +1,6 @@
 #include "OutputChoice.h"
 
+#include "core/PageBuilder.h"
 #include "core/ProductInfo.h"
 #include "core/output/AnsiTextWriter.h"
 #include "core/output/LegacyPageWriter.h"
@@ -59,6 +60,23 @@ std::optional<OutputFormat> OutputChoice::FormatOfFile(const std::string& path)
     return std::nullopt;
 }
 
+std::string OutputChoice::Extension() const
+{
+    switch (format) {
+    case OutputFormat::Png:
+        return "png";
+    case OutputFormat::Svg:
+        return "svg";
+    case OutputFormat::Text:
+        return "txt";
+    case OutputFormat::Ansi:
+        return "ans";
+    case OutputFormat::Html:
+        break;
+    }
+    return "html";
+}
+
 std::unique_ptr<CCellWriter> OutputChoice::MakeWriter(CByteSink& sink,
                                                       const ConversionSettings& settings,
                                                       const std::string& title,
@@ -70,9 +88,10 @@ std::unique_ptr<CCellWriter> OutputChoice::MakeWriter(CByteSink& sink,
     case OutputFormat::Svg:
         return std::make_unique<CSvgWriter>(sink, settings);
     case OutputFormat::Text:
-        return std::make_unique<CPlainTextWriter>(sink);
+        return std::make_unique<CPlainTextWriter>(sink, TerminalCellColumns(settings.text));
     case OutputFormat::Ansi:
-        return std::make_unique<CAnsiTextWriter>(sink);
+        return std::make_unique<CAnsiTextWriter>(sink, terminal,
+                                                 TerminalCellColumns(settings.text));
     case OutputFormat::Html:
         break;
     }

@@ -4,6 +4,7 @@
 // file's extension names, and the writer that makes it.
 
 #include "core/ConversionSettings.h"
+#include "core/TerminalPalette.h"
 #include "core/output/CellWriter.h"
 
 #include <memory>
@@ -19,6 +20,7 @@ struct OutputChoice
     bool modernHtml = false; // --html modern
     bool fragment = false;   // --fragment: the modern page's block and style only
     int scale = 1;           // PNG pixels a layout pixel
+    TerminalTextStyle terminal;
 
     // "html", "png", "svg", "text", "ansi"; nullopt for any other.
     static std::optional<OutputFormat> FormatNamed(std::string_view name);
@@ -26,8 +28,15 @@ struct OutputChoice
     // ".html", ".htm"), nullopt for none or any other.
     static std::optional<OutputFormat> FormatOfFile(const std::string& path);
 
-    // Pages are stored with CR LF line ends; everything else with LF.
-    bool CrLf() const { return format == OutputFormat::Html && !modernHtml; }
+    // The program's own page: the template filled, stored with CR LF line
+    // ends; everything else has LF.
+    bool UsesPageTemplate() const
+    {
+        return format == OutputFormat::Html && !modernHtml && !fragment;
+    }
+    bool CrLf() const { return UsesPageTemplate(); }
+    // The extension of a file of this format, without the dot.
+    std::string Extension() const;
 
     // The writer for this choice, writing to `sink`.
     std::unique_ptr<CCellWriter> MakeWriter(CByteSink& sink, const ConversionSettings& settings,

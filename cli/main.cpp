@@ -5,30 +5,39 @@
 #include "DescriptorSink.h"
 #include "OutputChoice.h"
 #include "Troff.h"
+#include "core/ColourName.h"
 #include "core/ConversionSettings.h"
 #include "core/DataFolder.h"
+#include "core/GridFit.h"
 #include "core/PageBuilder.h"
 #include "core/PageFile.h"
 #include "core/ProductInfo.h"
 #include "core/StreamingRowSource.h"
+#include "core/TerminalInfo.h"
 #include "core/codecs/PictureFormats.h"
 #include "core/output/CellGrid.h"
 #include "core/output/CrLfSink.h"
 #include "core/output/PngWriter.h"
+#include "core/output/StringSink.h"
 #include "platform/base/Utf8.h"
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -39,24 +48,44 @@ namespace {
 
 const char kProgram[] = "varnolite-convert";
 
+// The converter's limits for characters per line and rows, wider than the
+// desktop's sliders.
+constexpr int kMaxCells = 4096;
+constexpr size_t kCharsSetting = SliderSettingIndex("--chars");
+constexpr size_t kAspectSetting = SliderSettingIndex("--aspect");
+
 struct Arguments
 {
-    std::optional<std::string> picture;
-    std::optional<std::string> output;
+    std::vector<std::string> pictures;
+    std::optional<std::string> output;    // -o; "-" is standard output
+    std::optional<std::string> outputDir; // -O
+    std::string nameTemplate = "{stem}.{ext}";
+    int jobs = 0; // 0: one per core
     std::optional<std::string> text;
     std::optional<std::string> textFile;
     std::string font = kStartFontFace;
-    ConversionSettings sliders; // only the slider settings' options set it
-    COLORREF background = kStartBackground;
+    ConversionSettings sliders; // only the slider settings' options (and --width) set it
+    std::array<bool, kSliderSettings.size()> given{}; // which slider settings the command set
+    std::optional<int> rows;                          // --height
+    bool fit = false;
+    std::optional<COLORREF> background;
     std::optional<std::vector<long>> crop;
-    std::optional<OutputFormat> format; // --format; else the output's extension, else html
-    OutputChoice choice;
+    std::optional<OutputFormat> format; // --format; unset: the destination decides
+    OutputChoice choice;                // --html, --fragment, --scale
     size_t maxRows = kMaxPageRows;
-    bool finished = false; // --help or --version answered; nothing to convert
+    std::optional<ColourDepth> colours; // unset: auto
+    bool finished = false;              // --help or --version answered; nothing to convert
 };
 
-// Thrown for anything the user must correct; the message is one sentence.
+// Thrown for anything the user must correct in the command; the message is
+// one sentence. Exit status 2.
 struct UsageError
+{
+    std::string message;
+};
+
+// A picture that could not be converted or written. Exit status 1.
+struct Failure
 {
     std::string message;
 };
@@ -70,10 +99,8 @@ std::optional<long> ParseLong(std::string_view s)
     return v;
 }
 
-int ParseRange(const std::string& option, std::string_view value, const SettingRange& range)
+int ParseRange(const std::string& option, std::string_view value, int lo, int hi)
 {
-    const int lo = range.FirstValue();
-    const int hi = range.LastValue();
     auto v = ParseLong(value);
     if (!v || *v < lo || *v > hi)
         throw UsageError{option + " takes a whole number from " + std::to_string(lo) + " to " +
@@ -81,26 +108,18 @@ int ParseRange(const std::string& option, std::string_view value, const SettingR
     return static_cast<int>(*v);
 }
 
+int ParseRange(const std::string& option, std::string_view value, const SettingRange& range)
+{
+    return ParseRange(option, value, range.FirstValue(), range.LastValue());
+}
+
 COLORREF ParseColour(std::string_view value)
 {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    int v[6] = {};
-    bool ok = value.size() == 7 && value[0] == '#';
-    for (int i = 0; ok && i < 6; ++i)
-        ok = (v[i] = hex(value[static_cast<size_t>(i) + 1])) >= 0;
-    if (!ok)
-        throw UsageError{"--background takes a colour written '#RRGGBB', not \"" +
-                         std::string(value) + "\"."};
-    return RGB(static_cast<BYTE>(v[0] * 16 + v[1]), static_cast<BYTE>(v[2] * 16 + v[3]),
-               static_cast<BYTE>(v[4] * 16 + v[5]));
+    if (std::optional<COLORREF> c = ParseColourName(value))
+        return *c;
+    throw UsageError{"--background takes a colour written '#RGB', '#RRGGBB' or as a CSS colour "
+                     "name such as white, not \"" +
+                     std::string(value) + "\"."};
 }
 
 std::vector<long> ParseCrop(std::string_view value)
@@ -143,14 +162,14 @@ int OpenRegular(const std::string& path, const std::string& what, struct stat& s
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw UsageError{"The " + what + " \"" + path +
-                         "\" cannot be opened: " + std::strerror(errno) + "."};
+        throw Failure{"The " + what + " \"" + path +
+                      "\" cannot be opened: " + std::strerror(errno) + "."};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         if (S_ISDIR(st.st_mode))
-            throw UsageError{"\"" + path + "\" is a folder, not a " + what + "."};
-        throw UsageError{"\"" + path + "\" is not a regular file; the " + what +
-                         " must be one (or - for standard input)."};
+            throw Failure{"\"" + path + "\" is a folder, not a " + what + "."};
+        throw Failure{"\"" + path + "\" is not a regular file; the " + what +
+                      " must be one (or - for standard input)."};
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -176,7 +195,7 @@ size_t WholeCharacters(std::string_view bytes)
 std::string ReadText(int fd, const std::string& name, size_t cells)
 {
     const auto notUtf8 = [&] {
-        return UsageError{"The text file \"" + name + "\" is not UTF-8 text."};
+        return Failure{"The text file \"" + name + "\" is not UTF-8 text."};
     };
     std::string text;
     std::string cut;    // the start of a character the last read cut off
@@ -188,8 +207,8 @@ std::string ReadText(int fd, const std::string& name, size_t cells)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw UsageError{"The text file \"" + name +
-                             "\" cannot be read: " + std::strerror(errno) + "."};
+            throw Failure{"The text file \"" + name + "\" cannot be read: " + std::strerror(errno) +
+                          "."};
         if (n == 0)
             break;
         cut.append(buf, static_cast<size_t>(n));
@@ -259,6 +278,36 @@ std::string ColourText(COLORREF c)
     return "#" + ByteToHex(GetRValue(c)) + ByteToHex(GetGValue(c)) + ByteToHex(GetBValue(c));
 }
 
+// The file name --name makes of a picture: "{stem}" is the picture's name
+// without folder and extension, "{ext}" the output's extension.
+std::string ExpandName(const std::string& pattern, const std::string& stem, const std::string& ext)
+{
+    std::string out;
+    for (size_t i = 0; i < pattern.size();) {
+        if (pattern.compare(i, 6, "{stem}") == 0) {
+            out += stem;
+            i += 6;
+        } else if (pattern.compare(i, 5, "{ext}") == 0) {
+            out += ext;
+            i += 5;
+        } else {
+            out += pattern[i++];
+        }
+    }
+    return out;
+}
+
+std::string ParseNameTemplate(const std::string& v)
+{
+    const std::string sample = ExpandName(v, "a", "html");
+    if (sample.empty() || sample.find('/') != std::string::npos ||
+        sample.find_first_of("{}") != std::string::npos || v.find("{stem}") == std::string::npos)
+        throw UsageError{"--name takes a file name made with {stem} and {ext}, without folders, "
+                         "not \"" +
+                         v + "\"."};
+    return v;
+}
+
 // One command-line option: how it is written, what it is for, and what its
 // value does to the arguments.
 struct Option
@@ -279,10 +328,15 @@ struct Option
     std::string usageValue = {}; // the value as the usage line writes it, when not `argument`
     Usage usage = Usage::Listed;
     std::string details = {}; // the manual page's further sentences, after `help`
+    // What a shell offers for the value: nothing, files, folders, or the
+    // words of usageValue ("html|ansi").
+    enum class Complete { Nothing, File, Folder, Words };
+    Complete complete = Complete::Nothing;
 };
 
 void PrintUsage(Arguments& a, const std::string&, const std::string&);
 void PrintVersion(Arguments& a, const std::string&, const std::string&);
+void PrintCompletions(Arguments& a, const std::string&, const std::string& shell);
 void PrintManualSection(Arguments& a, const std::string&, const std::string& section);
 
 // A slider setting's option: its value is the setting's, in the slider's range.
@@ -294,6 +348,7 @@ Option SliderOption(const SliderSetting& setting)
             std::string(setting.help) + ", " + RangeHelp(setting.range) + setting.helpNote,
             [&setting](Arguments& a, const std::string& name, const std::string& v) {
                 setting.apply(a.sliders, ParseRange(name, v, setting.range));
+                a.given[static_cast<size_t>(&setting - kSliderSettings.data())] = true;
             },
             Span(setting.range)};
 }
@@ -301,7 +356,7 @@ Option SliderOption(const SliderSetting& setting)
 std::vector<Option> MakeOptions()
 {
     std::vector<Option> options = {
-        {"-o", "--output", "PAGE", "write the page to PAGE (default: standard output)",
+        {"-o", "--output", "PAGE", "write the page to PAGE (- or none: standard output)",
          [](Arguments& a, const std::string& name, const std::string& v) {
              if (v.empty())
                  throw UsageError{"The option " + name + " needs a file name."};
@@ -314,14 +369,39 @@ std::vector<Option> MakeOptions()
          "", Option::Usage::Listed,
          "An existing file is replaced only once the new page is complete, keeping its "
          "permissions; a symbolic link is followed; a device or FIFO is written straight. A file "
-         "you may not write, a folder, and the picture or text file themselves are refused."},
+         "you may not write, a folder, and the picture or text file themselves are refused.",
+         Option::Complete::File},
+        {"-O", "--output-dir", "DIR", "write each picture's page into the folder DIR",
+         [](Arguments& a, const std::string& name, const std::string& v) {
+             if (v.empty())
+                 throw UsageError{"The option " + name + " needs a folder name."};
+             a.outputDir = v;
+         },
+         "", Option::Usage::Listed,
+         "The folder is made when missing. A picture that fails is reported on standard error "
+         "and the others go on. Without -O, several pictures are written one after another to "
+         "standard output.",
+         Option::Complete::Folder},
+        {nullptr, "--name", "PATTERN",
+         "name of each page in DIR, from {stem} (the picture's\nname) and {ext} (default "
+         "{stem}.{ext})",
+         [](Arguments& a, const std::string&, const std::string& v) {
+             a.nameTemplate = ParseNameTemplate(v);
+         },
+         "", Option::Usage::Listed,
+         "{ext} is html, or ans for terminal text. When two pictures' pages would have the same "
+         "name, the second is reported as failed rather than replacing the first."},
+        {"-j", "--jobs", "N", "convert N pictures at a time (default: one per core)",
+         [](Arguments& a, const std::string& name, const std::string& v) {
+             a.jobs = ParseRange(name, v, 1, 1024);
+         }},
         {nullptr, "--text", "TEXT",
-         "the text that paints the picture (default \"" + std::string(kStartText) + "\")",
+         "the text that paints the picture\n(default \"" + std::string(kStartText) + "\")",
          [](Arguments& a, const std::string&, const std::string& v) { a.text = v; }, "",
          Option::Usage::Listed, "The default ends with a blank."},
         {nullptr, "--text-file", "FILE", "take the text from a UTF-8 file, line breaks included",
          [](Arguments& a, const std::string&, const std::string& v) { a.textFile = v; }, "",
-         Option::Usage::OrPrevious, "A FILE of - reads standard input."},
+         Option::Usage::OrPrevious, "A FILE of - reads standard input.", Option::Complete::File},
         {nullptr, "--font", "FACE",
          "font face of the page (default " + std::string(kStartFontFace) + ")",
          [](Arguments& a, const std::string&, const std::string& v) { a.font = ParseFontFace(v); }},
@@ -331,12 +411,38 @@ std::vector<Option> MakeOptions()
     options.insert(
         options.end(),
         {
-            {nullptr, "--background", "RGB",
-             "page background colour as '#RRGGBB' (default " + ColourText(kStartBackground) + ")",
+            {"-w", "--width", "N",
+             "characters per line, 1 to " + std::to_string(kMaxCells) +
+                 " (default: the terminal's\nwidth for terminal text)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.sliders.charsPerLine = ParseRange(name, v, 1, kMaxCells);
+                 a.given[kCharsSetting] = true;
+             },
+             "", Option::Usage::Listed,
+             "As --chars, without the desktop's limits. A picture narrower than N pixels gives one "
+             "character per pixel column."},
+            {"-H", "--height", "N",
+             "rows, 1 to " + std::to_string(kMaxCells) +
+                 "; with --width the picture is stretched\nto both",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.rows = ParseRange(name, v, 1, kMaxCells);
+             },
+             "", Option::Usage::Listed,
+             "Alone, the characters per line are chosen to keep the picture's proportions; with "
+             "--width or --chars the picture is stretched to exactly that many characters and "
+             "rows."},
+            {nullptr, "--fit", nullptr, "fit the picture inside the terminal's width and height",
+             [](Arguments& a, const std::string&, const std::string&) { a.fit = true; }, "",
+             Option::Usage::Listed, "One line is left for the prompt; the proportions are kept."},
+            {nullptr, "--background", "COLOUR",
+             "background colour, '#RGB', '#RRGGBB' or a CSS name\n(default " +
+                 ColourText(kStartBackground) + "; terminal text: the terminal's own)",
              [](Arguments& a, const std::string&, const std::string& v) {
                  a.background = ParseColour(v);
              },
-             "'#RRGGBB'"},
+             "COLOUR", Option::Usage::Listed,
+             "Terminal text keeps the terminal's own background unless this is given; then every "
+             "cell has this colour behind it."},
             {nullptr, "--crop", "L,T,R,B",
              "convert only this rectangle of the picture, in pixels\nfrom its top-left corner",
              [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); },
@@ -344,9 +450,9 @@ std::vector<Option> MakeOptions()
              "L, T, R and B are its left, top, right and bottom edges. A rectangle that selects "
              "nothing of the picture is an error."},
             {nullptr, "--format", "FORMAT",
-             "html (a web page, the default), png (a picture), svg,\n"
-             "text (the characters only) or ansi (24-bit-colour\nterminal text); "
-             "without it, -o's extension decides",
+             "html (a web page), png (a picture), svg, text\n"
+             "(the characters) or ansi (terminal text); default:\n"
+             "ansi on a terminal, else -o's extension, else html",
              [](Arguments& a, const std::string&, const std::string& v) {
                  a.format = OutputChoice::FormatNamed(v);
                  if (!a.format)
@@ -360,7 +466,8 @@ std::vector<Option> MakeOptions()
              "terminal text is one line per row of cells, the colour reset at each line's end. "
              "In text and terminal text, line breaks and tabs of the text show as blanks. "
              "Without --format, an output file ending in .png, .svg, .txt, .html or .htm "
-             "chooses the format; anything else is a page."},
+             "chooses the format; anything else is a page.",
+             Option::Complete::Words},
             {nullptr, "--html", "KIND",
              "legacy (the program's own page, the default) or modern\n"
              "(a doctype, one block, a class a colour, no footer)",
@@ -371,7 +478,8 @@ std::vector<Option> MakeOptions()
              },
              "legacy|modern", Option::Usage::Listed,
              "The modern page is UTF-8 with LF line ends, the art one pre block in the chosen "
-             "face, each run of one colour a span of a class."},
+             "face, each run of one colour a span of a class.",
+             Option::Complete::Words},
             {nullptr, "--fragment", nullptr,
              "write only the modern page's block and its style, to\npaste into another page",
              [](Arguments& a, const std::string&, const std::string&) {
@@ -400,10 +508,32 @@ std::vector<Option> MakeOptions()
              "The output is written while the picture is read, so memory does not grow with the "
              "page; the PNG and the SVG hold every row until they are written, a few bytes a "
              "character."},
+            {nullptr, "--colors", "WHEN",
+             "colours of terminal text: auto (default), 24bit,\n256, 16 or none",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 if (v == "auto") {
+                     a.colours.reset();
+                     return;
+                 }
+                 a.colours = ParseColourDepth(v);
+                 if (!a.colours)
+                     throw UsageError{name + " takes auto, 24bit, 256, 16 or none, not \"" + v +
+                                      "\"."};
+             },
+             "auto|24bit|256|16|none", Option::Usage::Listed,
+             "auto is none when NO_COLOR is set and not empty or TERM is dumb; on a terminal, "
+             "24bit "
+             "when COLORTERM is truecolor or 24bit, 256 when TERM ends in -256color, 16 otherwise; "
+             "in a file or pipe, 24bit. With 256 and 16 each cell takes the palette colour that "
+             "looks nearest to its own.",
+             Option::Complete::Words},
             {"-h", "--help", nullptr, "show this help and exit", PrintUsage, "",
              Option::Usage::Alone},
-            {nullptr, "--version", nullptr, "show the version and exit", PrintVersion, "",
+            {"-V", "--version", nullptr, "show the version and exit", PrintVersion, "",
              Option::Usage::Alone},
+            {nullptr, "--completions", "SHELL",
+             "print the completions of these options for bash, zsh\nor fish, and exit",
+             PrintCompletions, "bash|zsh|fish", Option::Usage::Alone, "", Option::Complete::Words},
             {nullptr, "--manual-section", "SECTION",
              "print the manual page's synopsis or options, made from this table",
              PrintManualSection, "", Option::Usage::Hidden},
@@ -453,8 +583,10 @@ std::string About()
     const std::string text =
         "Turns a picture (" + PictureFormatNames() +
         ") into a web page painted with coloured text: one character of TEXT per sample of the "
-        "picture, in that pixel's colour. PICTURE~- reads the picture from standard input; "
-        "without PICTURE the built-in sample picture is converted.";
+        "picture, in that pixel's colour. On a terminal it shows the picture as coloured text "
+        "instead, as wide as the window. PICTURE~- reads the picture from standard input, as does "
+        "no PICTURE when a file or pipe is there; otherwise the built-in sample picture is "
+        "converted.";
     std::vector<std::string> words;
     for (size_t pos = 0; pos <= text.size();) {
         const size_t end = std::min(text.find(' ', pos), text.size());
@@ -470,7 +602,7 @@ std::string About()
 // that exclude each other in one pair of brackets.
 std::vector<std::string> UsageItems()
 {
-    std::vector<std::string> items = {"[PICTURE]"};
+    std::vector<std::string> items = {"[PICTURE]..."};
     for (const Option& o : Options()) {
         if (o.usage == Option::Usage::Alone || o.usage == Option::Usage::Hidden)
             continue;
@@ -501,7 +633,11 @@ std::string Usage()
         line += o.longName;
         if (o.argument != nullptr)
             line += std::string(" ") + o.argument;
-        line.resize(std::max(line.size() + 2, kHelpColumn), ' ');
+        // A long option name puts its help on a line of its own.
+        if (line.size() + 2 > kHelpColumn)
+            line += '\n' + indent;
+        else
+            line.resize(kHelpColumn, ' ');
         for (char c : o.help) {
             line += c;
             if (c == '\n')
@@ -509,6 +645,9 @@ std::string Usage()
         }
         s += line + '\n';
     }
+    s += "\nExit status: 0 when every picture was converted, 1 when any failed, 2 when\n"
+         "the command itself was wrong.\n";
+    s += std::string("\nReport bugs at ") + kProductBugAddress + "\n";
     return s;
 }
 
@@ -528,7 +667,7 @@ void PrintVersion(Arguments& a, const std::string&, const std::string&)
 // options given alone.
 std::string ManualSynopsis()
 {
-    std::string s = ".B " + std::string(kProgram) + "\n.RI [ PICTURE ]\n";
+    std::string s = ".B " + std::string(kProgram) + "\n.RI [ PICTURE ]...\n";
     const std::vector<Option>& options = Options();
     for (size_t i = 0; i < options.size(); ++i) {
         const Option& o = options[i];
@@ -594,7 +733,153 @@ void PrintManualSection(Arguments& a, const std::string& name, const std::string
     a.finished = true;
 }
 
-// Returns std::nullopt after --help or --version.
+// The words of an option's usage value: "html|ansi" gives html and ansi.
+std::vector<std::string> CompletionWords(const Option& o)
+{
+    std::vector<std::string> words;
+    size_t start = 0;
+    for (size_t bar; (bar = o.usageValue.find('|', start)) != std::string::npos; start = bar + 1)
+        words.push_back(o.usageValue.substr(start, bar - start));
+    words.push_back(o.usageValue.substr(start));
+    return words;
+}
+
+std::string Joined(const std::vector<std::string>& words, const char* between)
+{
+    std::string s;
+    for (const std::string& w : words)
+        s += (s.empty() ? "" : between) + w;
+    return s;
+}
+
+// An option's help on one line, without the characters the shells' quoting
+// or zsh's option specs give a meaning.
+std::string OneLineHelp(const Option& o)
+{
+    std::string h;
+    for (char c : o.help) {
+        if (c == '\n')
+            h += ' ';
+        else if (std::string_view("'[]:\\\"").find(c) == std::string_view::npos)
+            h += c;
+    }
+    return h;
+}
+
+std::string BashCompletions()
+{
+    std::vector<std::string> all;
+    std::string cases;
+    for (const Option& o : Options()) {
+        if (o.usage == Option::Usage::Hidden)
+            continue;
+        std::vector<std::string> names = {o.longName};
+        if (o.shortName != nullptr)
+            names.insert(names.begin(), o.shortName);
+        all.insert(all.end(), names.begin(), names.end());
+        if (o.argument == nullptr)
+            continue;
+        std::string action = "COMPREPLY=()";
+        if (o.complete == Option::Complete::File)
+            action = "COMPREPLY=($(compgen -f -- \"$cur\"))";
+        else if (o.complete == Option::Complete::Folder)
+            action = "COMPREPLY=($(compgen -d -- \"$cur\"))";
+        else if (o.complete == Option::Complete::Words)
+            action =
+                "COMPREPLY=($(compgen -W '" + Joined(CompletionWords(o), " ") + "' -- \"$cur\"))";
+        cases += "    " + Joined(names, "|") + ")\n        " + action + "\n        return ;;\n";
+    }
+    return std::string("# bash completion for ") + kProgram + "; made by " + kProgram +
+           " --completions bash\n"
+           "_varnolite_convert()\n{\n"
+           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+           "    case $prev in\n" +
+           cases +
+           "    esac\n"
+           "    if [[ $cur == -* ]]; then\n"
+           "        COMPREPLY=($(compgen -W '" +
+           Joined(all, " ") +
+           "' -- \"$cur\"))\n"
+           "    else\n"
+           "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+           "    fi\n"
+           "}\n"
+           "complete -o filenames -F _varnolite_convert " +
+           kProgram + "\n";
+}
+
+std::string ZshCompletions()
+{
+    std::string s = std::string("#compdef ") + kProgram + "\n# made by " + kProgram +
+                    " --completions zsh\n_arguments -s \\\n";
+    for (const Option& o : Options()) {
+        if (o.usage == Option::Usage::Hidden)
+            continue;
+        std::string value;
+        if (o.argument != nullptr) {
+            value = std::string(":") + o.argument + ":";
+            if (o.complete == Option::Complete::File)
+                value += "_files";
+            else if (o.complete == Option::Complete::Folder)
+                value += "_files -/";
+            else if (o.complete == Option::Complete::Words)
+                value += "(" + Joined(CompletionWords(o), " ") + ")";
+            else
+                value += " ";
+        }
+        const std::string described = "[" + OneLineHelp(o) + "]" + value;
+        if (o.shortName != nullptr)
+            s += "  '(" + std::string(o.shortName) + " " + o.longName + ")'{" + o.shortName + "," +
+                 o.longName + "}'" + described + "' \\\n";
+        else
+            s += "  '" + std::string(o.longName) + (o.argument != nullptr ? "=" : "") + described +
+                 "' \\\n";
+    }
+    return s + "  '*:picture:_files'\n";
+}
+
+std::string FishCompletions()
+{
+    std::string s = std::string("# fish completions for ") + kProgram + "; made by " + kProgram +
+                    " --completions fish\n";
+    for (const Option& o : Options()) {
+        if (o.usage == Option::Usage::Hidden)
+            continue;
+        s += std::string("complete -c ") + kProgram;
+        if (o.shortName != nullptr)
+            s += std::string(" -s ") + (o.shortName + 1);
+        s += std::string(" -l ") + (o.longName + 2);
+        if (o.argument != nullptr) {
+            if (o.complete == Option::Complete::File)
+                s += " -r -F";
+            else if (o.complete == Option::Complete::Folder)
+                s += " -x -a '(__fish_complete_directories)'";
+            else if (o.complete == Option::Complete::Words)
+                s += " -x -a '" + Joined(CompletionWords(o), " ") + "'";
+            else
+                s += " -x";
+        }
+        s += " -d '" + OneLineHelp(o) + "'\n";
+    }
+    return s;
+}
+
+void PrintCompletions(Arguments& a, const std::string& name, const std::string& shell)
+{
+    std::string script;
+    if (shell == "bash")
+        script = BashCompletions();
+    else if (shell == "zsh")
+        script = ZshCompletions();
+    else if (shell == "fish")
+        script = FishCompletions();
+    else
+        throw UsageError{name + " takes bash, zsh or fish, not \"" + shell + "\"."};
+    std::fputs(script.c_str(), stdout);
+    a.finished = true;
+}
+
+// Returns std::nullopt after --help, --version or --completions.
 std::optional<Arguments> Parse(int argc, char** argv)
 {
     Arguments a;
@@ -602,10 +887,7 @@ std::optional<Arguments> Parse(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-            if (a.picture)
-                throw UsageError{"Only one picture can be converted at a time (\"" + *a.picture +
-                                 "\" and \"" + arg + "\")."};
-            a.picture = arg;
+            a.pictures.push_back(arg);
             continue;
         }
         if (arg == "--") {
@@ -640,21 +922,122 @@ std::optional<Arguments> Parse(int argc, char** argv)
     }
     if (a.text && a.textFile)
         throw UsageError{"Give the text either with --text or with --text-file, not both."};
+    if (a.text && a.text->empty())
+        throw UsageError{"The text is empty; there is nothing to paint the picture with."};
+    if (a.text && !utf8::IsValid(*a.text))
+        throw UsageError{"The text must be UTF-8."};
+    if (std::count(a.pictures.begin(), a.pictures.end(), "-") > 1)
+        throw UsageError{"Standard input can be read only once."};
+    const bool pictureFromStdin =
+        std::find(a.pictures.begin(), a.pictures.end(), "-") != a.pictures.end();
+    if (pictureFromStdin && a.textFile && *a.textFile == "-")
+        throw UsageError{"Standard input can hold the picture or the text, not both."};
+    if (a.textFile && *a.textFile == "-" && a.pictures.size() > 1)
+        throw UsageError{"Several pictures cannot share a text read from standard input."};
+    if (a.output && a.outputDir)
+        throw UsageError{"Give either -o for one page or -O for a folder of pages, not both."};
+    if (a.output && a.pictures.size() > 1)
+        throw UsageError{"-o names one page; for several pictures give a folder with -O."};
     return a;
 }
 
-int Run(int argc, char** argv)
+void WriteToStandardOutput(const std::string& bytes)
 {
-    std::optional<Arguments> parsed = Parse(argc, argv);
-    if (!parsed)
-        return 0;
-    const Arguments& a = *parsed;
-    const bool pictureFromStdin = a.picture && *a.picture == "-";
-    if (pictureFromStdin && a.textFile && *a.textFile == "-")
-        throw UsageError{"Standard input can hold the picture or the text, not both."};
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0)
+        throw Failure{std::string("The result could not be written to standard output: ") +
+                      std::strerror(errno) + "."};
+}
 
-    // Files the output must never replace.
-    std::vector<FileId> inputs;
+// What every picture of the run shares: where its result goes and how it looks.
+struct Plan
+{
+    OutputChoice output;
+    bool ansi = false;             // the output is terminal text
+    bool toTerminal = false;       // standard output is a terminal and the text goes there
+    bool fitTerminalWidth = false; // no width given and the text is for the terminal
+    std::optional<int> terminalRows;
+    int terminalColumns = 80;
+    double cellAspect = 0; // the terminal's, when it says
+};
+
+// The first of standard output, error and input that is a terminal, or -1.
+int TerminalDescriptor()
+{
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {
+        if (::isatty(fd))
+            return fd;
+    }
+    return -1;
+}
+
+Plan MakePlan(const Arguments& a)
+{
+    Plan p;
+    const bool toStdout = !a.outputDir && (!a.output || *a.output == "-");
+    p.toTerminal = toStdout && ::isatty(STDOUT_FILENO);
+    p.output = a.choice;
+    if (a.format)
+        p.output.format = *a.format;
+    else if (a.output && *a.output != "-")
+        p.output.format = OutputChoice::FormatOfFile(*a.output).value_or(OutputFormat::Html);
+    else if (p.toTerminal && !a.choice.modernHtml && !a.choice.fragment)
+        p.output.format = OutputFormat::Ansi;
+    p.ansi = p.output.format == OutputFormat::Ansi;
+    if (!p.ansi)
+        return p;
+    p.output.terminal.depth =
+        a.colours.value_or(AutoColourDepth(ColourEnvironment::FromProcess(), p.toTerminal));
+    p.output.terminal.background = a.background;
+    if (p.toTerminal || a.fit) {
+        const TerminalSize size =
+            QueryTerminalSize(TerminalDescriptor(), std::getenv("COLUMNS"), std::getenv("LINES"));
+        p.terminalColumns = size.columns;
+        p.cellAspect = size.cellAspect;
+        p.fitTerminalWidth = !a.given[kCharsSetting];
+        // A line is kept for the prompt that follows.
+        if (a.fit)
+            p.terminalRows = std::max(1, size.rows - 1);
+    }
+    return p;
+}
+
+// The characters per line and aspect factor for a picture of this size.
+void SizeGrid(const Arguments& a, const Plan& p, DWORD width, DWORD height, int cellColumns,
+              ConversionSettings& settings)
+{
+    const bool charsGiven = a.given[kCharsSetting];
+    settings.aspectFactor = a.sliders.aspectFactor;
+    if (!a.given[kAspectSetting] && p.ansi && p.cellAspect > 0)
+        settings.aspectFactor = p.cellAspect;
+    int maxChars = a.sliders.charsPerLine;
+    if (p.fitTerminalWidth)
+        maxChars = std::clamp(p.terminalColumns / cellColumns, 1, kMaxCells);
+    else if (a.rows && !charsGiven)
+        maxChars = kMaxCells;
+    settings.charsPerLine = maxChars;
+    if (a.rows && charsGiven) {
+        settings.aspectFactor = AspectFactorForRows(width, height, maxChars, *a.rows);
+    } else if (a.rows || p.terminalRows) {
+        const int rows = a.rows.value_or(p.terminalRows.value_or(kMaxCells));
+        settings.charsPerLine =
+            CharsPerLineForRows(width, height, settings.aspectFactor, maxChars, rows);
+    }
+}
+
+// Where a picture's result goes: a file (through the safe writer), a string
+// kept for later, or else standard output as it is made.
+struct Destination
+{
+    const std::string* file = nullptr;
+    std::string* kept = nullptr;
+};
+
+// A picture of the run: "-" for standard input, empty for the sample.
+void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
+                std::vector<FileId>& inputs, const Destination& to)
+{
+    const bool pictureFromStdin = picture == "-";
     auto guard = [&](std::optional<FileId> id) {
         if (id)
             inputs.push_back(*id);
@@ -669,81 +1052,95 @@ int Run(int argc, char** argv)
     if (pictureFromStdin) {
         source.emplace(stdin);
         title = "stdin";
-    } else if (a.picture) {
-        source.emplace(*a.picture);
-        title = std::filesystem::path(*a.picture).stem().string();
-        guard(FileIdOf(*a.picture));
+    } else if (!picture.empty()) {
+        source.emplace(picture);
+        title = std::filesystem::path(picture).stem().string();
+        guard(FileIdOf(picture));
     } else {
         auto sample = res::FindEmbedded(IDR_SAMPLE_PICTURE, kEmbeddedFileType);
         if (!sample)
-            throw UsageError{"The built-in sample picture is missing from this program."};
+            throw Failure{"The built-in sample picture is missing from this program."};
         source.emplace(*sample);
         title = "sample";
     }
     std::string error;
     if (!source->Open(error))
-        throw UsageError{error};
+        throw Failure{error};
     if (a.crop) {
         const DWORD w = source->GetWidth(), h = source->GetHeight();
         if (!source->Crop((*a.crop)[0], (*a.crop)[1], (*a.crop)[2], (*a.crop)[3]))
-            throw UsageError{"--crop " + std::to_string((*a.crop)[0]) + "," +
-                             std::to_string((*a.crop)[1]) + "," + std::to_string((*a.crop)[2]) +
-                             "," + std::to_string((*a.crop)[3]) +
-                             " selects nothing of the picture, which is " + std::to_string(w) +
-                             " x " + std::to_string(h) + " pixels."};
+            throw Failure{"--crop " + std::to_string((*a.crop)[0]) + "," +
+                          std::to_string((*a.crop)[1]) + "," + std::to_string((*a.crop)[2]) + "," +
+                          std::to_string((*a.crop)[3]) +
+                          " selects nothing of the picture, which is " + std::to_string(w) + " x " +
+                          std::to_string(h) + " pixels."};
     }
+    const DWORD width = source->GetWidth(), height = source->GetHeight();
 
     ConversionSettings settings = a.sliders;
     settings.fontFace = a.font;
-    settings.backgroundColour = a.background;
+    settings.backgroundColour = a.background.value_or(kStartBackground);
+    // Narrow cells give the most; the text need never be longer than that grid.
+    SizeGrid(a, p, width, height, 1, settings);
     if (a.text) {
         settings.text = *a.text;
     } else if (a.textFile) {
-        const PageGeometry g = ComputePageGeometry(source->GetWidth(), source->GetHeight(),
-                                                   settings.charsPerLine, settings.aspectFactor);
+        const PageGeometry g =
+            ComputePageGeometry(width, height, settings.charsPerLine, settings.aspectFactor);
         settings.text = ReadTextFile(*a.textFile, g.rows.size() * g.columns.size());
         if (*a.textFile != "-")
             guard(FileIdOf(*a.textFile));
     }
     if (settings.text.empty())
-        throw UsageError{"The text is empty; there is nothing to paint the picture with."};
-    if (!utf8::IsValid(settings.text))
-        throw UsageError{"The text must be UTF-8."};
+        throw Failure{"The text is empty; there is nothing to paint the picture with."};
 
-    OutputChoice output = a.choice;
-    output.format = a.format.value_or(
-        a.output ? OutputChoice::FormatOfFile(*a.output).value_or(OutputFormat::Html)
-                 : OutputFormat::Html);
+    if (p.ansi)
+        SizeGrid(a, p, width, height, TerminalCellColumns(settings.text), settings);
     std::string pageTemplate;
-    if (output.format == OutputFormat::Html && !output.modernHtml && !output.fragment) {
+    if (p.output.UsesPageTemplate()) {
         pageTemplate = EmbeddedPageTemplate();
         if (pageTemplate.empty())
-            throw UsageError{"The built-in page template is missing from this program."};
+            throw Failure{"The built-in page template is missing from this program."};
     }
     // The output is written as the rows are sampled, so memory does not grow
     // with the page. A failure part way leaves a file as it was (the new one
     // is never put in its place); on standard output what was written stays.
+    auto write = [&](CByteSink& out, std::string& why) {
+        CCrLfSink crlf(out);
+        CByteSink& sink = p.output.CrLf() ? static_cast<CByteSink&>(crlf) : out;
+        std::unique_ptr<CCellWriter> writer =
+            p.output.MakeWriter(sink, settings, title, pageTemplate);
+        return WriteCellGrid(*source, settings, *writer, &why, a.maxRows);
+    };
     auto produce = [&](int fd, std::string& why) {
         CDescriptorSink descriptor(fd);
-        CCrLfSink crlf(descriptor);
-        CByteSink& sink = output.CrLf() ? static_cast<CByteSink&>(crlf) : descriptor;
-        std::unique_ptr<CCellWriter> writer =
-            output.MakeWriter(sink, settings, title, pageTemplate);
-        if (WriteCellGrid(*source, settings, *writer, &why, a.maxRows))
+        if (write(descriptor, why))
             return 0;
         return descriptor.Error() != 0 ? descriptor.Error() : -1;
     };
-    if (a.output) {
-        if (!WriteFileFrom(*a.output, produce, &error, inputs))
-            throw UsageError{error};
-        return 0;
+    if (to.file) {
+        if (!WriteFileFrom(*to.file, produce, &error, inputs))
+            throw Failure{error};
+    } else if (to.kept) {
+        CStringSink kept;
+        if (!write(kept, error))
+            throw Failure{error};
+        *to.kept = std::move(kept.Bytes());
+    } else if (const int err = produce(STDOUT_FILENO, error); err != 0) {
+        throw Failure{err > 0 ? std::string("The result could not be written to standard "
+                                            "output: ") +
+                                    std::strerror(err) + "."
+                              : error};
     }
-    if (const int err = produce(STDOUT_FILENO, error); err != 0)
-        throw UsageError{err > 0 ? std::string("The result could not be written to standard "
-                                               "output: ") +
-                                       std::strerror(err) + "."
-                                 : error};
-    return 0;
+}
+
+// Whether a picture waits on standard input: a file or pipe is there. A
+// terminal, or a device such as /dev/null that scripts leave there, is not.
+bool StandardInputHoldsPicture()
+{
+    struct stat st;
+    return ::fstat(STDIN_FILENO, &st) == 0 &&
+           (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 // The message with control characters and bytes that are not UTF-8 written
@@ -774,6 +1171,112 @@ std::string Printable(std::string_view message)
     return out;
 }
 
+void ReportFailure(const std::string& picture, const std::string& message)
+{
+    const std::string name = picture == "-" ? "standard input" : picture;
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, Printable(name).c_str(),
+                 Printable(message).c_str());
+}
+
+// Converts each picture into DIR (or, without -O, one after another to
+// standard output), `jobs` at a time. Returns the exit status.
+int ConvertMany(const Arguments& a, const Plan& p)
+{
+    const size_t count = a.pictures.size();
+    std::vector<std::string> targets(count);
+    std::vector<std::optional<std::string>> clash(count);
+    if (a.outputDir) {
+        std::error_code ec;
+        std::filesystem::create_directories(*a.outputDir, ec);
+        if (!std::filesystem::is_directory(*a.outputDir))
+            throw Failure{"The folder \"" + *a.outputDir + "\" cannot be made: " +
+                          (ec ? ec.message() : std::string("a file has that name")) + "."};
+        const std::string ext = p.output.Extension();
+        for (size_t i = 0; i < count; ++i) {
+            const std::string stem = a.pictures[i] == "-"
+                                         ? std::string("stdin")
+                                         : std::filesystem::path(a.pictures[i]).stem().string();
+            targets[i] =
+                (std::filesystem::path(*a.outputDir) / ExpandName(a.nameTemplate, stem, ext))
+                    .string();
+            for (size_t k = 0; k < i; ++k) {
+                if (targets[k] == targets[i] && !clash[k]) {
+                    clash[i] = "its page \"" + targets[i] + "\" would replace the one made of \"" +
+                               a.pictures[k] + "\".";
+                    break;
+                }
+            }
+        }
+    }
+
+    std::vector<std::optional<std::string>> results(count); // kept only for standard output
+    std::vector<std::optional<std::string>> errors(count);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < count;) {
+            try {
+                if (clash[i])
+                    throw Failure{*clash[i]};
+                std::vector<FileId> inputs;
+                Destination to;
+                if (a.outputDir) {
+                    to.file = &targets[i];
+                } else {
+                    results[i].emplace();
+                    to.kept = &*results[i];
+                }
+                ConvertOne(a, p, a.pictures[i], inputs, to);
+            } catch (const Failure& f) {
+                errors[i] = f.message;
+            } catch (const std::exception& e) {
+                errors[i] = e.what();
+            }
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t jobs = std::min<size_t>(count, a.jobs > 0 ? static_cast<size_t>(a.jobs) : cores);
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < jobs; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+
+    int status = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (errors[i]) {
+            ReportFailure(a.pictures[i], *errors[i]);
+            status = 1;
+        } else if (results[i]) {
+            WriteToStandardOutput(*results[i]);
+        }
+    }
+    return status;
+}
+
+int Run(int argc, char** argv)
+{
+    std::optional<Arguments> parsed = Parse(argc, argv);
+    if (!parsed)
+        return 0;
+    Arguments& a = *parsed;
+    if (a.pictures.empty() && StandardInputHoldsPicture() && !(a.textFile && *a.textFile == "-"))
+        a.pictures.push_back("-");
+    const Plan plan = MakePlan(a);
+    if (a.pictures.size() > 1 || a.outputDir) {
+        if (a.pictures.empty())
+            throw UsageError{"-O needs the pictures to convert."};
+        return ConvertMany(a, plan);
+    }
+
+    std::vector<FileId> inputs;
+    Destination to;
+    if (a.output && *a.output != "-")
+        to.file = &*a.output;
+    ConvertOne(a, plan, a.pictures.empty() ? "" : a.pictures[0], inputs, to);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -781,6 +1284,9 @@ int main(int argc, char** argv)
     try {
         return Run(argc, argv);
     } catch (const UsageError& e) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, Printable(e.message).c_str());
+        return 2;
+    } catch (const Failure& e) {
         std::fprintf(stderr, "%s: %s\n", kProgram, Printable(e.message).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", kProgram, Printable(e.what()).c_str());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ControlMessages.h"
 #include "platform/afx/Font.h"
 #include "platform/afx/Palette.h"
 #include "platform/afx/ToolTipCtrl.h"
@@ -8,12 +9,7 @@
 #include <array>
 #include <string>
 
-// Sent to the popup's owner, wParam the colour, lParam 0: the highlight
-// moved, the user accepted, the user cancelled.
-inline constexpr UINT WM_COLOUR_HOVER = WM_USER + 1001;
-inline constexpr UINT WM_COLOUR_ACCEPT = WM_USER + 1004;
-inline constexpr UINT WM_COLOUR_CANCEL = WM_USER + 1005;
-
+// Name: the window ("Wnd") of the grid of colours.
 // The colour picker's drop-down: 40 named colours, eight to a row, with a
 // text entry above the grid (the value kTopEntryColour) and one below it
 // (the desktop's colour chooser). The pointer and the arrow keys move a
@@ -47,8 +43,6 @@ public:
     // An entry's rectangle in client coordinates; empty for none.
     CRect CellRect(int entry) const;
     int CellAt(int row, int column) const;
-    int CellSize() const { return m_cellSize; }
-    int Margin() const { return m_margin; }
 
     BOOL PreTranslateMessage(MSG* msg) override;
 
@@ -80,7 +74,6 @@ private:
     void DrawEntry(CDC& dc, int entry);
     void DrawCell(CDC& dc, int cell);
     void DrawTextEntry(CDC& dc, int entry);
-    void Report(UINT message);
 
     static constexpr int kCount = 40;
     static constexpr int kColumns = 8;

@@ -1,6 +1,6 @@
 #include "controls/ComboDropDown.h"
 
-#include "controls/VelComboBox.h"
+#include "controls/ControlMessages.h"
 #include "platform/afx/Brush.h"
 #include "platform/afx/PaintDC.h"
 
@@ -23,7 +23,7 @@ ON_WM_CREATE()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
-ON_MESSAGE(CSkinScrollBar::WM_DROPDOWN_RECAPTURE, OnDropDownRecapture)
+ON_MESSAGE(WM_DROPDOWN_RECAPTURE, OnDropDownRecapture)
 ON_WM_ACTIVATEAPP()
 ON_WM_SIZE()
 ON_WM_PAINT()
@@ -99,7 +99,7 @@ void CComboDropDown::OnLButtonDown(UINT flags, CPoint point)
     else if (m_listRect.PtInRect(point))
         Forward(m_list, m_listRect, WM_LBUTTONDOWN, point);
     else
-        ::PostMessage(m_owner, CVelComboBox::WM_COMBO_CLOSEUP, 0, 0);
+        ::PostMessage(m_owner, WM_COMBO_CLOSEUP, 1, 0);
     CWnd::OnLButtonDown(flags, point);
 }
 
@@ -119,7 +119,7 @@ LRESULT CComboDropDown::OnDropDownRecapture(WPARAM, LPARAM)
 void CComboDropDown::OnActivateApp(BOOL active, DWORD threadId)
 {
     if (!active)
-        ::PostMessage(m_owner, CVelComboBox::WM_COMBO_CLOSEUP, 0, 0);
+        ::PostMessage(m_owner, WM_COMBO_CLOSEUP, 0, 0);
     CWnd::OnActivateApp(active, threadId);
 }
 

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+// Name: the drop-down of the combo box.
 // The open list of the font combo box: a bordered top-most window below it
 // with the item list and a skin scroll bar on the right. It holds the mouse
-// capture for its whole life, so a click anywhere outside closes it; it
-// never takes the keyboard focus. It reports to its owner with posted
-// WM_COMBO_CHOOSE and WM_COMBO_CLOSEUP.
+// capture for its whole life, so a press anywhere outside closes it (and
+// that click goes no further); it never takes the keyboard focus. It reports to its owner with
+// posted WM_COMBO_CHOOSE and WM_COMBO_CLOSEUP.
 class CComboDropDown : public CWnd
 {
 public:

@@ -1,7 +1,7 @@
 #include "controls/ComboListBox.h"
 
+#include "controls/ControlMessages.h"
 #include "controls/SkinScrollBar.h"
-#include "controls/VelComboBox.h"
 
 #include <algorithm>
 
@@ -86,9 +86,9 @@ void CComboListBox::OnLButtonDown(UINT, CPoint)
 {
     const int selected = GetCurSel();
     if (selected != LB_ERR)
-        ::PostMessage(m_owner, CVelComboBox::WM_COMBO_CHOOSE, static_cast<WPARAM>(selected), 0);
+        ::PostMessage(m_owner, WM_COMBO_CHOOSE, static_cast<WPARAM>(selected), 0);
     ::ReleaseCapture();
-    ::PostMessage(m_owner, CVelComboBox::WM_COMBO_CLOSEUP, 0, 0);
+    ::PostMessage(m_owner, WM_COMBO_CLOSEUP, 1, 0);
 }
 
 void CComboListBox::OnDestroy()

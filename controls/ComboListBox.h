@@ -8,6 +8,7 @@
 
 class CSkinScrollBar;
 
+// Name: the list box of the combo box.
 // The owner-drawn list inside the font drop-down. The pointer moves its
 // highlight; a press chooses the highlighted item. Each row draws the private
 // copy of its text that it holds as item data.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+// Name: the combo box of fonts; it has no runtime class of its own.
 // The font chooser: a skinned combo box listing the installed faces that
 // can become a font, in the order the system enumerates them.
 class CFontComboBox : public CVelComboBox

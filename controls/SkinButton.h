@@ -7,6 +7,7 @@
 
 #include <string>
 
+// Name: a button drawn from a skin (the program's bitmaps).
 // A push button drawn entirely from bitmaps, one per state, with an optional
 // centred caption. It tracks the pointer itself and reports a click to its
 // parent as WM_COMMAND / BN_CLICKED with its control id.

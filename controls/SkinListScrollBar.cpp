@@ -9,7 +9,7 @@ constexpr int kPageRows = 10;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CSkinListScrollBar, CSkinScrollBar)
-ON_MESSAGE(CSkinScrollBar::WM_SKINSCROLL, OnSkinScroll)
+ON_MESSAGE(WM_SKINSCROLL, OnSkinScroll)
 ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 

@@ -1,22 +1,18 @@
 #pragma once
 
 #include "controls/BufferedWnd.h"
+#include "controls/ControlMessages.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/Wnd.h"
 #include "platform/base/TrackRange.h"
 
+// Name: a scroll bar drawn from a skin (the program's bitmaps).
 // A 17-pixel vertical scroll bar drawn from skin bitmaps. It keeps a range
 // and a position and announces each arrow press, page step and thumb move
 // with WM_SKINSCROLL, sent to itself and then to its parent.
 class CSkinScrollBar : public CBufferedWnd<CWnd>
 {
 public:
-    // wParam: an SB_ code; lParam: the position for SB_THUMBTRACK.
-    static constexpr UINT WM_SKINSCROLL = WM_USER + 203;
-    // Sent by the list-bound bar to its parent after a button release, so
-    // that a drop-down can take the mouse capture back.
-    static constexpr UINT WM_DROPDOWN_RECAPTURE = WM_USER + 204;
-
     static constexpr int kWidth = 17;
     static constexpr int kArrowHeight = 16;
 

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "controls/BufferedWnd.h"
+#include "controls/ControlMessages.h"
 #include "platform/afx/SliderCtrl.h"
 #include "platform/base/TrackRange.h"
 
-// Posted to the parent when a press moves the thumb and when a drag begun on
-// the thumb ends: wParam the slider's control id, lParam the position.
-inline constexpr UINT WM_SLIDER_CHANGED = WM_USER + 201;
-
+// Name: a slider drawn from a skin (the program's bitmaps).
 // A horizontal slider drawn from a channel and a thumb bitmap over a flat
 // background. The platform trackbar keeps the range and the position (read
 // it with TBM_GETPOS); this class draws and takes the mouse. A press jumps

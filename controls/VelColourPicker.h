@@ -1,15 +1,12 @@
 #pragma once
 
+#include "controls/ControlMessages.h"
 #include "platform/afx/Button.h"
 
 #include <string>
 
-// Sent by the picker to its parent, wParam the colour, lParam the picker's
-// control id: after the popup closed, and after a colour was accepted (the
-// picker also passes on the popup's hover, accept and cancel messages).
-inline constexpr UINT WM_COLOUR_CLOSED = WM_USER + 1003;
-inline constexpr UINT WM_COLOUR_CHANGED = WM_USER + 205;
-
+// Name: the colour picker's class name, kept as given ("Vel" is part of that
+// name and says nothing more).
 // An owner-drawn push button that holds one colour and shows it as a swatch
 // on its skin. A click drops the colour grid down below it; an accepted
 // colour becomes the picker's and the parent hears WM_COLOUR_CHANGED.

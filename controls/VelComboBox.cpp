@@ -33,6 +33,8 @@ IMPLEMENT_DYNAMIC(CVelComboBox, CWnd)
 BEGIN_MESSAGE_MAP(CVelComboBox, CBufferedWnd<CWnd>)
 ON_WM_ENABLE()
 ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_CAPTURECHANGED()
 ON_WM_MOUSEWHEEL()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
@@ -47,9 +49,9 @@ ON_MESSAGE(CB_GETLBTEXT, OnGetLbText)
 ON_MESSAGE(CB_GETLBTEXTLEN, OnGetLbTextLen)
 ON_MESSAGE(CB_GETTOPINDEX, OnGetTopIndex)
 ON_MESSAGE(CB_SETTOPINDEX, OnSetTopIndex)
-ON_MESSAGE(CVelComboBox::WM_COMBO_CHOOSE, OnComboChoose)
-ON_MESSAGE(CVelComboBox::WM_COMBO_CLOSEUP, OnComboCloseUp)
-ON_MESSAGE(CVelComboBox::WM_COMBO_TOGGLE, OnComboToggle)
+ON_MESSAGE(WM_COMBO_CHOOSE, OnComboChoose)
+ON_MESSAGE(WM_COMBO_CLOSEUP, OnComboCloseUp)
+ON_MESSAGE(WM_COMBO_TOGGLE, OnComboToggle)
 END_MESSAGE_MAP()
 
 CVelComboBox::CVelComboBox() = default;
@@ -249,9 +251,15 @@ LRESULT CVelComboBox::OnComboChoose(WPARAM index, LPARAM)
     return 1;
 }
 
-LRESULT CVelComboBox::OnComboCloseUp(WPARAM, LPARAM)
+LRESULT CVelComboBox::OnComboCloseUp(WPARAM byPress, LPARAM)
 {
     Close();
+    // The rest of that click belongs to no window under the pointer: hold
+    // the pointer until its release.
+    if (byPress != 0 && (::GetKeyState(VK_LBUTTON) & kKeyStateDown) != 0) {
+        m_swallowingClick = true;
+        SetCapture();
+    }
     return 1;
 }
 
@@ -268,11 +276,44 @@ LRESULT CVelComboBox::OnComboToggle(WPARAM, LPARAM)
 
 void CVelComboBox::OnLButtonDown(UINT flags, CPoint point)
 {
+    if (m_swallowingClick) {
+        // The closing click's release was lost with the list's window: this
+        // press starts a click of its own, for the window under the pointer.
+        m_swallowingClick = false;
+        ::ReleaseCapture();
+        CPoint screen = point;
+        ClientToScreen(&screen);
+        const HWND under = ::WindowFromPoint(screen);
+        if (under != m_hWnd) {
+            if (under != nullptr) {
+                CPoint local = screen;
+                ::ScreenToClient(under, &local);
+                ::SendMessage(under, WM_LBUTTONDOWN, flags, MAKELPARAM(local.x, local.y));
+            }
+            return;
+        }
+    }
     if (GetFocus() != this)
         SetFocus();
     SendMessage(WM_COMBO_TOGGLE);
     DrawFace();
     CWnd::OnLButtonDown(flags, point);
+}
+
+void CVelComboBox::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (m_swallowingClick) {
+        m_swallowingClick = false;
+        ::ReleaseCapture();
+        return;
+    }
+    CWnd::OnLButtonUp(flags, point);
+}
+
+void CVelComboBox::OnCaptureChanged(CWnd* wnd)
+{
+    m_swallowingClick = false;
+    CWnd::OnCaptureChanged(wnd);
 }
 
 BOOL CVelComboBox::OnMouseWheel(UINT, short delta, CPoint)
@@ -382,7 +423,7 @@ BOOL CVelComboBox::HandleKeyDown(UINT key)
         if (list != nullptr) {
             if (const int selected = list->GetCurSel(); selected < list->GetCount())
                 list->SelectListItem(selected + 1);
-        } else if (m_currentIndex + 1 < GetItemCount()) {
+        } else if (m_currentIndex >= -1 && m_currentIndex + 1 < GetItemCount()) {
             StepCurrent(m_currentIndex + 1);
         }
         return TRUE;
@@ -397,7 +438,8 @@ BOOL CVelComboBox::PreTranslateMessage(MSG* msg)
         return CWnd::PreTranslateMessage(msg);
     switch (msg->message) {
     case WM_CHAR:
-        if (std::isalpha(static_cast<int>(msg->wParam)) && msg->wParam < 0x80)
+        // The character table covers one byte only.
+        if (msg->wParam < 0x80 && std::isalpha(static_cast<int>(msg->wParam)))
             HandleLetter(static_cast<UINT>(msg->wParam));
         return FALSE;
     case WM_KEYDOWN:

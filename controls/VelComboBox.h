@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/BufferedWnd.h"
+#include "controls/ControlMessages.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/Wnd.h"
 
@@ -10,6 +11,8 @@
 
 class CComboDropDown;
 
+// Name: the combo box's runtime class name, kept as given ("Vel" is part of
+// that name and says nothing more).
 // A skinned drop-down-list combo box with its own item list. It answers the
 // platform's CB_ messages from that list and tells its parent what happens
 // with the CBN_ notifications; the list opens in a CComboDropDown.
@@ -18,11 +21,6 @@ class CVelComboBox : public CBufferedWnd<CWnd>
     DECLARE_DYNAMIC(CVelComboBox)
 
 public:
-    // wParam: index in the open list.
-    static constexpr UINT WM_COMBO_CHOOSE = WM_USER + 1;
-    static constexpr UINT WM_COMBO_CLOSEUP = WM_USER + 2;
-    static constexpr UINT WM_COMBO_TOGGLE = WM_USER + 150;
-
     CVelComboBox();
     ~CVelComboBox() override;
 
@@ -53,6 +51,8 @@ public:
 protected:
     afx_msg void OnEnable(BOOL enable);
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnCaptureChanged(CWnd* wnd);
     afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     afx_msg void OnSetFocus(CWnd* oldWnd);
     afx_msg void OnKillFocus(CWnd* newWnd);
@@ -68,7 +68,7 @@ protected:
     afx_msg LRESULT OnGetTopIndex(WPARAM, LPARAM);
     afx_msg LRESULT OnSetTopIndex(WPARAM index, LPARAM);
     afx_msg LRESULT OnComboChoose(WPARAM index, LPARAM);
-    afx_msg LRESULT OnComboCloseUp(WPARAM, LPARAM);
+    afx_msg LRESULT OnComboCloseUp(WPARAM byPress, LPARAM);
     afx_msg LRESULT OnComboToggle(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
@@ -92,6 +92,8 @@ private:
     std::unique_ptr<CComboDropDown> m_dropDown;
     bool m_open = false;
     bool m_choiceMade = false;
+    // The list was closed by a press whose release is still to come.
+    bool m_swallowingClick = false;
     int m_wheel = 0;
     CBitmap m_skin;
     DWORD m_style = 0;

@@ -5,6 +5,7 @@
 #include "core/output/AnsiTextWriter.h"
 #include "core/output/CellGrid.h"
 #include "core/output/LegacyPageWriter.h"
+#include "core/output/PlainTextWriter.h"
 #include "core/output/StringSink.h"
 #include "platform/base/Utf8.h"
 
@@ -148,11 +149,19 @@ std::optional<std::string> BuildPage(CRowSource& source, const ConversionSetting
     return std::move(page.Bytes());
 }
 
+int TerminalCellColumns(const std::string& text)
+{
+    int columns = 1;
+    for (std::string_view ch : TextCells(text))
+        columns = std::max(columns, utf8::ColumnWidth(CPlainTextWriter::OnOneLine(ch)));
+    return columns;
+}
+
 std::optional<std::string> BuildTerminalText(CRowSource& source, const ConversionSettings& settings,
-                                             std::string* error)
+                                             std::string* error, const TerminalTextStyle& style)
 {
     CStringSink text;
-    CAnsiTextWriter writer(text);
+    CAnsiTextWriter writer(text, style, TerminalCellColumns(settings.text));
     if (!WriteCellGrid(source, settings, writer, error))
         return std::nullopt;
     return std::move(text.Bytes());

@@ -6,6 +6,7 @@
 
 #include "core/ConversionSettings.h"
 #include "core/RowSource.h"
+#include "core/TerminalPalette.h"
 
 #include <optional>
 #include <string>
@@ -57,10 +58,15 @@ size_t CharacterStreamLength(const std::string& text, int minLength);
 std::optional<std::string> BuildPage(CRowSource& source, const ConversionSettings& settings,
                                      const std::string& imageName, const std::string& pageTemplate,
                                      const std::string& footerLink, std::string* error = nullptr);
-// The same grid as 24-bit-colour terminal text: one line per row of cells,
-// the colour reset at each line's end.
+// Columns each cell of terminal text takes for this text: the widest of its
+// characters (1 or 2), so every row is as wide as every other.
+int TerminalCellColumns(const std::string& text);
+
+// The same grid as terminal text: one line per row of cells, each cell
+// TerminalCellColumns wide, the colour reset at each line's end.
 std::optional<std::string> BuildTerminalText(CRowSource& source, const ConversionSettings& settings,
-                                             std::string* error = nullptr);
+                                             std::string* error = nullptr,
+                                             const TerminalTextStyle& style = {});
 std::optional<std::string> BuildPage(const CxImage& image, const ConversionSettings& settings,
                                      const std::string& imageName, const std::string& pageTemplate,
                                      const std::string& footerLink, std::string* error = nullptr);

@@ -7,6 +7,7 @@
 #include "platform/afx/Dialog.h"
 #include "res/ResourceIds.h"
 
+// Name: the dialog ("Dlg") of Crop Image.
 // The modal, skinned "Crop Image" dialog: the picture in a selection view
 // locked to the proportions it is given, Crop, Cancel and a close button.
 // Crop (or Enter) ends it with IDOK and the selection in picture pixels.

@@ -6,6 +6,7 @@
 
 #include <array>
 
+// Name: the view in which the crop is chosen.
 // The picture fitted and centred, everything outside the selection dimmed,
 // the selection framed and marked with handles. Dragging inside moves the
 // selection, dragging a handle resizes it; it never leaves the picture. With

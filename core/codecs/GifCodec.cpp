@@ -20,7 +20,7 @@ std::string GifMessage(int code, const Input& in)
     if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON || in.ended)
         return kTruncated;
     const char* text = GifErrorString(code);
-    return Sentence("The GIF picture cannot be read: ", text != nullptr ? text : "unknown error");
+    return PlainReason("GIF", text != nullptr ? text : "");
 }
 
 struct GifCloser

@@ -2,13 +2,12 @@
 // straight into the sink and skips the rows the sink does not want. The
 // EXIF orientation (libexif) turns the picture upright as it is decoded.
 
+#include "core/codecs/internal/OrientingSink.h"
 #include "core/codecs/internal/PictureCodec.h"
 
 #include <algorithm>
 #include <csetjmp>
 #include <memory>
-
-#include <libexif/exif-data.h>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
@@ -135,60 +134,16 @@ void SourceSkip(j_decompress_ptr cinfo, long count)
     }
 }
 
-// How the stored picture is turned to stand upright: shown pixel (x, y) is
-// stored pixel (x', y') with x and y swapped first when `transpose`, then
-// x' mirrored when `flipX` and y' when `flipY`.
-struct Orientation
-{
-    bool transpose = false;
-    bool flipX = false;
-    bool flipY = false;
-};
-
-Orientation OrientationFromExif(int value)
-{
-    switch (value) {
-    case 2:
-        return {false, true, false};
-    case 3:
-        return {false, true, true};
-    case 4:
-        return {false, false, true};
-    case 5:
-        return {true, false, false};
-    case 6:
-        return {true, false, true};
-    case 7:
-        return {true, true, true};
-    case 8:
-        return {true, true, false};
-    default:
-        return {};
-    }
-}
-
-struct ExifDataUnref
-{
-    void operator()(ExifData* d) const { exif_data_unref(d); }
-};
-
-// The orientation tag of the first EXIF block among the saved markers.
+// The orientation of the first EXIF block among the saved markers.
 // Holds objects with destructors, so it never calls into libjpeg.
-Orientation ReadOrientation(j_decompress_ptr cinfo)
+Turn ReadOrientation(j_decompress_ptr cinfo)
 {
     static const unsigned char kExif[] = {'E', 'x', 'i', 'f', 0, 0};
     for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
         if (m->marker != JPEG_APP0 + 1 || m->data_length < sizeof kExif ||
             std::memcmp(m->data, kExif, sizeof kExif) != 0)
             continue;
-        std::unique_ptr<ExifData, ExifDataUnref> exif(exif_data_new());
-        if (!exif)
-            return {};
-        exif_data_load_data(exif.get(), m->data, m->data_length);
-        ExifEntry* e = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
-        if (e == nullptr || e->format != EXIF_FORMAT_SHORT || e->components < 1 || e->size < 2)
-            return {};
-        return OrientationFromExif(exif_get_short(e->data, exif_data_get_byte_order(exif.get())));
+        return TurnFromExif(ExifOrientation(std::span(m->data, m->data_length)));
     }
     return {};
 }
@@ -224,7 +179,7 @@ bool RunJpeg(JpegState* st)
         st->tooLarge = true;
         return false;
     }
-    const Orientation o = ReadOrientation(cinfo);
+    const Turn o = ReadOrientation(cinfo);
     st->width = o.transpose ? cinfo->image_height : cinfo->image_width;
     st->height = o.transpose ? cinfo->image_width : cinfo->image_height;
     if (st->options->headerOnly)
@@ -361,7 +316,7 @@ CPictureDecoder::Result DecodeJpeg(Input& in, CPictureSink& sink,
         if (st->truncated)
             result.error = kTruncated;
         else if (st->message[0] != '\0')
-            result.error = Sentence("The JPEG picture cannot be read: ", st->message);
+            result.error = PlainReason("JPEG", st->message);
         else
             result.error = "The JPEG picture cannot be read.";
     }

@@ -121,3 +121,30 @@ bool WholeInput::Open(Input& in, std::span<const unsigned char> alreadyRead,
 }
 
 } // namespace codec
+
+namespace codec {
+
+std::string PlainReason(std::string_view format, std::string_view message)
+{
+    const std::string f(format);
+    const auto has = [&](std::string_view part) {
+        return message.find(part) != std::string_view::npos;
+    };
+    if (has("incorrect data check") || has("adler"))
+        return "The " + f + " file is damaged: its data fails its checksum.";
+    if (has("CRC"))
+        return "The " + f + " file is damaged: a part of it fails its checksum.";
+    if (has("is zero"))
+        return "The " + f + " picture has no pixels: its width or height is zero.";
+    if (has("IHDR") || has("bit depth") || has("color type"))
+        return "The " + f + " file is damaged: its header is invalid.";
+    if (has("too many scans"))
+        return "The " + f + " file is damaged: it holds too many scans.";
+    if (has("could not be read"))
+        return "The " + f + " file could not be read.";
+    if (has("unsupported") || has("Unsupported"))
+        return "The " + f + " picture is stored in a way this program cannot read.";
+    return Damaged(format);
+}
+
+} // namespace codec

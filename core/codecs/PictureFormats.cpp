@@ -78,6 +78,17 @@ bool IsJxl(std::span<const unsigned char> head)
     return StartsWith(head, "\xFF\x0A"sv) || StartsWith(head, "\0\0\0\x0CJXL \r\n\x87\n"sv);
 }
 
+bool IsBmp(std::span<const unsigned char> head)
+{
+    // "BM", then a header size at byte 14 that some bitmap version uses.
+    if (!StartsWith(head, "BM"sv) || head.size() < 18)
+        return false;
+    const std::uint32_t info =
+        head[14] | (head[15] << 8) | (head[16] << 16) | (std::uint32_t{head[17]} << 24);
+    return info == 12 || info == 40 || info == 52 || info == 56 || info == 64 || info == 108 ||
+           info == 124;
+}
+
 constexpr std::string_view kJpegExtensions[] = {"jpg", "jpeg"};
 constexpr std::string_view kGifExtensions[] = {"gif"};
 constexpr std::string_view kPngExtensions[] = {"png"};
@@ -86,6 +97,7 @@ constexpr std::string_view kTiffExtensions[] = {"tif", "tiff"};
 constexpr std::string_view kAvifExtensions[] = {"avif"};
 constexpr std::string_view kHeifExtensions[] = {"heic", "heif"};
 constexpr std::string_view kJxlExtensions[] = {"jxl"};
+constexpr std::string_view kBmpExtensions[] = {"bmp", "dib"};
 
 // The order is the Open dialog's.
 constexpr PictureFormat kFormats[] = {
@@ -98,6 +110,7 @@ constexpr PictureFormat kFormats[] = {
     {"HEIC", kHeifExtensions, IsHeif, codec::DecodeHeif, false, false, "libheif-dev, libde265-dev"},
     {"JPEG XL", kJxlExtensions, IsJxl, codec::DecodeJxl, true, false, "libjxl-dev"},
     {"TIFF", kTiffExtensions, IsTiff, codec::DecodeTiff, true, false, "libtiff-dev"},
+    {"BMP", kBmpExtensions, IsBmp, codec::DecodeBmp, true, false, "none (read by Varnolite)"},
 };
 
 } // namespace

@@ -192,7 +192,7 @@ CPictureDecoder::Result DecodePng(Input& in, CPictureSink& sink,
         if (st->truncated)
             result.error = kTruncated;
         else
-            result.error = Sentence("The PNG picture cannot be read: ", st->message);
+            result.error = PlainReason("PNG", st->message);
     }
     return result;
 }

@@ -146,6 +146,13 @@ CPictureDecoder::Result DecodeWebp(Input& in, CPictureSink& sink,
     }
     const bool alpha = features.has_alpha != 0;
     config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
+    // The decoder writes into config.output, which it does not free: released
+    // after the decoder, which is declared after it.
+    struct OutputRelease
+    {
+        WebPDecBuffer* buffer;
+        ~OutputRelease() { WebPFreeDecBuffer(buffer); }
+    } release{&config.output};
     std::unique_ptr<WebPIDecoder, IDecoderDelete> idec(WebPIDecode(nullptr, 0, &config));
     if (!idec) {
         result.error = "There is not enough memory to read the picture.";

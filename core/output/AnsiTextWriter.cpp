@@ -2,22 +2,16 @@
 
 #include "core/output/PlainTextWriter.h"
 
-#include <charconv>
-
 void CAnsiTextWriter::Row(const CellRow& row)
 {
+    if (m_style.background)
+        AppendColourEscape(m_out, *m_style.background, m_style.depth, true);
     const BYTE* c = row.bgr.data();
     for (std::string_view ch : row.chars) {
-        m_out += "\x1b[38;2;";
-        for (int channel : {2, 1, 0}) {
-            char digits[4];
-            auto [end, ec] = std::to_chars(digits, digits + sizeof digits, c[channel]);
-            m_out.append(digits, end);
-            m_out += channel == 0 ? 'm' : ';';
-        }
-        m_out += CPlainTextWriter::OnOneLine(ch);
+        AppendColourEscape(m_out, RGB(c[2], c[1], c[0]), m_style.depth, false);
+        CPlainTextWriter::AppendCell(m_out, ch, m_cellColumns);
         c += 3;
     }
-    m_out += "\x1b[0m\n";
+    m_out += m_style.depth != ColourDepth::None ? "\x1b[0m\n" : "\n";
     FlushWhenFull();
 }

@@ -4,11 +4,15 @@
 
 #include <string_view>
 
-// The cells' characters only, UTF-8, a line per row.
+// The cells' characters only, UTF-8, a line per row, each cell
+// `cellColumns` terminal columns wide so that every row is as wide.
 class CPlainTextWriter : public CBufferedCellWriter
 {
 public:
-    explicit CPlainTextWriter(CByteSink& sink) : CBufferedCellWriter(sink) {}
+    CPlainTextWriter(CByteSink& sink, int cellColumns)
+        : CBufferedCellWriter(sink), m_cellColumns(cellColumns)
+    {
+    }
 
     void Begin(const CellGridSize&) override {}
     void Row(const CellRow& row) override;
@@ -20,4 +24,9 @@ public:
     {
         return ch == "\r" || ch == "\n" || ch == "\r\n" || ch == "\t" ? std::string_view(" ") : ch;
     }
+    // The character on one line, then the blanks that fill its cell.
+    static void AppendCell(std::string& out, std::string_view ch, int cellColumns);
+
+private:
+    int m_cellColumns;
 };

@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
+
 namespace utf8 {
 
 Decoded DecodeAt(std::string_view text, std::size_t pos)
@@ -136,6 +138,20 @@ std::vector<std::string_view> SplitGraphemes(std::string_view text)
     }
     close();
     return clusters;
+}
+
+int ColumnWidth(std::string_view cluster)
+{
+    int width = 0;
+    for (std::size_t i = 0; i < cluster.size();) {
+        const Decoded d = DecodeAt(cluster, i);
+        if (d.codePoint == U'\uFE0F')
+            return 2;
+        width = std::max(width, static_cast<int>(utf8proc_charwidth(
+                                    static_cast<utf8proc_int32_t>(d.codePoint))));
+        i += d.length;
+    }
+    return std::min(width, 2);
 }
 
 std::size_t CharacterCount(std::string_view text)

@@ -41,6 +41,11 @@ std::vector<std::string_view> SplitGraphemes(std::string_view text);
 // A starter and 30 marks after it, the usual stream-safe bound; the longest
 // emoji sequences in use have about a third of that.
 constexpr std::size_t kMaxClusterCodePoints = 31;
+// Columns a terminal gives one visible character (from SplitGraphemes):
+// 2 for wide East Asian characters and emoji (also a narrow symbol asked to
+// show as an emoji with U+FE0F), 0 for one that only marks the character
+// before it, otherwise 1.
+int ColumnWidth(std::string_view cluster);
 // Number of characters, an invalid byte counting as one.
 std::size_t CharacterCount(std::string_view text);
 // Byte offset of character `index` (clamped to the end).

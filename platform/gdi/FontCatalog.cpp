@@ -1,5 +1,8 @@
 #include "platform/gdi/internal/FontCatalog.h"
 
+#include "platform/base/Utf8.h"
+#include "platform/gdi/Gdi.h"
+
 #include <algorithm>
 #include <strings.h>
 
@@ -46,7 +49,27 @@ const FontFamilyInfo* FindEnumeratedFontFamily(std::string_view name)
                                [](const FontFamilyInfo& f, const std::string& n) {
                                    return strcasecmp(f.name.c_str(), n.c_str()) < 0;
                                });
-    return it != all.end() && strcasecmp(it->name.c_str(), wanted.c_str()) == 0 ? &*it : nullptr;
+    if (it != all.end() && strcasecmp(it->name.c_str(), wanted.c_str()) == 0)
+        return &*it;
+    // A longer name that starts with this one sorts right after it.
+    for (; it != all.end() && strncasecmp(it->name.c_str(), wanted.c_str(), wanted.size()) == 0;
+         ++it) {
+        if (EnumeratedFaceName(it->name).size() == wanted.size())
+            return &*it;
+    }
+    return nullptr;
+}
+
+std::string EnumeratedFaceName(std::string_view family)
+{
+    size_t n = 0;
+    while (n < family.size()) {
+        const size_t next = n + utf8::DecodeAt(family, n).length;
+        if (next > static_cast<size_t>(LF_FACESIZE - 1))
+            break;
+        n = next;
+    }
+    return std::string(family.substr(0, n));
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/gdi/internal/FontFace.h"
 
+#include "platform/gdi/internal/FontCatalog.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -75,6 +77,13 @@ std::string FamilyForName(std::string_view face)
     for (const char* n : kUiNames)
         if (lower == n)
             return "Liberation Sans";
+    // A name as long as a face name holds may be a longer family's, cut; a
+    // cut stops at most three bytes short, before a four-byte character.
+    if (face.size() + 4 >= static_cast<size_t>(LF_FACESIZE)) {
+        const FontFamilyInfo* family = FindEnumeratedFontFamily(face);
+        if (family != nullptr && family->name.size() > face.size())
+            return family->name;
+    }
     return std::string(face);
 }
 

@@ -1,11 +1,11 @@
 // Fonts and text: creation, metrics, TextOut, ExtTextOut, DrawText and the
 // enumeration of the system's families.
 
+#include "platform/base/Utf8.h"
+#include "platform/gdi/GdiSystem.h"
 #include "platform/gdi/internal/FontCatalog.h"
 #include "platform/gdi/internal/FontFace.h"
 #include "platform/gdi/internal/GdiImpl.h"
-#include "platform/base/Utf8.h"
-#include "platform/gdi/GdiSystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -529,19 +529,11 @@ int DrawText(HDC hdc, const char* text, int length, RECT* rc, UINT format)
 // Enumeration
 
 namespace {
-// Copies a family name into a LOGFONT's face, cutting only between whole
-// UTF-8 characters.
 void SetFaceName(LOGFONT& lf, const std::string& name)
 {
-    size_t n = 0;
-    while (n < name.size()) {
-        const size_t next = n + utf8::DecodeAt(name, n).length;
-        if (next > static_cast<size_t>(LF_FACESIZE - 1))
-            break;
-        n = next;
-    }
-    std::memcpy(lf.lfFaceName, name.data(), n);
-    lf.lfFaceName[n] = '\0';
+    const std::string face = EnumeratedFaceName(name);
+    std::memcpy(lf.lfFaceName, face.data(), face.size());
+    lf.lfFaceName[face.size()] = '\0';
 }
 
 int EnumOne(const FontFamilyInfo& family, FONTENUMPROC proc, LPARAM data)

@@ -313,8 +313,10 @@ void GtkBackend::TakePendingGrab()
         return; // NoteMapped tries again
     GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(w));
     // Not owner-events: every pointer event, over any of our windows or none,
-    // comes to the capturing top-level with its screen position.
-    if (gdk_seat_grab(seat, w, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr, nullptr,
+    // comes to the capturing top-level with its screen position. The grab
+    // names the cursor, or outside our windows the desktop's would show.
+    GdkCursor* cursor = m_cursor ? m_cursor : SystemCursorObject(SystemCursor::Arrow);
+    if (gdk_seat_grab(seat, w, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, cursor, nullptr, nullptr,
                       nullptr) == GDK_GRAB_SUCCESS) {
         m_grabbed = m_pendingGrab;
         m_pendingGrab = 0;
@@ -363,14 +365,25 @@ void GtkBackend::ApplyCursor(GdkCursor* cursor)
     m_cursor = cursor;
     for (auto& [id, t] : m_topLevels)
         t->SetCursor(m_cursor);
+    // A grab shows its own cursor only: take it again with the new one.
+    if (m_grabbed && !m_pendingGrab) {
+        m_pendingGrab = m_grabbed;
+        m_grabRetries = 0;
+        TakePendingGrab();
+    }
 }
 
-void GtkBackend::SetCursor(SystemCursor cursor)
+GdkCursor* GtkBackend::SystemCursorObject(SystemCursor cursor)
 {
     auto it = m_cursors->system.find(cursor);
     if (it == m_cursors->system.end())
         it = m_cursors->system.emplace(cursor, SystemCursorFor(cursor)).first;
-    ApplyCursor(it->second);
+    return it->second;
+}
+
+void GtkBackend::SetCursor(SystemCursor cursor)
+{
+    ApplyCursor(SystemCursorObject(cursor));
 }
 
 void GtkBackend::SetCursorImage(const CursorImage& image)

@@ -32,6 +32,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -451,6 +452,64 @@ TEST(ConvertDlgFace, RecomposingLeavesTheChildrenAlone)
     EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 2, 2), corner);
     EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), picture);
     EXPECT_EQ(p.h.Pixel(p.dialog, 600, 285), textBox);
+}
+
+// Every conversion recomposes the face; each child keeps its own pixels
+// through it, the font box included.
+TEST(ConvertDlgFace, FontBoxKeepsItsPixelsThroughEveryConversion)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    CFontComboBox& box = p.dialog.FontBox();
+    CRect client;
+    box.GetClientRect(&client);
+    CRect onFace;
+    box.GetWindowRect(&onFace);
+    p.dialog.ScreenToClient(&onFace);
+    auto pixels = [&] {
+        std::vector<COLORREF> out;
+        for (int y = 0; y < client.Height(); ++y)
+            for (int x = 0; x < client.Width(); ++x)
+                out.push_back(p.h.Pixel(box, x, y));
+        return out;
+    };
+    const std::vector<COLORREF> own = pixels();
+    const Skin skin = LoadSkin(IDB_MAIN_FACE);
+    int fromSkin = 0;
+    for (int y = 0; y < client.Height(); ++y)
+        for (int x = 0; x < client.Width(); ++x)
+            fromSkin += own[static_cast<size_t>(y * client.Width() + x)] ==
+                        skin.At(onFace.left + x, onFace.top + y);
+    ASSERT_LT(fromSkin, client.Width() * client.Height() / 2) << "the box drew itself at start";
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"Refresh Page", [&] { p.Click(CConvertDlg::IDC_REFRESH_PAGE); }},
+        {"a slider press",
+         [&] {
+             CWnd* slider =
+                 p.dialog.GetDlgItem(static_cast<int>(CConvertDlg::IDC_FONT_SIZE_SLIDER));
+             p.h.Click(*slider, 5, 6);
+         }},
+        {"a click closing the font list",
+         [&] {
+             p.h.Click(box, 40, 10);
+             ASSERT_TRUE(box.IsOpen());
+             const POINT face = p.h.ScreenPoint(p.dialog, 610, 236);
+             p.h.Click(face.x, face.y);
+             ASSERT_FALSE(box.IsOpen());
+         }},
+    };
+    for (const Step& step : steps) {
+        const size_t navigations = p.h.Navigations().size();
+        step.run();
+        ASSERT_GT(p.h.Navigations().size(), navigations) << step.what << " converted";
+        EXPECT_TRUE(pixels() == own) << "after " << step.what;
+    }
 }
 
 // ---- Refresh Page and the text box ----------------------------------------------------------

@@ -1,8 +1,9 @@
 // The font box filled from a private fontconfig configuration of known font
 // files, so the list does not depend on the fonts a machine happens to have.
 // Families are renamed as fontconfig scans them; the bitmap-only face is a
-// BDF font written here. Built twice: the second fixture holds "aharoni",
-// which fontconfig would take for the same family as "Aharoni".
+// BDF font written here. Built three times: the second fixture holds
+// "aharoni", which fontconfig would take for the same family as "Aharoni";
+// the third a family whose name is longer than a face name holds.
 
 #include "controls/FontComboBox.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,7 +37,16 @@ struct FixtureFont
     const char* family; // null: the file's own family
 };
 
-#ifndef VARNOLITE_LOWERCASE_FIXTURE
+// 40 bytes, and the 31 of them a face name holds.
+constexpr const char kLongFamily[] = "Fixture Family Named At Forty Bytes Long";
+constexpr const char kLongFamilyFace[] = "Fixture Family Named At Forty B";
+
+#if defined(VARNOLITE_LONG_NAME_FIXTURE)
+const FixtureFont kFonts[] = {
+    {kDejaVu / "DejaVuSans.ttf", "sans.ttf", nullptr},
+    {kDejaVu / "DejaVuSerif.ttf", "long.ttf", kLongFamily},
+};
+#elif !defined(VARNOLITE_LOWERCASE_FIXTURE)
 const FixtureFont kFonts[] = {
     {kDejaVu / "DejaVuSans.ttf", "sans.ttf", nullptr},                  // DejaVu Sans
     {kLiberation / "LiberationSans-Regular.ttf", "lsans.ttf", nullptr}, // Liberation Sans
@@ -156,7 +167,38 @@ protected:
     ULONG_PTR m_token = 0;
 };
 
-#ifndef VARNOLITE_LOWERCASE_FIXTURE
+#if defined(VARNOLITE_LONG_NAME_FIXTURE)
+
+// Listed under the face name enumeration gives it, and that name makes a font
+// of the family, for drawing and for GDI+.
+TEST_F(FontComboBoxTest, LongFamilyIsListedAndDrawnUnderItsCutName)
+{
+    combo.FillFontList();
+    EXPECT_EQ(Items(), (std::vector<std::string>{"DejaVu Sans", kLongFamilyFace}));
+    combo.SelectFontName(kLongFamilyFace);
+    EXPECT_EQ(Current(), kLongFamilyFace);
+
+    LOGFONT lf;
+    lf.lfHeight = 16;
+    std::strcpy(lf.lfFaceName, kLongFamilyFace);
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    CClientDC dc(&combo);
+    CFont* old = dc.SelectObject(&font);
+    char face[64] = {};
+    ::GetTextFace(dc.GetSafeHdc(), sizeof face, face);
+    dc.SelectObject(old);
+    EXPECT_STREQ(face, kLongFamily);
+
+    Gdiplus::GpFont* made = nullptr;
+    ASSERT_EQ(Gdiplus::GdipCreateFontFromLogfontA(dc.GetSafeHdc(), &lf, &made), Gdiplus::Ok);
+    std::string family;
+    Gdiplus::GdipGetFamilyName(made, &family);
+    Gdiplus::GdipDeleteFont(made);
+    EXPECT_EQ(family, kLongFamily);
+}
+
+#elif !defined(VARNOLITE_LOWERCASE_FIXTURE)
 
 TEST_F(FontComboBoxTest, ListsOutlineFacesSortedWithStandInsAndWithoutExcludedNames)
 {

@@ -35,7 +35,7 @@ protected:
     std::vector<std::pair<WPARAM, LPARAM>> Steps() const
     {
         std::vector<std::pair<WPARAM, LPARAM>> out;
-        for (const RecordedMessage& m : parent.Messages(CSkinScrollBar::WM_SKINSCROLL))
+        for (const RecordedMessage& m : parent.Messages(WM_SKINSCROLL))
             out.emplace_back(m.wParam, m.lParam);
         return out;
     }
@@ -237,7 +237,7 @@ TEST_F(SkinListScrollBarTest, RangeIsTheRowsThatDoNotFitAndStepsScrollTheList)
     };
     for (const Case& c : cases) {
         list.SetTopIndex(c.from);
-        bar.SendMessage(CSkinScrollBar::WM_SKINSCROLL, c.code, c.value);
+        bar.SendMessage(WM_SKINSCROLL, c.code, c.value);
         EXPECT_EQ(list.GetTopIndex(), c.to) << "code " << c.code << " from " << c.from;
         EXPECT_EQ(bar.GetPos(), c.to) << "code " << c.code << " from " << c.from;
     }
@@ -250,9 +250,9 @@ TEST_F(SkinListScrollBarTest, ReleaseAsksTheParentToTakeTheCaptureBack)
     parent.Clear();
     h.Press(bar, 8, bar.ThumbTop() + 2);
     h.MoveTo(bar, 8, 60);
-    EXPECT_EQ(parent.Count(CSkinScrollBar::WM_DROPDOWN_RECAPTURE), 0);
+    EXPECT_EQ(parent.Count(WM_DROPDOWN_RECAPTURE), 0);
     h.Release(bar, 8, 60);
-    EXPECT_EQ(parent.Count(CSkinScrollBar::WM_DROPDOWN_RECAPTURE), 1);
+    EXPECT_EQ(parent.Count(WM_DROPDOWN_RECAPTURE), 1);
     EXPECT_EQ(list.GetTopIndex(), bar.GetPos());
     EXPECT_GT(bar.GetPos(), 0);
 }

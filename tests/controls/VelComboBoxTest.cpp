@@ -261,6 +261,79 @@ TEST_F(VelComboBoxTest, ClickOutsideClosesWithoutChoosingAndReachesNothingElse)
     }
 }
 
+// The press that closes the list, the moves after it and its release reach
+// no window: a button under the pointer must not take it for a click. That
+// holds for a press outside the list and for one that chooses an item.
+TEST_F(VelComboBoxTest, TheClickThatClosesTheListGoesNoFurther)
+{
+    Fill(30);
+    combo.SetCurrentItem(0);
+    // Outside the list, and under it.
+    CRecordingWnd beside, below;
+    ASSERT_TRUE(beside.CreateChild(&parent, CRect(10, 200, 110, 230), 7));
+    ASSERT_TRUE(below.CreateChild(&parent, CRect(60, 90, 180, 140), 8));
+    auto pointerMessages = [](const CRecordingWnd& w) {
+        return w.Count(WM_LBUTTONDOWN) + w.Count(WM_LBUTTONUP) + w.Count(WM_MOUSEMOVE);
+    };
+    struct Case
+    {
+        const char* what;
+        CRecordingWnd& under;
+        std::vector<UINT> codes;
+        int current;
+    };
+    const Case cases[] = {
+        {"a press outside", beside, {CBN_SELENDCANCEL, CBN_CLOSEUP}, 0},
+        {"a press on an item", below, {CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}, 2},
+    };
+    for (const Case& c : cases) {
+        Open();
+        MoveToRow(2);
+        beside.Clear();
+        below.Clear();
+        const POINT at = h.ScreenPoint(c.under, 20, 15);
+        h.Press(at.x, at.y);
+        EXPECT_FALSE(combo.IsOpen()) << c.what << ": the press closes the list";
+        h.MoveTo(at.x + 10, at.y + 2);
+        h.MoveTo(h.ScreenPoint(parent, 300, 250).x, h.ScreenPoint(parent, 300, 250).y);
+        h.MoveTo(at.x, at.y);
+        h.Release(at.x, at.y);
+        EXPECT_EQ(pointerMessages(beside), 0) << c.what;
+        EXPECT_EQ(pointerMessages(below), 0) << c.what;
+        EXPECT_EQ(pointerMessages(parent), 0) << c.what;
+        EXPECT_EQ(Codes(), c.codes) << c.what;
+        EXPECT_EQ(combo.GetCurrentItem(), c.current) << c.what;
+        EXPECT_EQ(CWnd::GetCapture(), nullptr) << c.what;
+
+        // The next click is the user's again.
+        h.Click(at.x, at.y);
+        EXPECT_EQ(c.under.Count(WM_LBUTTONDOWN), 1) << c.what;
+        EXPECT_EQ(c.under.Count(WM_LBUTTONUP), 1) << c.what;
+    }
+}
+
+// The display may lose the closing click's release along with the list's
+// window; the next press is then a click of its own, wherever it lands.
+TEST_F(VelComboBoxTest, AfterALostReleaseTheNextClickStillCounts)
+{
+    Fill(30);
+    CRecordingWnd other;
+    ASSERT_TRUE(other.CreateChild(&parent, CRect(10, 200, 110, 230), 7));
+    Open();
+    h.Press(other, 20, 10);
+    ASSERT_FALSE(combo.IsOpen());
+    other.Clear();
+    h.Click(other, 20, 10);
+    EXPECT_EQ(other.Count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(other.Count(WM_LBUTTONUP), 1);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+
+    Open();
+    h.Press(other, 20, 10);
+    h.Click(combo, 40, 10);
+    EXPECT_TRUE(combo.IsOpen()) << "a press on the box itself opens the list again";
+}
+
 TEST_F(VelComboBoxTest, SwitchingToAnotherProgramClosesWithoutChoosing)
 {
     Fill(10);
@@ -430,6 +503,41 @@ TEST_F(VelComboBoxTest, ClosedBoxSwallowsEscapeAndPassesEnterAndLetters)
     EXPECT_EQ(combo.Received(WM_KEYDOWN), 1);
     h.Type("c");
     EXPECT_EQ(combo.GetCurrentItem(), 0) << "a letter on the closed box changes nothing";
+    EXPECT_TRUE(Codes().empty());
+}
+
+// Characters past ASCII (and past any character table) pick nothing, on a
+// list whose items start with those very characters.
+TEST_F(VelComboBoxTest, TypeAheadIgnoresCharactersBeyondAscii)
+{
+    combo.AddItem("Arial");
+    combo.AddItem("\xC3\xA9tude");          // é
+    combo.AddItem("\xF0\x9F\x98\x80 Face"); // U+1F600
+    combo.SetCurrentItem(0);
+    combo.SetFocus();
+    h.Key(VK_F4);
+    ASSERT_TRUE(combo.IsOpen());
+    h.Type("\xC3\xA9\xF0\x9F\x98\x80");
+    combo.PostMessage(WM_CHAR, 0x7FFFFFF0, 0);
+    h.Pump();
+    EXPECT_EQ(List().GetCurSel(), 0);
+    EXPECT_EQ(combo.Received(WM_CHAR), 3) << "the characters still reach the box";
+    h.Type("a");
+    EXPECT_EQ(List().GetCurSel(), 0);
+}
+
+// An index set while the list is empty and out of every range later is no
+// current item: the arrows leave it alone instead of reading before the list.
+TEST_F(VelComboBoxTest, ArrowsIgnoreAnOutOfRangeIndexSetWhileEmpty)
+{
+    EXPECT_EQ(combo.SendMessage(CB_SETCURSEL, static_cast<WPARAM>(-5)), CB_ERR);
+    Fill(5);
+    combo.SetFocus();
+    parent.Clear();
+    for (UINT key : {VK_DOWN, VK_UP}) {
+        h.Key(key);
+        EXPECT_EQ(combo.GetCurrentItem(), -1) << key;
+    }
     EXPECT_TRUE(Codes().empty());
 }
 

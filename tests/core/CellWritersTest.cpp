@@ -11,6 +11,7 @@
 #include "core/output/ModernPageWriter.h"
 #include "core/output/PlainTextWriter.h"
 #include "core/output/StringSink.h"
+#include "platform/base/Utf8.h"
 #include "res/EmbeddedResources.h"
 #include "tests/support/PictureFixtures.h"
 
@@ -127,12 +128,16 @@ TEST(PlainTextWriter, OneLinePerRowOfTheCells)
     for (const std::string& text : kTexts) {
         Fixture f = Make(text);
         CStringSink sink;
-        CPlainTextWriter writer(sink);
+        // Every cell as wide as the text's widest character, so rows line up.
+        const int columns = TerminalCellColumns(text);
+        CPlainTextWriter writer(sink, columns);
         const std::string out = Write(f, writer, sink);
         std::string expected;
         for (const auto& row : LegacyCells(f.legacy)) {
-            for (const Cell& c : row)
+            for (const Cell& c : row) {
                 expected += OnOneLine(c.ch);
+                expected.append(columns - utf8::ColumnWidth(OnOneLine(c.ch)), ' ');
+            }
             expected += '\n';
         }
         EXPECT_EQ(out, expected) << text;
@@ -276,7 +281,7 @@ TEST(CellGrid, LimitsAndFailingOutputsAreReported)
     Fixture f = Make("ab");
     CImageRowSource source(f.picture);
     CStringSink unused;
-    CPlainTextWriter text(unused);
+    CPlainTextWriter text(unused, 1);
     std::string error;
     // 90 x 60 at 60 characters a line and the start aspect: 60 columns, 20 rows.
     EXPECT_FALSE(WriteCellGrid(source, f.settings, text, &error, 19));

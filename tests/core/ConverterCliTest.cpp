@@ -5,6 +5,7 @@
 #include "core/PageBuilder.h"
 #include "core/PageFile.h"
 #include "core/ProductInfo.h"
+#include "platform/base/Utf8.h"
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"
 #include "tests/support/PictureFixtures.h"
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -108,38 +110,44 @@ TEST(ConverterCli, BadRequestsGetOneLineAndWriteNothing)
     const std::string page = dir.path() + "page.html";
     const std::string notPicture = dir.Write("notes.jpg", std::string("just text"));
     const std::string latin1 = dir.Write("latin1.txt", std::string("caf\xe9"));
-    const std::vector<std::vector<std::string>> cases = {
-        {"--chars", "59"},
-        {"--chars", "181"},
-        {"--font-size", "5"},
-        {"--aspect", "101"},
-        {"--aspect", "ten"},
-        {"--background", "red"},
-        {"--background", "#12345"},
-        {"--crop", "1,2,3"},
-        {"--colour", "#000000"},
-        {"--manual-section", "prose"},
-        {"--text", ""},
-        {"--text-file", latin1},
-        {"--text-file", dir.path() + "none.txt"},
-        {"--text", "a", "--text-file", latin1},
-        {"--font", "x</style><script>"},
-        {"--font", "x'y\\"},
-        {"--font", "a\\62 c"},
-        {"--chars"},
-        {"--html", "plain"},
-        {"--scale", "5"},
-        {"--max-rows", "-1"},
-        {"--max-rows", "3"},
-        {notPicture},
-        {dir.path() + "missing.png"},
-        {notPicture, dir.path() + "second.png"},
+    // 2: the command is wrong; 1: a picture or text file is.
+    const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+        {2, {"--chars", "59"}},
+        {2, {"--chars", "181"}},
+        {2, {"-w", "0"}},
+        {2, {"--width", "4097"}},
+        {2, {"-H", "0"}},
+        {2, {"--font-size", "5"}},
+        {2, {"--aspect", "101"}},
+        {2, {"--aspect", "ten"}},
+        {2, {"--background", "reddish"}},
+        {2, {"--background", "#12345"}},
+        {2, {"--colors", "many"}},
+        {2, {"--crop", "1,2,3"}},
+        {2, {"--colour", "#000000"}},
+        {2, {"--manual-section", "prose"}},
+        {2, {"--text", ""}},
+        {2, {"--text", "a", "--text-file", latin1}},
+        {2, {"--font", "x</style><script>"}},
+        {2, {"--font", "x'y\\"}},
+        {2, {"--font", "a\\62 c"}},
+        {2, {"--name", "{stem}/{ext}"}},
+        {2, {"--chars"}},
+        {2, {"--html", "plain"}},
+        {2, {"--scale", "5"}},
+        {2, {"--max-rows", "-1"}},
+        {2, {notPicture, dir.path() + "second.png"}}, // -o names one page
+        {1, {"--text-file", latin1}},
+        {1, {"--text-file", dir.path() + "none.txt"}},
+        {1, {notPicture}},
+        {1, {dir.path() + "missing.png"}},
+        {1, {"--max-rows", "3"}},
     };
-    for (std::vector<std::string> args : cases) {
+    for (auto [status, args] : cases) {
         args.push_back("-o");
         args.push_back(page);
         RunResult r = Convert(args);
-        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.status, status) << args[0];
         EXPECT_TRUE(r.out.empty()) << args[0];
         EXPECT_TRUE(r.err.starts_with("varnolite-convert: ")) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -159,9 +167,16 @@ TEST(ConverterCli, HelpAndVersion)
           "--font-size PX    font size in pixels, 6 to 16 (default 8)\n",
           "characters per line, 60 to 180 (default 104)\n", "0 to 100 (default 50); higher\n"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
-    RunResult version = Convert({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("varnolite-convert ") + kProductVersion + "\n");
+    EXPECT_NE(help.out.find(std::string("Report bugs at ") + kProductBugAddress),
+              std::string::npos);
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(utf8::SplitGraphemes(line).size(), 80u) << line;
+    for (const char* v : {"--version", "-V"}) {
+        RunResult version = Convert({v});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, std::string("varnolite-convert ") + kProductVersion + "\n");
+    }
 }
 
 // Makes a character device node of the memory driver (minor 3: null, 7:
@@ -319,6 +334,7 @@ TEST(ConverterCli, InputIsBoundedAndChecked)
     {
         std::vector<std::string> args;
         const char* message;
+        int status = 1;
     };
     const Case cases[] = {
         {{fifo}, "not a regular file"},
@@ -327,11 +343,11 @@ TEST(ConverterCli, InputIsBoundedAndChecked)
         {{picture, "--text-file", dir.path()}, "is a folder, not a text file"},
         {{picture, "--crop", "10,10,10,30"}, "60 x 40 pixels"},
         {{picture, "--crop", "100,0,200,40"}, "60 x 40 pixels"},
-        {{"-", "--text-file", "-"}, "not both"},
+        {{"-", "--text-file", "-"}, "not both", 2},
     };
     for (const Case& c : cases) {
         RunResult r = Convert(c.args);
-        EXPECT_EQ(r.status, 1) << c.args.back();
+        EXPECT_EQ(r.status, c.status) << c.args.back();
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
 
@@ -373,6 +389,77 @@ TEST(ConverterCli, PictureFromStandardInputStreamsLikeAFile)
     const std::string piped = ReadFile(tmp.path() + "out");
     const std::string file = Convert({jpeg}).out;
     EXPECT_TRUE(piped.substr(piped.find("</title>")) == file.substr(file.find("</title>")));
+
+    // Without PICTURE a file or pipe on standard input is the picture; -o - is
+    // standard output. /dev/null, as scripts leave it, still means the sample.
+    RunResult implicit = Convert({"-o", "-"}, jpeg);
+    ASSERT_EQ(implicit.status, 0) << implicit.err;
+    EXPECT_TRUE(implicit.out.substr(implicit.out.find("</title>")) ==
+                file.substr(file.find("</title>")));
+    EXPECT_FALSE(std::filesystem::exists("-"));
+    EXPECT_NE(Convert({}).out.find("<title>sample</title>"), std::string::npos);
+}
+
+TEST(ConverterCli, BackgroundTakesShortHexAndColourNames)
+{
+    const std::string white = Convert({"--background", "#FFFFFF"}).out;
+    ASSERT_NE(white.find("#FFFFFF"), std::string::npos);
+    for (const char* c : {"#fff", "white", "White"}) {
+        RunResult r = Convert({"--background", c});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out == white) << c;
+    }
+}
+
+TEST(ConverterCli, ManyPicturesIntoAFolder)
+{
+    TempDir dir;
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 5; ++i)
+        pictures.push_back(dir.Write("p" + std::to_string(i) + ".png",
+                                     EncodePng(PhotoLike(40 + i, 30, i + 1), PngKind::Rgb)));
+    const std::string broken = dir.Write("broken.jpg", std::string("not a picture"));
+    std::filesystem::create_directory(dir.path() + "a");
+    const std::string twin = dir.Write("a/p0.png", EncodePng(PhotoLike(20, 20), PngKind::Rgb));
+    struct Case
+    {
+        std::vector<std::string> extra;
+        const char* name; // of p0's page
+    } cases[] = {
+        {{"-j", "1"}, "p0.html"},
+        {{"-j", "3", "--name", "{stem}-art.{ext}"}, "p0-art.html"},
+        {{"--format", "ansi"}, "p0.ans"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir.path() + "out-" + c.name + "/";
+        std::vector<std::string> args = pictures;
+        args.insert(args.begin() + 2, broken);
+        args.push_back(twin);
+        args.push_back("-O");
+        args.push_back(out);
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        RunResult r = Convert(args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        // One line for the broken picture, one for the twin whose page would
+        // replace p0's; the others are all written.
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+        EXPECT_NE(r.err.find("broken.jpg: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("would replace"), std::string::npos) << r.err;
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            std::string name = c.name;
+            name.replace(1, 1, std::to_string(i));
+            const std::vector<std::string> one = {pictures[i], "-o", "-"};
+            std::vector<std::string> alone = one;
+            if (c.extra.front() == "--format")
+                alone.insert(alone.end(), c.extra.begin(), c.extra.end());
+            EXPECT_TRUE(ReadFile(out + name) == Convert(alone).out) << out + name;
+        }
+    }
+    // Every picture good: status 0; without -O the results follow each other
+    // on standard output in the order given.
+    RunResult both = Convert({pictures[0], pictures[1], "-j", "2"});
+    EXPECT_EQ(both.status, 0) << both.err;
+    EXPECT_TRUE(both.out == Convert({pictures[0]}).out + Convert({pictures[1]}).out);
 }
 
 TEST(ConverterCli, TerminalTextPaintsTheSameGrid)
@@ -409,7 +496,7 @@ TEST(ConverterCli, TerminalTextPaintsTheSameGrid)
         ++resets;
     EXPECT_EQ(resets, htmlRows);
     EXPECT_TRUE(ansi.out.ends_with("\x1b[0m\n"));
-    EXPECT_EQ(Convert({"--format", "pdf"}).status, 1);
+    EXPECT_EQ(Convert({"--format", "pdf"}).status, 2);
 }
 
 TEST(ConverterCli, HostileTextAndNamesStayInTheirPlace)
@@ -532,4 +619,72 @@ TEST(ConverterCli, DescriptorNamesWriteThroughTheOpenDescriptor)
     RunResult closed = Convert({picture, "-o", "/dev/fd/9"});
     EXPECT_EQ(closed.status, 1);
     EXPECT_NE(closed.err.find("/dev/fd/9"), std::string::npos) << closed.err;
+}
+
+namespace {
+
+// Recomputes the CRC of the PNG chunk whose type starts at `type`.
+void FixChunkCrc(std::vector<unsigned char>& png, size_t type)
+{
+    const size_t length = (size_t{png[type - 4]} << 24) | (size_t{png[type - 3]} << 16) |
+                          (size_t{png[type - 2]} << 8) | png[type - 1];
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = type; i < type + 4 + length; ++i) {
+        crc ^= png[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int k = 0; k < 4; ++k)
+        png[type + 4 + length + static_cast<size_t>(k)] =
+            static_cast<unsigned char>(crc >> (24 - 8 * k));
+}
+
+size_t Find(const std::vector<unsigned char>& bytes, std::string_view what)
+{
+    return static_cast<size_t>(std::search(bytes.begin(), bytes.end(), what.begin(), what.end()) -
+                               bytes.begin());
+}
+
+} // namespace
+
+TEST(ConverterCli, DamagedPicturesAreExplainedInPlainWords)
+{
+    TempDir dir;
+    const auto png = EncodePng(PhotoLike(60, 40), PngKind::Rgb);
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    {
+        auto b = png;
+        b[Find(b, "IHDR") + 4 + 13] ^= 0xFF; // the header's CRC
+        cases.push_back(
+            {"header checksum", b, "The PNG file is damaged: a part of it fails its checksum."});
+    }
+    {
+        auto b = png;
+        const size_t idat = Find(b, "IDAT");
+        const size_t length = (size_t{b[idat - 2]} << 8) | b[idat - 1];
+        b[idat + 4 + length - 1] ^= 0xFF; // the compressed data's own checksum
+        FixChunkCrc(b, idat);
+        cases.push_back(
+            {"data checksum", b, "The PNG file is damaged: its data fails its checksum."});
+    }
+    {
+        auto b = png;
+        b[Find(b, "IHDR") + 4 + 8] = 3; // bit depth
+        FixChunkCrc(b, Find(b, "IHDR"));
+        cases.push_back({"bit depth", b, "The PNG file is damaged: its header is invalid."});
+    }
+    for (const Case& c : cases) {
+        const std::string picture =
+            dir.Write("damaged.pic", std::string(c.bytes.begin(), c.bytes.end()));
+        RunResult r = Convert({picture});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, std::string("varnolite-convert: ") + c.message + "\n") << c.name;
+    }
 }

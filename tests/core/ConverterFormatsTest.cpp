@@ -7,6 +7,7 @@
 #include "core/PageBuilder.h"
 #include "core/output/ArtLayout.h"
 #include "core/output/CellGrid.h"
+#include "platform/base/Utf8.h"
 #include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -150,24 +151,42 @@ TEST(ConverterFormats, EveryFormatHoldsTheCells)
             return out;
         };
 
-        // Text: the cells, a line a row.
-        std::string lines;
+        // Text: the cells, a line a row; in text and ANSI each cell is as wide
+        // as the text's widest character, so rows line up in a terminal.
+        const int columns = TerminalCellColumns(v.text);
+        auto oneLine = [](const std::string& ch) {
+            return ch == "\r\n" || ch == "\n" || ch == "\r" || ch == "\t" ? std::string(" ") : ch;
+        };
+        auto padded = [&](const std::string& ch) {
+            const std::string shown = oneLine(ch);
+            return shown + std::string(columns - utf8::ColumnWidth(shown), ' ');
+        };
+        std::string lines, text;
         for (const auto& row : cells.rows) {
-            for (const std::string& ch : row.chars)
-                lines += ch == "\r\n" || ch == "\n" || ch == "\r" || ch == "\t" ? " " : ch;
+            for (const std::string& ch : row.chars) {
+                lines += oneLine(ch);
+                text += padded(ch);
+            }
             lines += '\n';
+            text += '\n';
         }
-        EXPECT_EQ(ReadFile(convert("--format text", ".out")), lines);
+        EXPECT_EQ(ReadFile(convert("--format text", ".out")), text);
         // The extension chooses when --format is not given.
-        EXPECT_EQ(ReadFile(convert("", ".txt")), lines);
+        EXPECT_EQ(ReadFile(convert("", ".txt")), text);
 
-        // ANSI: each cell its colour, then the character.
+        // ANSI: the background behind each row, each cell its colour, then the character.
+        auto rgb = [](int r, int g, int b) {
+            return std::to_string(r) + ';' + std::to_string(g) + ';' + std::to_string(b) + 'm';
+        };
+        const std::string background =
+            "\x1b[48;2;" +
+            rgb(GetRValue(v.backgroundRef), GetGValue(v.backgroundRef), GetBValue(v.backgroundRef));
         std::string ansi;
         for (const auto& row : cells.rows) {
+            ansi += background;
             for (size_t k = 0; k < row.chars.size(); ++k)
-                ansi += "\x1b[38;2;" + std::to_string(row.bgr[k * 3 + 2]) + ';' +
-                        std::to_string(row.bgr[k * 3 + 1]) + ';' + std::to_string(row.bgr[k * 3]) +
-                        'm' + row.chars[k];
+                ansi += "\x1b[38;2;" + rgb(row.bgr[k * 3 + 2], row.bgr[k * 3 + 1], row.bgr[k * 3]) +
+                        padded(row.chars[k]);
             ansi += "\x1b[0m\n";
         }
         EXPECT_EQ(ReadFile(convert("--format ansi", ".ans")), ansi);

@@ -3,6 +3,7 @@
 #   source e2e_lib.sh
 #   e2e_start_xvfb                 # private X display in $DISPLAY
 #   e2e_start NAME prog args...    # runs it there, output in $E2E_TMP/NAME.out
+#   e2e_start_program PROGRAM      # Xvfb and the desktop program, first page done
 #   e2e_wait_for 20 "what" cmd...  # polls until cmd succeeds
 #   e2e_shot shot.png              # screenshot of the whole screen
 #   e2e_expect_pixel shot.png X Y RRGGBB TOL "what"
@@ -90,6 +91,44 @@ e2e_start()
     "$@" >"$E2E_TMP/$name.out" 2>&1 &
     E2E_PIDS+=($!)
     eval "E2E_PID_$name=$!"
+}
+
+# The desktop program's window title, as the build makes it.
+E2E_WINDOW_TITLE=${VARNOLITE_WINDOW_TITLE:-}
+
+# e2e_main_window : prints the id of the desktop program's visible main
+# window; fails when there is none.
+e2e_main_window()
+{
+    [[ -n $E2E_WINDOW_TITLE ]] || e2e_fail "VARNOLITE_WINDOW_TITLE is not set"
+    local pattern
+    pattern=$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$E2E_WINDOW_TITLE")
+    xdotool search --onlyvisible --name "^$pattern\$" | head -n 1
+}
+
+# e2e_launch PROGRAM : starts the desktop program as "varnolite" and waits
+# for its main window.
+e2e_launch()
+{
+    e2e_start varnolite "$1"
+    e2e_wait_for 30 "the main window" e2e_main_window
+}
+
+# e2e_start_program PROGRAM [SCREEN] : a private display (SCREEN as for
+# e2e_start_xvfb), then the program from a fresh folder of its own, so that
+# its data folder appears beside it ($E2E_PROGRAM_DIR/Data); the user's data
+# folder is private too. Returns once the main window is up and the first
+# page ($E2E_PAGE) is written.
+e2e_start_program()
+{
+    e2e_start_xvfb "${@:2}"
+    E2E_PROGRAM_DIR=$E2E_TMP/varnolite
+    E2E_PAGE=$E2E_PROGRAM_DIR/Data/sample.html
+    mkdir -p "$E2E_PROGRAM_DIR"
+    ln "$1" "$E2E_PROGRAM_DIR/varnolite" 2>/dev/null || cp "$1" "$E2E_PROGRAM_DIR/varnolite"
+    export XDG_DATA_HOME=$E2E_TMP/user-data
+    e2e_launch "$E2E_PROGRAM_DIR/varnolite"
+    e2e_wait_for 20 "the first page" test -s "$E2E_PAGE"
 }
 
 # e2e_alive NAME : the program is still running.

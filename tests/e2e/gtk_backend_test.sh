@@ -7,11 +7,12 @@
 # pop-up shows at its place, the message box and save dialog answer, and
 # files dragged from another program arrive as URIs.
 #
-#   gtk_backend_test.sh PATH/TO/gtk_backend_probe PATH/TO/drag_source
+#   gtk_backend_test.sh PATH/TO/gtk_backend_probe PATH/TO/drag_source PATH/TO/shown_cursor
 source "$(dirname "$0")/e2e_lib.sh"
 
 probe=$1
 drag_source=$2
+shown_cursor=$3
 e2e_start_xvfb
 
 # A stand-in "default browser" that records what it was asked to open.
@@ -158,11 +159,22 @@ e2e_wait_for 5 "a click on the pop-up" e2e_log_has "$log" '^button left down 830
 # A pop-up that captures before it is on the screen still gets the pointer
 # once it is: a click outside every window of the program reaches it (the
 # window stands at (160, 140) since the move above).
+# Outside the program the pointer shows the arrow under the grab, not the
+# desktop's own cursor.
+xdotool mousemove 50 950
+sleep 0.3
+desktop_cursor=$("$shown_cursor") || e2e_fail "cannot read the cursor"
 xdotool mousemove 300 250 click 1 key g
 e2e_wait_for 5 "the grabbing pop-up" e2e_log_has "$log" '^grabbing pop-up shown'
 grab_popup_shown() { e2e_colour_near "$(e2e_pixel "$(e2e_shot grabpopup.png)" 950 325)" 00A0FF 2; }
 e2e_wait_for 5 "the grabbing pop-up on screen" grab_popup_shown
-xdotool mousemove 50 950 click 1
+xdotool mousemove 50 950
+sleep 0.3
+grab_cursor=$("$shown_cursor") || e2e_fail "cannot read the cursor"
+[[ $grab_cursor != "$desktop_cursor" ]] || e2e_fail "under the grab the desktop's cursor shows ($grab_cursor)"
+[[ $grab_cursor == "name=default "* || $grab_cursor == "name=left_ptr "* ]] ||
+    e2e_fail "under the grab the cursor is not the arrow ($grab_cursor)"
+xdotool click 1
 e2e_wait_for 5 "the click outside under the pop-up's grab" \
     e2e_log_has "$log" '^button left down -110 810 '
 e2e_wait_for 5 "the grabbing pop-up to close" e2e_log_has "$log" '^grabbing pop-up closed'

@@ -73,6 +73,11 @@ TEST(PictureFormatTable, EachFormatGivesThePageOfItsPixelsOrOnePlainSentence)
     // PNG's own eXIf orientation; its bad files have tests of their own.
     for (const char* v : {"plain", "alpha", "oriented"})
         cases.push_back({"png", "png", v, Expect::SamePageAsPng});
+    // BMP has no orientation, but layouts of its own.
+    for (const char* v : {"plain", "alpha", "rle8", "bits565", "topdown"})
+        cases.push_back({"bmp", "bmp", v, Expect::SamePageAsPng});
+    for (const char* v : {"damaged", "truncated"})
+        cases.push_back({"bmp", "bmp", v, Expect::PlainSentence});
 
     const std::string root = FIXTURES;
     for (const Case& c : cases) {
@@ -97,7 +102,10 @@ TEST(PictureFormatTable, EachFormatGivesThePageOfItsPixelsOrOnePlainSentence)
             EXPECT_EQ(std::count(sentence.begin(), sentence.end(), '\n'), 1) << sentence;
             EXPECT_TRUE(sentence.ends_with(".\n")) << sentence;
             EXPECT_EQ(sentence.find(':'), std::string::npos) << sentence;
-            EXPECT_TRUE(sentence.starts_with("The ")) << sentence;
+            // A header damaged past recognition is no longer that format at all.
+            EXPECT_TRUE(sentence.starts_with("The ") ||
+                        sentence.starts_with("This file is not a picture Varnolite can open"))
+                << sentence;
         }
     }
 }

@@ -8,6 +8,9 @@
 set -euo pipefail
 out=${1:?usage: make_fixtures.sh OUT MAKE_HEIC}
 make_heic=${2:?}
+# The HEIC encoder library keeps an allocation to the end; in a sanitized
+# build that would fail the fixture maker, which is no code under test.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 here=$(cd "$(dirname "$0")" && pwd)
 exif="python3 $here/exif.py"
 rm -rf "$out"
@@ -63,4 +66,22 @@ encode jxl jxl 'cjxl -d 0 {in}.png {out}' 'cjxl -d 0 {in}.png {out}' \
   "cjxl -d 0 $src/oriented.png {out}" 'djxl {in} {out}'
 encode tiff tif 'convert {in}.png -compress lzw {out}' 'convert {in}.png -compress lzw {out}' \
   'cp {in} {out} && tiffset -s 274 6 {out}' 'convert {in} {out}'
+# BMP has no orientation; its other layouts are variants of their own.
+encode bmp bmp 'convert {in}.png BMP3:{out}' 'convert {in}.png -define bmp:format=bmp4 BMP:{out}' \
+  'cp {in} {out}' 'convert {in} {out}'
+convert "$src/plain.png" -colors 60 -compress RLE BMP3:"$out/bmp/rle8.bmp"
+convert "$src/plain.png" -define bmp:subtype=RGB565 BMP:"$out/bmp/bits565.bmp"
+for v in rle8 bits565; do convert "$out/bmp/$v.bmp" "$out/expected/bmp/$v.png"; done
+# Top-down: the height negated and the rows in reading order.
+python3 - "$out/bmp/plain.bmp" "$out/bmp/topdown.bmp" <<'PY'
+import struct, sys
+d = bytearray(open(sys.argv[1], "rb").read())
+off, w, h = struct.unpack_from("<I", d, 10)[0], *struct.unpack_from("<ii", d, 18)
+stride = (w * 3 + 3) // 4 * 4
+rows = [d[off + i * stride: off + (i + 1) * stride] for i in range(h)]
+struct.pack_into("<i", d, 22, -h)
+d[off:] = b"".join(reversed(rows))
+open(sys.argv[2], "wb").write(d)
+PY
+cp "$out/expected/bmp/plain.png" "$out/expected/bmp/topdown.png"
 touch "$out/done"

@@ -96,6 +96,10 @@ bool SizeAllowed(std::uint64_t w, std::uint64_t h, const CPictureDecoder::Option
 // Turns a library's terse message into a sentence.
 std::string Sentence(const char* prefix, const char* message);
 
+// A decoder library's message (or one of ours in its style) as a plain
+// sentence about the file; what is not known reads as damaged.
+std::string PlainReason(std::string_view format, std::string_view message);
+
 // What the JPEG and PNG decoders keep beside their library's own structures.
 // Made value-initialised, so every field starts at zero.
 struct DecodeState

@@ -97,6 +97,8 @@ private:
     void CheckAppActive();
     void ReleaseForDialog();
     void TakePendingGrab();
+    // The cached cursor object of a system cursor.
+    GdkCursor* SystemCursorObject(SystemCursor cursor);
 
     struct CursorCache;
     std::unique_ptr<CursorCache> m_cursors;

@@ -56,9 +56,11 @@ grep -qE "^Varnolite $version +[A-Z][a-z]+ [0-9]{4} +VARNOLITE-CONVERT\(1\)$" <<
     e2e_fail "the manual page's footer does not give version $version"
 grep -q '"TYPE YOUR TEXT HERE ")' <<<"$manual" ||
     e2e_fail "the manual page breaks the default text"
+! grep -qE '@[A-Z_]+@' <<<"$manual" ||
+    e2e_fail "the manual page keeps a placeholder: $(grep -oE '@[A-Z_]+@' <<<"$manual" | head -n 1)"
 
 # The installed converter works.
-"$prefix/bin/varnolite-convert" -o "$E2E_TMP/convert.html" ||
+"$prefix/bin/varnolite-convert" -o "$E2E_TMP/convert.html" </dev/null ||
     e2e_fail "the installed converter failed"
 grep -q '<title>sample</title>' "$E2E_TMP/convert.html" || e2e_fail "the converter's page is wrong"
 
@@ -66,8 +68,7 @@ grep -q '<title>sample</title>' "$E2E_TMP/convert.html" || e2e_fail "the convert
 e2e_start_xvfb
 export XDG_DATA_HOME=$E2E_TMP/user-data
 data=$XDG_DATA_HOME/varnolite/Data
-e2e_start varnolite "$prefix/bin/varnolite"
-e2e_wait_for 30 "the main window" xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$'
+e2e_launch "$prefix/bin/varnolite"
 e2e_wait_for 20 "the first page in the user's folder" test -s "$data/sample.html"
 [[ ! -e $prefix/bin/Data ]] || e2e_fail "the installed program made a Data folder beside itself"
 [[ ! -s $E2E_TMP/varnolite.out ]] || e2e_fail "the program printed: $(cat "$E2E_TMP/varnolite.out")"

@@ -10,18 +10,10 @@ source "$(dirname "$0")/../e2e_lib.sh"
 program=$1
 converter=$2
 
-e2e_start_xvfb
-
-folder=$E2E_TMP/varnolite
-mkdir -p "$folder"
-ln "$program" "$folder/varnolite" 2>/dev/null || cp "$program" "$folder/varnolite"
-export XDG_DATA_HOME=$E2E_TMP/user-data
+e2e_start_program "$program"
+folder=$E2E_PROGRAM_DIR
 page=$folder/Data/sample.html
 sample=$folder/Data/images/sample.png
-
-e2e_start varnolite "$folder/varnolite"
-e2e_wait_for 30 "the main window" xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$'
-e2e_wait_for 20 "the first page" test -s "$page"
 sleep 1
 
 crop_window() { xdotool search --onlyvisible --name '^Crop Image$' | head -n 1; }
@@ -85,7 +77,7 @@ e2e_wait_for 10 "the crop dialog to close on Escape" bash -c "! xdotool search -
 sleep 1.5
 [[ $(md5sum <"$page") == "$cropped" ]] || e2e_fail "Escape changed sample.html"
 e2e_alive varnolite || e2e_fail "the program ended on Escape"
-xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$' >/dev/null ||
+e2e_main_window >/dev/null ||
     e2e_fail "the main window is gone after Escape"
 
 # The close button still ends the program.

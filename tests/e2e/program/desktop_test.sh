@@ -10,17 +10,10 @@ source "$(dirname "$0")/../e2e_lib.sh"
 program=$1
 drag_source=$2
 
-e2e_start_xvfb 800x600x24
-
-folder=$E2E_TMP/varnolite
-mkdir -p "$folder"
-ln "$program" "$folder/varnolite" 2>/dev/null || cp "$program" "$folder/varnolite"
-export XDG_DATA_HOME=$E2E_TMP/user-data
-page=$folder/Data/sample.html
-
-e2e_start varnolite "$folder/varnolite"
-e2e_wait_for 30 "the main window" xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$'
-e2e_wait_for 20 "the first page" grep -q '<title>sample</title>' "$page"
+e2e_start_program "$program" 800x600x24
+folder=$E2E_PROGRAM_DIR
+page=$E2E_PAGE
+grep -q '<title>sample</title>' "$page" || e2e_fail "the first page is not the sample's"
 
 # The preview (18, 80)-(540, 510) shows a page on `colour` when most of it
 # has that colour and the text in other colours is there too.

@@ -2,23 +2,16 @@
 # The font box of the real program: it starts on Arial; a click opens the
 # list below it, a click on a row chooses that face and the page names it; a
 # click outside the main window closes the list without a choice (and still
-# converts once); Escape on the closed box leaves the window open.
+# converts once), and a click on Load Image only closes it; Escape on the
+# closed box leaves the window open.
 #
 #   font_box_test.sh PATH/TO/varnolite
 source "$(dirname "$0")/../e2e_lib.sh"
 
 program=$1
 
-e2e_start_xvfb
-folder=$E2E_TMP/varnolite
-mkdir -p "$folder"
-ln "$program" "$folder/varnolite" 2>/dev/null || cp "$program" "$folder/varnolite"
-export XDG_DATA_HOME=$E2E_TMP/user-data
-page=$folder/Data/sample.html
-
-e2e_start varnolite "$folder/varnolite"
-e2e_wait_for 30 "the main window" xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$'
-e2e_wait_for 20 "the first page" test -s "$page"
+e2e_start_program "$program"
+page=$E2E_PAGE
 grep -q 'FONT-FAMILY: Arial }' "$page" || e2e_fail "the first page does not name Arial"
 sleep 1
 
@@ -61,11 +54,26 @@ e2e_wait_for 10 "a click outside the main window to close the list" list_is_clos
 e2e_wait_for 10 "the conversion on closing" bash -c "[[ \$(stat -c %i '$page') != $inode ]]"
 [[ $(grep -o 'FONT-FAMILY: [^}]*}' "$page") == "$face" ]] || e2e_fail "closing without a choice changed the face"
 
+# A click on Load Image while the list is open only closes the list; the
+# next click on it opens its dialog.
+open_dialog() { xdotool search --onlyvisible --name '^Open$'; }
+xdotool mousemove 620 332 sleep 0.2 click 1
+e2e_wait_for 10 "the open list before Load Image" list_is_open
+xdotool mousemove 72 56 sleep 0.3 click 1
+e2e_wait_for 10 "a click on Load Image to close the list" list_is_closed
+sleep 2
+! open_dialog >/dev/null || e2e_fail "the click that closed the list also opened the Open dialog"
+xdotool click 1
+e2e_wait_for 10 "the Open dialog from the next click" open_dialog
+xdotool key Escape
+e2e_wait_for 10 "the Open dialog to close" bash -c "! xdotool search --onlyvisible --name '^Open\$'"
+xdotool mousemove 620 332 sleep 0.2 click 1 sleep 0.5 key Escape
+
 # Escape on the closed box (it has the focus since the click) keeps the window.
 xdotool key Escape
 sleep 1
 e2e_alive varnolite || e2e_fail "Escape on the font box ended the program"
-xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$' >/dev/null || e2e_fail "Escape closed the window"
+e2e_main_window >/dev/null || e2e_fail "Escape closed the window"
 
 xdotool mousemove 702 13 sleep 0.2 click 1
 e2e_wait_exit varnolite 10 || e2e_fail "the program did not end after the close button"

@@ -17,24 +17,16 @@ message=$(DISPLAY= WAYLAND_DISPLAY= "$program" 2>&1) && e2e_fail "it started wit
 [[ $message == "varnolite: cannot open the X display"* ]] ||
     e2e_fail "without a display it said: $message"
 
-e2e_start_xvfb
-
 # A fresh folder for the program: its data folder appears beside it.
-folder=$E2E_TMP/varnolite
-mkdir -p "$folder"
-ln "$program" "$folder/varnolite" 2>/dev/null || cp "$program" "$folder/varnolite"
-export XDG_DATA_HOME=$E2E_TMP/user-data
-page=$folder/Data/sample.html
-
-e2e_start varnolite "$folder/varnolite"
-e2e_wait_for 30 "the main window" xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$'
-window=$(xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$' | head -n 1)
+e2e_start_program "$program"
+folder=$E2E_PROGRAM_DIR
+page=$E2E_PAGE
+window=$(e2e_main_window)
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [[ $X == 0 && $Y == 0 ]] || e2e_fail "the window is at ($X, $Y), not (0, 0)"
 [[ $WIDTH == 720 && $HEIGHT == 540 ]] || e2e_fail "the window is $WIDTH x $HEIGHT, not 720 x 540"
 
 # The data folder as a first start leaves it.
-e2e_wait_for 20 "the first page" test -s "$page"
 for f in sample.txt images/sample.png; do
     [[ -s $folder/Data/$f ]] || e2e_fail "Data/$f is missing"
 done
@@ -97,9 +89,8 @@ wait "$E2E_PID_varnolite" || status=$?
 
 # Second start: the window carries the program's icon in its four sizes, and
 # Close from the taskbar or the window list ends the program like the cross.
-e2e_start varnolite "$folder/varnolite"
-e2e_wait_for 30 "the main window again" xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$'
-window=$(xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$' | head -n 1)
+e2e_launch "$folder/varnolite"
+window=$(e2e_main_window)
 icon=$(xprop -id "$window" -notype _NET_WM_ICON 2>/dev/null | grep -o "Icon ([0-9]* x [0-9]*)")
 for size in 16 24 32 48; do
     grep -q "Icon ($size x $size)" <<<"$icon" || e2e_fail "the window icon has no $size x $size image"

@@ -12,17 +12,9 @@ source "$(dirname "$0")/../e2e_lib.sh"
 program=$1
 converter=$2
 
-e2e_start_xvfb
-
-folder=$E2E_TMP/varnolite
-mkdir -p "$folder"
-ln "$program" "$folder/varnolite" 2>/dev/null || cp "$program" "$folder/varnolite"
-export XDG_DATA_HOME=$E2E_TMP/user-data
-page=$folder/Data/sample.html
-
-e2e_start varnolite "$folder/varnolite"
-e2e_wait_for 30 "the main window" xdotool search --onlyvisible --name '^Varnolite V1\.2\.4$'
-e2e_wait_for 20 "the first page" test -s "$page"
+e2e_start_program "$program"
+folder=$E2E_PROGRAM_DIR
+page=$E2E_PAGE
 sleep 1
 
 # The first pixel of colour RRGGBB inside a region WxH+X+Y, as "X Y" on the screen.
@@ -45,7 +37,7 @@ xdotool mouseup 1
 e2e_wait_for 10 "the page at 180 characters per line" \
     bash -c "[[ \$(md5sum <'$page') != '$before' ]]"
 sleep 0.5
-"$converter" --chars 180 -o "$E2E_TMP/expected.html" || e2e_fail "the converter failed"
+"$converter" --chars 180 -o "$E2E_TMP/expected.html" </dev/null || e2e_fail "the converter failed"
 cmp -s "$page" "$E2E_TMP/expected.html" ||
     e2e_fail "the page after the drag is not the 180-character page"
 shot=$(e2e_shot slider.png)

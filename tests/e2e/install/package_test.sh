@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# `cpack -G DEB` makes varnolite_<version>_<arch>.deb with its dependencies
+# found by dpkg-shlibdeps and everything the install puts in place; lintian
+# finds no error in it; unpacked into a scratch root (never installed), its
+# converter runs.
+#
+#   package_test.sh BUILD_DIR VERSION
+source "$(dirname "$0")/../e2e_lib.sh"
+
+build=$1
+version=$2
+e2e_need cpack dpkg-deb dpkg-shlibdeps lintian
+
+(cd "$E2E_TMP" && cpack -G DEB -B "$E2E_TMP/out" --config "$build/CPackConfig.cmake") \
+    >"$E2E_TMP/cpack.log" 2>&1 || e2e_fail "cpack failed"
+deb=$E2E_TMP/out/varnolite_${version}_$(dpkg --print-architecture).deb
+[[ -f $deb ]] || e2e_fail "no $(basename "$deb"): $(ls "$E2E_TMP/out")"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libc6 libgtk-3-0 libjpeg62-turbo libpng16-16 libutf8proc2; do
+    grep -q "$lib" <<<"$depends" || e2e_fail "Depends lacks $lib: $depends"
+done
+
+dpkg-deb -c "$deb" | awk '{print $6}' >"$E2E_TMP/contents.log"
+for f in ./usr/bin/varnolite ./usr/bin/varnolite-convert \
+    ./usr/share/applications/org.varnolite.Varnolite.desktop \
+    ./usr/share/metainfo/org.varnolite.Varnolite.metainfo.xml \
+    ./usr/share/icons/hicolor/256x256/apps/org.varnolite.Varnolite.png \
+    ./usr/share/man/man1/varnolite-convert.1.gz \
+    ./usr/share/bash-completion/completions/varnolite-convert \
+    ./usr/share/zsh/site-functions/_varnolite-convert \
+    ./usr/share/fish/vendor_completions.d/varnolite-convert.fish \
+    ./usr/share/doc/varnolite/copyright ./usr/share/doc/varnolite/changelog.gz; do
+    grep -qxF "$f" "$E2E_TMP/contents.log" || e2e_fail "the package lacks $f"
+done
+
+lintian --tag-display-limit 0 "$deb" >"$E2E_TMP/lintian.log" 2>&1 || true
+if grep -q '^E: ' "$E2E_TMP/lintian.log"; then
+    e2e_fail "lintian reports errors: $(grep '^E: ' "$E2E_TMP/lintian.log")"
+fi
+
+root=$E2E_TMP/root
+dpkg-deb -x "$deb" "$root" || e2e_fail "dpkg-deb -x failed"
+[[ $("$root/usr/bin/varnolite-convert" --version) == "varnolite-convert $version" ]] ||
+    e2e_fail "the unpacked converter gives the wrong version"
+"$root/usr/bin/varnolite-convert" -o "$E2E_TMP/page.html" </dev/null ||
+    e2e_fail "the unpacked converter failed"
+grep -q '<title>sample</title>' "$E2E_TMP/page.html" || e2e_fail "the unpacked converter's page is wrong"
+echo "PASS: package ($(grep -c '' "$E2E_TMP/lintian.log") lintian lines, no errors)"
