@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -15,16 +16,18 @@ class SamplingSink : public CPictureSink
 public:
     // `wanted` pairs a file row (from the top) with the output row it fills, sorted by file row.
     SamplingSink(std::vector<std::pair<DWORD, size_t>> wanted, std::vector<DWORD> columns,
-                 std::vector<BYTE>& out)
-        : m_wanted(std::move(wanted)), m_columns(std::move(columns)), m_out(out)
+                 std::vector<BYTE>& out, std::optional<COLORREF> blendOnto)
+        : m_wanted(std::move(wanted)), m_columns(std::move(columns)), m_out(out),
+          m_blendOnto(blendOnto)
     {
     }
 
-    bool Begin(DWORD width, DWORD, bool, bool rowsRevisited, std::string&) override
+    bool Begin(DWORD width, DWORD, bool hasAlpha, bool rowsRevisited, std::string&) override
     {
         m_width = width;
         m_revisited = rowsRevisited;
-        m_scratch.resize(static_cast<size_t>(width) * 3);
+        m_alpha = hasAlpha && m_blendOnto;
+        m_scratch.resize(static_cast<size_t>(width) * (m_alpha ? 4 : 3));
         return true;
     }
 
@@ -43,28 +46,33 @@ public:
 
     RowBuffers Row(DWORD top) override
     {
-        RowBuffers row;
-        if (!m_revisited) {
-            row.bgr = m_scratch.data();
-            return row;
+        BYTE* line = m_scratch.data();
+        if (m_revisited) {
+            // Interlaced rows are built up over several passes.
+            std::vector<BYTE>& kept = m_kept[top];
+            if (kept.empty())
+                kept.assign(m_scratch.size(), 0);
+            line = kept.data();
         }
-        // Interlaced rows are built up over several passes.
-        std::vector<BYTE>& kept = m_kept[top];
-        if (kept.empty())
-            kept.assign(static_cast<size_t>(m_width) * 3, 0);
-        row.bgr = kept.data();
+        RowBuffers row;
+        row.bgr = line;
+        if (m_alpha)
+            row.alpha = line + static_cast<size_t>(m_width) * 3;
         return row;
     }
 
     void RowDone(DWORD top) override
     {
         const BYTE* line = m_revisited ? m_kept[top].data() : m_scratch.data();
+        const BYTE* alpha = m_alpha ? line + static_cast<size_t>(m_width) * 3 : nullptr;
         auto it =
             std::lower_bound(m_wanted.begin(), m_wanted.end(), std::make_pair(top, size_t{0}));
         for (; it != m_wanted.end() && it->first == top; ++it) {
             BYTE* dst = m_out.data() + it->second * m_columns.size() * 3;
             for (DWORD x : m_columns) {
                 std::memcpy(dst, line + static_cast<size_t>(x) * 3, 3);
+                if (alpha != nullptr && alpha[x] != 0xFF)
+                    BlendPixel(dst, alpha[x], *m_blendOnto);
                 dst += 3;
             }
         }
@@ -76,8 +84,85 @@ private:
     std::vector<std::pair<DWORD, size_t>> m_wanted;
     std::vector<DWORD> m_columns;
     std::vector<BYTE>& m_out;
+    std::optional<COLORREF> m_blendOnto;
     DWORD m_width = 0;
     bool m_revisited = false;
+    bool m_alpha = false; // rows carry alpha after their colours
+    std::vector<BYTE> m_scratch;
+    std::map<DWORD, std::vector<BYTE>> m_kept;
+};
+
+// Hands every row under the grid to a CCellAverager. The cells are given on
+// the whole upright picture; the decoder may deliver it smaller.
+class AveragingSink : public CPictureSink
+{
+public:
+    AveragingSink(CellAxis rows, CellAxis columns, std::optional<COLORREF> blendOnto)
+        : m_fullRows(std::move(rows)), m_fullColumns(std::move(columns)), m_blendOnto(blendOnto)
+    {
+    }
+
+    bool Begin(DWORD width, DWORD height, bool hasAlpha, bool rowsRevisited, std::string&) override
+    {
+        m_width = width;
+        m_revisited = rowsRevisited;
+        m_alpha = hasAlpha && m_blendOnto;
+        m_columns = m_fullColumns.Scaled(width);
+        m_averager.emplace(m_fullRows.Scaled(height), m_columns, m_blendOnto);
+        m_scratch.resize(static_cast<size_t>(width) * (m_alpha ? 4 : 3));
+        return true;
+    }
+
+    bool WantsRow(DWORD top) const override { return m_averager->WantsRow(top); }
+
+    bool WantsColumn(DWORD x) const override
+    {
+        return !m_columns.from.empty() && x >= m_columns.FirstPixel(0) &&
+               x < m_columns.EndPixel(m_columns.from.size() - 1);
+    }
+
+    RowBuffers Row(DWORD top) override
+    {
+        BYTE* line = m_scratch.data();
+        if (m_revisited) {
+            std::vector<BYTE>& kept = m_kept[top];
+            if (kept.empty())
+                kept.assign(m_scratch.size(), 0);
+            line = kept.data();
+        }
+        RowBuffers row;
+        row.bgr = line;
+        if (m_alpha)
+            row.alpha = line + static_cast<size_t>(m_width) * 3;
+        return row;
+    }
+
+    void RowDone(DWORD top) override
+    {
+        const BYTE* line = m_revisited ? m_kept[top].data() : m_scratch.data();
+        m_averager->AddRow(top, line, m_alpha ? line + static_cast<size_t>(m_width) * 3 : nullptr);
+        if (m_revisited)
+            m_kept.erase(top);
+    }
+
+    // False when the decoder left rows under the grid undelivered.
+    bool Result(std::vector<BYTE>& bgr) const
+    {
+        if (!m_averager || !m_averager->Complete())
+            return false;
+        m_averager->Result(bgr);
+        return true;
+    }
+
+private:
+    CellAxis m_fullRows;
+    CellAxis m_fullColumns;
+    std::optional<COLORREF> m_blendOnto;
+    CellAxis m_columns; // as delivered
+    std::optional<CCellAverager> m_averager;
+    DWORD m_width = 0;
+    bool m_revisited = false;
+    bool m_alpha = false;
     std::vector<BYTE> m_scratch;
     std::map<DWORD, std::vector<BYTE>> m_kept;
 };
@@ -154,9 +239,40 @@ bool CStreamingRowSource::Sample(std::span<const DWORD> rows, std::span<const DW
     for (DWORD x : columns)
         fileColumns.push_back(m_left + x);
 
+    if (m_quality.mode == SampleMode::Area) {
+        std::vector<DWORD> fileRows;
+        fileRows.reserve(rows.size());
+        for (const auto& [top, index] : wanted)
+            fileRows.push_back(top);
+        CellAxis cellRows = CellAxis::FromSamples(fileRows, m_top + m_height, m_fullHeight);
+        // FromSamples was given the rows sorted; each output row needs its own.
+        std::vector<size_t> cellOfRow(rows.size());
+        for (size_t i = 0; i < wanted.size(); ++i)
+            cellOfRow[wanted[i].second] = cellRows.cellOfSample[i];
+        cellRows.cellOfSample = std::move(cellOfRow);
+        CellAxis cellColumns = CellAxis::FromSamples(fileColumns, m_left + m_width, m_fullWidth);
+
+        // The largest reduction that leaves every cell at least a pixel.
+        CPictureDecoder::Options options;
+        options.maxReduction = std::min(cellRows.NarrowestCell(), cellColumns.NarrowestCell());
+        AveragingSink sink(std::move(cellRows), std::move(cellColumns), m_quality.blendOnto);
+        CPictureDecoder::Result result = Decode(sink, options);
+        if (!Decoded(result, error))
+            return false;
+        if (!sink.Result(bgr)) {
+            error = "The picture file changed while it was being read.";
+            return false;
+        }
+        return true;
+    }
+
     bgr.assign(rows.size() * columns.size() * 3, 0);
-    SamplingSink sink(std::move(wanted), std::move(fileColumns), bgr);
-    CPictureDecoder::Result result = Decode(sink, CPictureDecoder::Options());
+    SamplingSink sink(std::move(wanted), std::move(fileColumns), bgr, m_quality.blendOnto);
+    return Decoded(Decode(sink, CPictureDecoder::Options()), error);
+}
+
+bool CStreamingRowSource::Decoded(const CPictureDecoder::Result& result, std::string& error) const
+{
     if (!result.ok) {
         error = result.error;
         return false;
