@@ -65,7 +65,9 @@ struct Arguments
     std::optional<std::vector<long>> crop;
     std::optional<bool> ansi;           // --format: ansi, or html; unset follows the output
     std::optional<ColourDepth> colours; // unset: auto
-    bool finished = false;              // --help or --version answered; nothing to convert
+    SampleMode sample = SampleMode::Point;
+    bool blendAlpha = false;
+    bool finished = false; // --help or --version answered; nothing to convert
 };
 
 // Thrown for anything the user must correct in the command; the message is
@@ -470,6 +472,31 @@ std::vector<Option> MakeOptions()
              "when COLORTERM is truecolor or 24bit, 256 when TERM ends in -256color, 16 otherwise; "
              "in a file or pipe, 24bit. With 256 and 16 each cell takes the palette colour that "
              "looks nearest to its own.",
+             Option::Complete::Words},
+            {nullptr, "--sample", "HOW",
+             "each character's colour: point (the pixel at its\ncorner, default) or area (the "
+             "average of its pixels)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 if (v != "point" && v != "area")
+                     throw UsageError{name + " takes point or area, not \"" + v + "\"."};
+                 a.sample = v == "area" ? SampleMode::Area : SampleMode::Point;
+             },
+             "point|area", Option::Usage::Listed,
+             "area averages every pixel under a character in linear light, which keeps fine "
+             "detail and noise from deciding its colour; a JPEG is then decoded only as large as "
+             "the characters need.",
+             Option::Complete::Words},
+            {nullptr, "--alpha", "HOW",
+             "partly transparent pixels: ignore (their colour as\nstored, default) or blend "
+             "(laid over the background)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 if (v != "ignore" && v != "blend")
+                     throw UsageError{name + " takes ignore or blend, not \"" + v + "\"."};
+                 a.blendAlpha = v == "blend";
+             },
+             "ignore|blend", Option::Usage::Listed,
+             "blend lays each pixel over the --background colour (black unless given, for "
+             "terminal text too), as a browser shows the picture on that colour.",
              Option::Complete::Words},
             {"-h", "--help", nullptr, "show this help and exit", PrintUsage, "",
              Option::Usage::Alone},
@@ -1009,6 +1036,10 @@ std::string ConvertOne(const Arguments& a, const Plan& p, const std::string& pic
     ConversionSettings settings = a.sliders;
     settings.fontFace = a.font;
     settings.backgroundColour = a.background.value_or(kStartBackground);
+    SampleQuality quality{a.sample, std::nullopt};
+    if (a.blendAlpha)
+        quality.blendOnto = settings.backgroundColour;
+    source->SetQuality(quality);
     // Narrow cells give the most; the text need never be longer than that grid.
     SizeGrid(a, p, width, height, 1, settings);
     if (a.text) {

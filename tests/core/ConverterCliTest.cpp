@@ -124,6 +124,8 @@ TEST(ConverterCli, BadRequestsGetOneLineAndWriteNothing)
         {2, {"--background", "#12345"}},
         {2, {"--colors", "many"}},
         {2, {"--crop", "1,2,3"}},
+        {2, {"--sample", "bilinear"}},
+        {2, {"--alpha", "yes"}},
         {2, {"--colour", "#000000"}},
         {2, {"--manual-section", "prose"}},
         {2, {"--text", ""}},
@@ -405,6 +407,49 @@ TEST(ConverterCli, BackgroundTakesShortHexAndColourNames)
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.out == white) << c;
     }
+}
+
+TEST(ConverterCli, QualityOptionsChangeOnlyWhatTheyAsk)
+{
+    // Opaque red checks on transparent green ones, a transparent green
+    // pixel at every cell's corner, where point sampling looks.
+    TempDir dir;
+    const Picture checks = Painted(16, 8, [](int x, int y) {
+        return (x + y) % 2 == 0 ? Rgba{0, 255, 0, 0} : Rgba{255, 0, 0, 255};
+    });
+    const std::string picture = dir.Write("checks.png", EncodePng(checks, PngKind::Rgba));
+    const std::vector<std::string> cells = {picture, "-w", "4", "--text", "#"};
+    const std::string plain = Convert(cells).out;
+    struct Case
+    {
+        std::vector<std::string> options;
+        const char* colour; // of every cell
+    } cases[] = {
+        {{}, "#00FF00"},
+        {{"--sample", "area"}, "#BCBC00"}, // red and green averaged in linear light
+        {{"--alpha", "blend", "--background", "white"}, "#FFFFFF"},
+        {{"--sample", "area", "--alpha", "blend", "--background", "#00f"}, "#BC00BC"},
+        {{"--sample", "area", "--alpha", "blend"}, "#BC0000"}, // onto black
+    };
+    static const std::regex cell("<Font color=(#[0-9A-F]{6})>#</Font>");
+    for (const Case& c : cases) {
+        std::vector<std::string> args = cells;
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunResult r = Convert(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        size_t n = 0;
+        for (std::sregex_iterator it(r.out.begin(), r.out.end(), cell), end; it != end; ++it, ++n)
+            EXPECT_EQ((*it)[1].str(), c.colour) << c.options.size();
+        EXPECT_EQ(n, 4u);
+    }
+    // The defaults, given, change no byte.
+    std::vector<std::string> defaults = cells;
+    defaults.insert(defaults.end(), {"--sample", "point", "--alpha", "ignore"});
+    EXPECT_TRUE(Convert(defaults).out == plain);
+    // Terminal text takes the same colours.
+    std::vector<std::string> ansi = cells;
+    ansi.insert(ansi.end(), {"--format", "ansi", "--colors", "24bit", "--sample", "area"});
+    EXPECT_NE(Convert(ansi).out.find("\x1b[38;2;188;188;0m#"), std::string::npos);
 }
 
 TEST(ConverterCli, ManyPicturesIntoAFolder)
