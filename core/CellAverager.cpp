@@ -114,10 +114,13 @@ void BlendPixel(BYTE* bgr, BYTE alpha, COLORREF background)
         bgr[i] = static_cast<BYTE>((bgr[i] * a + under[i] * (255 - a) + 127) / 255);
 }
 
-CCellAverager::CCellAverager(CellAxis rows, CellAxis columns, std::optional<COLORREF> blendOnto)
-    : m_rows(std::move(rows)), m_columns(std::move(columns)), m_blendOnto(blendOnto)
+CCellAverager::CCellAverager(CellAxis rows, CellAxis columns, std::optional<COLORREF> blendOnto,
+                             RowHandler onRow)
+    : m_rows(std::move(rows)), m_columns(std::move(columns)), m_blendOnto(blendOnto),
+      m_onRow(std::move(onRow))
 {
-    m_cells.assign(m_rows.from.size() * m_columns.from.size() * 3, 0);
+    m_cells.resize(m_columns.from.size() * 3);
+    m_samples.resize(m_columns.cellOfSample.size() * 3);
 }
 
 namespace {
@@ -202,7 +205,7 @@ void CCellAverager::Finish(size_t cellRow, const OpenRow& open)
     const std::vector<BYTE>& encoded = ByteOfLinear();
     const double height = m_rows.to[cellRow] - m_rows.from[cellRow];
     const size_t columns = m_columns.from.size();
-    BYTE* out = m_cells.data() + cellRow * columns * 3;
+    BYTE* out = m_cells.data();
     for (size_t c = 0; c < columns; ++c) {
         const double area = height * (m_columns.to[c] - m_columns.from[c]);
         for (size_t i = 0; i < 3; ++i) {
@@ -211,19 +214,11 @@ void CCellAverager::Finish(size_t cellRow, const OpenRow& open)
                 encoded[static_cast<size_t>(std::clamp(std::lround(mean), 0L, 65535L))];
         }
     }
-    ++m_rowsDone;
-}
-
-void CCellAverager::Result(std::vector<BYTE>& bgr) const
-{
-    const size_t columns = m_columns.from.size();
-    bgr.resize(m_rows.cellOfSample.size() * m_columns.cellOfSample.size() * 3);
-    BYTE* out = bgr.data();
-    for (size_t row : m_rows.cellOfSample) {
-        const BYTE* cells = m_cells.data() + row * columns * 3;
-        for (size_t column : m_columns.cellOfSample) {
-            std::copy_n(cells + column * 3, 3, out);
-            out += 3;
-        }
+    BYTE* sample = m_samples.data();
+    for (size_t c : m_columns.cellOfSample) {
+        std::copy_n(out + c * 3, 3, sample);
+        sample += 3;
     }
+    ++m_rowsDone;
+    m_onRow(cellRow, m_samples.data());
 }

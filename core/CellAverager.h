@@ -5,6 +5,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -60,11 +61,17 @@ void BlendPixel(BYTE* bgr, BYTE alpha, COLORREF background);
 
 // Averages the pixels of rows handed to it, in linear light (an average of
 // gamma-encoded values darkens every edge between light and dark), cell by
-// cell. Holds running sums only for the rows of cells not yet complete.
+// cell. Holds running sums only for the rows of cells not yet complete, and
+// hands each row of cells over as soon as its last pixel row is in.
 class CCellAverager
 {
 public:
-    CCellAverager(CellAxis rows, CellAxis columns, std::optional<COLORREF> blendOnto);
+    // Gets a complete row of cells: its index on the rows' axis, and one
+    // blue-green-red triplet per sample of the columns' axis.
+    using RowHandler = std::function<void(size_t cellRow, const BYTE* bgr)>;
+
+    CCellAverager(CellAxis rows, CellAxis columns, std::optional<COLORREF> blendOnto,
+                  RowHandler onRow);
 
     // Whether picture row `top` lies under some cell.
     bool WantsRow(DWORD top) const;
@@ -73,11 +80,8 @@ public:
     // Each row is added at most once, in any order.
     void AddRow(DWORD top, const BYTE* bgr, const BYTE* alpha);
 
-    // Whether every cell has had all of its rows.
+    // Whether every row of cells has been handed over.
     bool Complete() const { return m_rowsDone == m_rows.from.size(); }
-
-    // The colour of every sample, row by row, as blue-green-red triplets.
-    void Result(std::vector<BYTE>& bgr) const;
 
 private:
     struct OpenRow
@@ -91,8 +95,10 @@ private:
     CellAxis m_rows;
     CellAxis m_columns;
     std::optional<COLORREF> m_blendOnto;
+    RowHandler m_onRow;
     std::map<size_t, OpenRow> m_open;
-    std::vector<BYTE> m_cells; // finished cells' colours, blue-green-red
+    std::vector<BYTE> m_cells;   // of the row being finished, one per cell
+    std::vector<BYTE> m_samples; // the same, one per sample
     std::vector<BYTE> m_blended;
     std::vector<double> m_rowSums; // of the row being added
     size_t m_rowsDone = 0;

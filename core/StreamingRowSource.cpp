@@ -97,8 +97,10 @@ private:
 class AveragingSink : public CPictureSink
 {
 public:
-    AveragingSink(CellAxis rows, CellAxis columns, std::optional<COLORREF> blendOnto)
-        : m_fullRows(std::move(rows)), m_fullColumns(std::move(columns)), m_blendOnto(blendOnto)
+    AveragingSink(CellAxis rows, CellAxis columns, std::optional<COLORREF> blendOnto,
+                  CCellAverager::RowHandler onRow)
+        : m_fullRows(std::move(rows)), m_fullColumns(std::move(columns)), m_blendOnto(blendOnto),
+          m_onRow(std::move(onRow))
     {
     }
 
@@ -108,7 +110,7 @@ public:
         m_revisited = rowsRevisited;
         m_alpha = hasAlpha && m_blendOnto;
         m_columns = m_fullColumns.Scaled(width);
-        m_averager.emplace(m_fullRows.Scaled(height), m_columns, m_blendOnto);
+        m_averager.emplace(m_fullRows.Scaled(height), m_columns, m_blendOnto, m_onRow);
         m_scratch.resize(static_cast<size_t>(width) * (m_alpha ? 4 : 3));
         return true;
     }
@@ -146,18 +148,13 @@ public:
     }
 
     // False when the decoder left rows under the grid undelivered.
-    bool Result(std::vector<BYTE>& bgr) const
-    {
-        if (!m_averager || !m_averager->Complete())
-            return false;
-        m_averager->Result(bgr);
-        return true;
-    }
+    bool Complete() const { return m_averager && m_averager->Complete(); }
 
 private:
     CellAxis m_fullRows;
     CellAxis m_fullColumns;
     std::optional<COLORREF> m_blendOnto;
+    CCellAverager::RowHandler m_onRow;
     CellAxis m_columns; // as delivered
     std::optional<CCellAverager> m_averager;
     DWORD m_width = 0;
@@ -245,21 +242,26 @@ bool CStreamingRowSource::Sample(std::span<const DWORD> rows, std::span<const DW
         for (const auto& [top, index] : wanted)
             fileRows.push_back(top);
         CellAxis cellRows = CellAxis::FromSamples(fileRows, m_top + m_height, m_fullHeight);
-        // FromSamples was given the rows sorted; each output row needs its own.
-        std::vector<size_t> cellOfRow(rows.size());
+        // The output rows each row of cells fills; `wanted` is in file order.
+        std::vector<std::vector<size_t>> outputsOfCell(cellRows.from.size());
         for (size_t i = 0; i < wanted.size(); ++i)
-            cellOfRow[wanted[i].second] = cellRows.cellOfSample[i];
-        cellRows.cellOfSample = std::move(cellOfRow);
+            outputsOfCell[cellRows.cellOfSample[i]].push_back(wanted[i].second);
         CellAxis cellColumns = CellAxis::FromSamples(fileColumns, m_left + m_width, m_fullWidth);
 
         // The largest reduction that leaves every cell at least a pixel.
         CPictureDecoder::Options options;
         options.maxReduction = std::min(cellRows.NarrowestCell(), cellColumns.NarrowestCell());
-        AveragingSink sink(std::move(cellRows), std::move(cellColumns), m_quality.blendOnto);
+        const size_t rowBytes = columns.size() * 3;
+        bgr.assign(rows.size() * rowBytes, 0);
+        AveragingSink sink(std::move(cellRows), std::move(cellColumns), m_quality.blendOnto,
+                           [&](size_t cellRow, const BYTE* samples) {
+                               for (size_t out : outputsOfCell[cellRow])
+                                   std::memcpy(bgr.data() + out * rowBytes, samples, rowBytes);
+                           });
         CPictureDecoder::Result result = Decode(sink, options);
         if (!Decoded(result, error))
             return false;
-        if (!sink.Result(bgr)) {
+        if (!sink.Complete()) {
             error = "The picture file changed while it was being read.";
             return false;
         }
