@@ -104,7 +104,18 @@ CPictureDecoder::Result CPictureDecoder::DecodeStream(std::FILE* file,
     in.replayPos = 0;
     in.ended = false;
     in.record = options.headerOnly;
-    return Decode(in, head, n, sink, options);
+    // Everything before the pixels is kept for the second pass; a header
+    // that never ends must not take all memory.
+    in.recordLimit = kMaxStreamHeaderBytes;
+    Result result = Decode(in, head, n, sink, options);
+    if (in.overLimit) {
+        result.ok = false;
+        result.error = "The picture on standard input has more than " +
+                       std::to_string(kMaxStreamHeaderBytes >> 20) +
+                       " MB of data before its pixels; Varnolite keeps at most that much of a "
+                       "stream. Save the picture to a file and open the file.";
+    }
+    return result;
 }
 
 CPictureDecoder::Result CPictureDecoder::DecodeMemory(std::span<const unsigned char> bytes,

@@ -26,6 +26,10 @@ enum : DWORD {
 // Pictures above this many pixels are refused before any pixel memory is taken.
 inline constexpr std::uint64_t kMaxPicturePixels = 100'000'000;
 
+// What a picture read from a stream may hold before its pixels (metadata,
+// markers, chunks); all of it is kept to be read again.
+inline constexpr size_t kMaxStreamHeaderBytes = 16 << 20;
+
 struct PictureDecodeOptions
 {
     std::uint64_t maxPixels = kMaxPicturePixels;

@@ -46,6 +46,9 @@ struct JpegState : DecodeState
     jpeg_progress_mgr progress;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // The first EXIF block, the one metadata block orientation needs.
+    unsigned char exif[0xFFFF];
+    size_t exifSize;
 };
 
 // Damaged files can hold thousands of scans or warnings and take minutes to
@@ -135,18 +138,57 @@ void SourceSkip(j_decompress_ptr cinfo, long count)
     }
 }
 
-// The orientation of the first EXIF block among the saved markers.
-// Holds objects with destructors, so it never calls into libjpeg.
-Turn ReadOrientation(j_decompress_ptr cinfo)
+// The next byte of the compressed data. Our sources never suspend: at the
+// end they give an end marker.
+unsigned NextByte(j_decompress_ptr cinfo)
+{
+    jpeg_source_mgr* src = cinfo->src;
+    if (src->bytes_in_buffer == 0)
+        (*src->fill_input_buffer)(cinfo);
+    --src->bytes_in_buffer;
+    return *src->next_input_byte++;
+}
+
+// Keeps the first EXIF block and skips every other APP1 block as it streams
+// past: saving them all would hold a file's metadata whole in memory.
+boolean ReadApp1(j_decompress_ptr cinfo)
 {
     static const unsigned char kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m != nullptr; m = m->next) {
-        if (m->marker != JPEG_APP0 + 1 || m->data_length < sizeof kExif ||
-            std::memcmp(m->data, kExif, sizeof kExif) != 0)
-            continue;
-        return TurnFromExif(ExifOrientation(std::span(m->data, m->data_length)));
+    auto* st = reinterpret_cast<JpegState*>(cinfo->client_data);
+    const unsigned high = NextByte(cinfo);
+    long left = static_cast<long>((high << 8) | NextByte(cinfo)) - 2;
+    if (left < 0)
+        ERREXIT(cinfo, JERR_BAD_LENGTH);
+    if (st->exifSize == 0) {
+        size_t got = 0;
+        for (; got < sizeof kExif && left > 0; ++got, --left)
+            st->exif[got] = static_cast<unsigned char>(NextByte(cinfo));
+        if (got == sizeof kExif && std::memcmp(st->exif, kExif, sizeof kExif) == 0) {
+            jpeg_source_mgr* src = cinfo->src;
+            while (left > 0) {
+                if (src->bytes_in_buffer == 0)
+                    (*src->fill_input_buffer)(cinfo);
+                const size_t n = std::min(src->bytes_in_buffer, static_cast<size_t>(left));
+                std::memcpy(st->exif + got, src->next_input_byte, n);
+                src->next_input_byte += n;
+                src->bytes_in_buffer -= n;
+                got += n;
+                left -= static_cast<long>(n);
+            }
+            st->exifSize = got;
+        }
     }
-    return {};
+    if (left > 0)
+        (*cinfo->src->skip_input_data)(cinfo, left);
+    return TRUE;
+}
+
+// Holds objects with destructors, so it never calls into libjpeg.
+Turn ReadOrientation(const JpegState& st)
+{
+    if (st.exifSize == 0)
+        return {};
+    return TurnFromExif(ExifOrientation(std::span(st.exif, st.exifSize)));
 }
 
 // Reverses the order of the pixels of a blue-green-red row.
@@ -174,13 +216,13 @@ bool RunJpeg(JpegState* st)
     if (setjmp(st->jump))
         return false;
 
-    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_set_marker_processor(cinfo, JPEG_APP0 + 1, ReadApp1);
     jpeg_read_header(cinfo, TRUE);
     if (!SizeAllowed(cinfo->image_width, cinfo->image_height, *st->options, *st->error)) {
         st->tooLarge = true;
         return false;
     }
-    const Turn o = ReadOrientation(cinfo);
+    const Turn o = ReadOrientation(*st);
     st->width = o.transpose ? cinfo->image_height : cinfo->image_width;
     st->height = o.transpose ? cinfo->image_width : cinfo->image_height;
     if (st->options->headerOnly)

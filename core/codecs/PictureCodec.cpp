@@ -85,6 +85,8 @@ bool WholeInput::Open(Input& in, std::span<const unsigned char> alreadyRead,
         m_bytes = {in.data, in.size};
         return true;
     }
+    // Here the whole file is the picture's data, bounded below.
+    in.recordLimit = SIZE_MAX;
     struct stat st;
     const int fd = ::fileno(in.file);
     if (in.replay == nullptr && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {

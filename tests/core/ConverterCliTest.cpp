@@ -12,11 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -728,4 +732,176 @@ TEST(ConverterCli, DamagedPicturesAreExplainedInPlainWords)
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_EQ(r.err, std::string("varnolite-convert: ") + c.message + "\n") << c.name;
     }
+}
+
+namespace {
+
+struct Measured
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+    long maxRssKb = 0;
+};
+
+// Runs the converter itself, not through a shell, so that the peak memory
+// measured is its own. `feed`, when given, writes its standard input through
+// a pipe until it returns or the converter stops reading.
+Measured ConvertMeasured(const std::vector<std::string>& args,
+                         const std::function<void(int)>& feed = nullptr)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    TempDir tmp;
+    const std::string out = tmp.path() + "out", err = tmp.path() + "err";
+    std::vector<std::string> words = {VARNOLITE_CONVERT};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int fds[2] = {-1, -1};
+    Measured m;
+    if (feed && ::pipe2(fds, O_CLOEXEC) != 0)
+        return m;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = feed ? fds[0] : ::open("/dev/null", O_RDONLY);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0)
+            ::_exit(126);
+        ::alarm(20); // a hang ends here, not in the test's timeout
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    std::thread writer;
+    if (feed) {
+        ::close(fds[0]);
+        writer = std::thread([&] {
+            feed(fds[1]);
+            ::close(fds[1]);
+        });
+    }
+    int raw = 0;
+    struct rusage usage = {};
+    if (pid > 0 && ::wait4(pid, &raw, 0, &usage) == pid) {
+        m.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        m.maxRssKb = usage.ru_maxrss;
+    }
+    if (writer.joinable())
+        writer.join();
+    m.out = ReadFile(out);
+    m.err = ReadFile(err);
+    return m;
+}
+
+// A JPEG metadata block of the largest size: `marker`, then `tag` and zeros.
+std::string MetadataBlock(unsigned char marker, std::string_view tag = "")
+{
+    std::string b(4 + 65533, '\0');
+    b[0] = '\xFF';
+    b[1] = static_cast<char>(marker);
+    b[2] = b[3] = '\xFF';
+    b.replace(4, tag.size(), tag);
+    return b;
+}
+
+// Writes `chunk` to `fd` until `bytes` are written or the reader is gone.
+void WriteRepeated(int fd, const std::string& chunk, std::uint64_t bytes)
+{
+    for (std::uint64_t done = 0; done < bytes; done += chunk.size()) {
+        for (size_t at = 0; at < chunk.size();) {
+            const ssize_t n = ::write(fd, chunk.data() + at, chunk.size() - at);
+            if (n <= 0)
+                return;
+            at += static_cast<size_t>(n);
+        }
+    }
+}
+
+std::string AfterTitle(const std::string& page)
+{
+    const size_t at = page.find("</title>");
+    return at == std::string::npos ? std::string() : page.substr(at);
+}
+
+constexpr long kFewMegabytesKb = 64 * 1024;
+
+} // namespace
+
+TEST(ConverterCli, JpegMetadataStreamsPastWithoutBeingKept)
+{
+    TempDir dir;
+    JpegOptions turned;
+    turned.exifOrientation = 6;
+    const auto jpeg = EncodeJpeg(PhotoLike(48, 32), turned);
+    const std::string plain = dir.Write("plain.jpg", std::string(jpeg.begin(), jpeg.end()));
+
+    // 320 MB of other blocks (XMP in APP1 mostly, APP2, APP13) ahead of the
+    // EXIF block, which must still turn the picture.
+    const std::string padded = dir.path() + "padded.jpg";
+    {
+        std::FILE* f = std::fopen(padded.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(jpeg.data(), 1, 2, f);
+        const std::string xmp = MetadataBlock(0xE1, "http://ns.adobe.com/xap/1.0/");
+        const std::string blocks[] = {xmp, xmp, xmp, MetadataBlock(0xE2, "ICC_PROFILE"),
+                                      MetadataBlock(0xED, "Photoshop 3.0")};
+        for (int i = 0; i < 5000; ++i)
+            std::fwrite(blocks[i % 5].data(), 1, blocks[i % 5].size(), f);
+        std::fwrite(jpeg.data() + 2, 1, jpeg.size() - 2, f);
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    Measured r = ConvertMeasured({padded});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(AfterTitle(r.out), AfterTitle(Convert({plain}).out));
+    EXPECT_LT(r.maxRssKb, kFewMegabytesKb);
+}
+
+TEST(ConverterCli, EndlessHeaderOnStandardInputIsRefusedInBoundedMemory)
+{
+    std::string pngStart = "\x89PNG\r\n\x1a\n";
+    {
+        const auto png = EncodePng(Solid(10, 10, {1, 2, 3}), PngKind::Rgb);
+        pngStart.assign(png.begin(), png.begin() + 8 + 25); // signature and header chunk
+    }
+    std::vector<unsigned char> text(12 + 65536, 'x'); // a tEXt chunk
+    std::memcpy(text.data(), "\0\1\0\0tEXta\0", 10);
+    FixChunkCrc(text, 4);
+    struct Case
+    {
+        const char* name;
+        std::string start;
+        std::string repeated;
+    };
+    const Case cases[] = {
+        {"JPEG", "\xFF\xD8", MetadataBlock(0xE1)},
+        {"PNG", pngStart, std::string(text.begin(), text.end())},
+    };
+    for (const Case& c : cases) {
+        Measured r = ConvertMeasured({"-"}, [&](int fd) {
+            WriteRepeated(fd, c.start, c.start.size());
+            WriteRepeated(fd, c.repeated, 4ull << 30);
+        });
+        EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, "varnolite-convert: The picture on standard input has more than 16 MB of "
+                         "data before its pixels; Varnolite keeps at most that much of a stream. "
+                         "Save the picture to a file and open the file.\n")
+            << c.name;
+        EXPECT_LT(r.maxRssKb, kFewMegabytesKb) << c.name;
+    }
+
+    // Metadata within the bound still reaches the pixels through a pipe.
+    JpegOptions turned;
+    turned.exifOrientation = 6;
+    const auto jpeg = EncodeJpeg(PhotoLike(48, 32), turned);
+    TempDir dir;
+    const std::string plain = dir.Write("plain.jpg", std::string(jpeg.begin(), jpeg.end()));
+    Measured r = ConvertMeasured({"-"}, [&](int fd) {
+        WriteRepeated(fd, std::string(jpeg.begin(), jpeg.begin() + 2), 2);
+        WriteRepeated(fd, MetadataBlock(0xE2), 200 * 65537);
+        WriteRepeated(fd, std::string(jpeg.begin() + 2, jpeg.end()), jpeg.size() - 2);
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(AfterTitle(r.out), AfterTitle(Convert({plain}).out));
 }

@@ -28,6 +28,8 @@ struct Input
     std::vector<unsigned char>* replay = nullptr;
     size_t replayPos = 0;
     bool record = false; // append what the file gives to `replay`
+    size_t recordLimit = SIZE_MAX;
+    bool overLimit = false; // `replay` reached `recordLimit`: reads end there
     bool readError = false;
     bool ended = false; // a read came back short: the data ran out
 
@@ -41,8 +43,13 @@ struct Input
         }
         if (file != nullptr) {
             if (got < n) {
-                const size_t more = std::fread(static_cast<char*>(out) + got, 1, n - got, file);
-                if (more < n - got && std::ferror(file))
+                size_t want = n - got;
+                if (record && replay != nullptr && replay->size() + want > recordLimit) {
+                    want = recordLimit - std::min(recordLimit, replay->size());
+                    overLimit = true;
+                }
+                const size_t more = std::fread(static_cast<char*>(out) + got, 1, want, file);
+                if (more < want && std::ferror(file))
                     readError = true;
                 if (record && replay != nullptr) {
                     const auto* bytes = static_cast<const unsigned char*>(out) + got;
