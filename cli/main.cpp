@@ -341,7 +341,11 @@ Option SliderOption(const SliderSetting& setting)
             std::string(setting.help) + ", " + RangeHelp(setting.range) + setting.helpNote,
             [&setting](Arguments& a, const std::string& name, const std::string& v) {
                 setting.apply(a.sliders, ParseRange(name, v, setting.range));
-                a.given[static_cast<size_t>(&setting - kSliderSettings.data())] = true;
+                const auto index = static_cast<size_t>(&setting - kSliderSettings.data());
+                a.given[index] = true;
+                // --chars keeps the desktop's rule, whatever -w said before it.
+                if (index == kCharsSetting)
+                    a.sliders.enlarge = false;
             },
             Span(setting.range)};
 }
@@ -409,11 +413,12 @@ std::vector<Option> MakeOptions()
                  " (default: the terminal's\nwidth for terminal text)",
              [](Arguments& a, const std::string& name, const std::string& v) {
                  a.sliders.charsPerLine = ParseRange(name, v, 1, kMaxCells);
+                 a.sliders.enlarge = true;
                  a.given[kCharsSetting] = true;
              },
              "", Option::Usage::Listed,
-             "As --chars, without the desktop's limits. A picture narrower than N pixels gives one "
-             "character per pixel column."},
+             "As --chars, without the desktop's limits. A picture narrower than N pixels is "
+             "enlarged: each character takes the pixel under it."},
             {"-H", "--height", "N",
              "rows, 1 to " + std::to_string(kMaxCells) +
                  "; with --width the picture is stretched\nto both",
@@ -981,11 +986,12 @@ void SizeGrid(const Arguments& a, const Plan& p, DWORD width, DWORD height, int 
         maxChars = kMaxCells;
     settings.charsPerLine = maxChars;
     if (a.rows && charsGiven) {
-        settings.aspectFactor = AspectFactorForRows(width, height, maxChars, *a.rows);
+        settings.aspectFactor =
+            AspectFactorForRows(width, height, maxChars, *a.rows, settings.enlarge);
     } else if (a.rows || p.terminalRows) {
         const int rows = a.rows.value_or(p.terminalRows.value_or(kMaxCells));
-        settings.charsPerLine =
-            CharsPerLineForRows(width, height, settings.aspectFactor, maxChars, rows);
+        settings.charsPerLine = CharsPerLineForRows(width, height, settings.aspectFactor, maxChars,
+                                                    rows, settings.enlarge);
     }
 }
 
@@ -1045,8 +1051,8 @@ std::string ConvertOne(const Arguments& a, const Plan& p, const std::string& pic
     if (a.text) {
         settings.text = *a.text;
     } else if (a.textFile) {
-        const PageGeometry g =
-            ComputePageGeometry(width, height, settings.charsPerLine, settings.aspectFactor);
+        const PageGeometry g = ComputePageGeometry(width, height, settings.charsPerLine,
+                                                   settings.aspectFactor, settings.enlarge);
         settings.text = ReadTextFile(*a.textFile, g.rows.size() * g.columns.size());
         if (*a.textFile != "-")
             guard(FileIdOf(*a.textFile));

@@ -456,6 +456,50 @@ TEST(ConverterCli, QualityOptionsChangeOnlyWhatTheyAsk)
     EXPECT_NE(Convert(ansi).out.find("\x1b[38;2;188;188;0m#"), std::string::npos);
 }
 
+TEST(ConverterCli, WidthBeyondThePictureEnlargesIt)
+{
+    // 4 x 2 pixels, each its own colour.
+    TempDir dir;
+    const Picture p = Painted(4, 2, [](int x, int y) {
+        return Rgba{static_cast<std::uint8_t>(x * 60), static_cast<std::uint8_t>(y * 200), 9};
+    });
+    const std::string picture = dir.Write("tiny.png", EncodePng(p, PngKind::Rgb));
+    static const std::regex cell("\x1b\\[38;2;([0-9]+);([0-9]+);9m#");
+    struct Case
+    {
+        std::vector<std::string> options;
+        int columns;            // each pixel this many times across
+        std::vector<int> lines; // the pixel row each line shows
+    } cases[] = {
+        {{"-w", "8"}, 2, {0, 1}},
+        {{"-w", "12", "-H", "4"}, 3, {0, 0, 1, 1}},
+        // --chars keeps one character per pixel; rows twice as tall as wide.
+        {{"-w", "8", "--chars", "60"}, 1, {0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {picture, "--text",   "#",    "--format",
+                                         "ansi",  "--colors", "24bit"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunResult r = Convert(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string expected;
+        for (int y : c.lines) {
+            for (int x = 0; x < 4; ++x)
+                for (int k = 0; k < c.columns; ++k)
+                    expected += std::to_string(x * 60) + "," + std::to_string(y * 200) + " ";
+            expected += "\n";
+        }
+        std::string got;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            for (std::sregex_iterator it(line.begin(), line.end(), cell), end; it != end; ++it)
+                got += (*it)[1].str() + "," + (*it)[2].str() + " ";
+            got += "\n";
+        }
+        EXPECT_EQ(got, expected) << c.options[1];
+    }
+}
+
 TEST(ConverterCli, ManyPicturesIntoAFolder)
 {
     TempDir dir;
