@@ -139,12 +139,16 @@ std::pair<size_t, size_t> CellsAt(const CellAxis& axis, DWORD p)
 
 bool CCellAverager::WantsRow(DWORD top) const
 {
+    if (m_stopped)
+        return false;
     const auto [first, last] = CellsAt(m_rows, top);
     return first < last;
 }
 
 void CCellAverager::AddRow(DWORD top, const BYTE* bgr, const BYTE* alpha)
 {
+    if (m_stopped)
+        return;
     const auto [first, last] = CellsAt(m_rows, top);
     if (first >= last)
         return;
@@ -196,6 +200,8 @@ void CCellAverager::AddRow(DWORD top, const BYTE* bgr, const BYTE* alpha)
         if (--open.rowsLeft == 0) {
             Finish(r, open);
             m_open.erase(r);
+            if (m_stopped)
+                return;
         }
     }
 }
@@ -220,5 +226,5 @@ void CCellAverager::Finish(size_t cellRow, const OpenRow& open)
         sample += 3;
     }
     ++m_rowsDone;
-    m_onRow(cellRow, m_samples.data());
+    m_stopped = !m_onRow(cellRow, m_samples.data());
 }

@@ -67,8 +67,9 @@ class CCellAverager
 {
 public:
     // Gets a complete row of cells: its index on the rows' axis, and one
-    // blue-green-red triplet per sample of the columns' axis.
-    using RowHandler = std::function<void(size_t cellRow, const BYTE* bgr)>;
+    // blue-green-red triplet per sample of the columns' axis. Answering
+    // false stops the averaging: no row is wanted after it.
+    using RowHandler = std::function<bool(size_t cellRow, const BYTE* bgr)>;
 
     CCellAverager(CellAxis rows, CellAxis columns, std::optional<COLORREF> blendOnto,
                   RowHandler onRow);
@@ -82,6 +83,7 @@ public:
 
     // Whether every row of cells has been handed over.
     bool Complete() const { return m_rowsDone == m_rows.from.size(); }
+    bool Stopped() const { return m_stopped; }
 
 private:
     struct OpenRow
@@ -102,4 +104,5 @@ private:
     std::vector<BYTE> m_blended;
     std::vector<double> m_rowSums; // of the row being added
     size_t m_rowsDone = 0;
+    bool m_stopped = false;
 };

@@ -4,23 +4,29 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
 
 namespace {
 
-// Keeps, of each wanted row, only the sampled columns.
+// Keeps, of each wanted row, only the sampled columns, and hands them to
+// `deliver` with the output row they fill.
 class SamplingSink : public CPictureSink
 {
 public:
+    using Deliver = std::function<bool(size_t out, const BYTE* samples)>;
+
     // `wanted` pairs a file row (from the top) with the output row it fills, sorted by file row.
     SamplingSink(std::vector<std::pair<DWORD, size_t>> wanted, std::vector<DWORD> columns,
-                 std::vector<BYTE>& out, std::optional<COLORREF> blendOnto)
-        : m_wanted(std::move(wanted)), m_columns(std::move(columns)), m_out(out),
-          m_blendOnto(blendOnto)
+                 Deliver deliver, std::optional<COLORREF> blendOnto)
+        : m_wanted(std::move(wanted)), m_columns(std::move(columns)), m_deliver(std::move(deliver)),
+          m_blendOnto(blendOnto), m_samples(m_columns.size() * 3)
     {
     }
+
+    bool Stopped() const { return m_stopped; }
 
     bool Begin(DWORD width, DWORD, bool hasAlpha, bool rowsRevisited, std::string&) override
     {
@@ -33,6 +39,8 @@ public:
 
     bool WantsRow(DWORD top) const override
     {
+        if (m_stopped)
+            return false;
         auto it =
             std::lower_bound(m_wanted.begin(), m_wanted.end(), std::make_pair(top, size_t{0}));
         return it != m_wanted.end() && it->first == top;
@@ -63,19 +71,21 @@ public:
 
     void RowDone(DWORD top) override
     {
+        if (m_stopped)
+            return;
         const BYTE* line = m_revisited ? m_kept[top].data() : m_scratch.data();
         const BYTE* alpha = m_alpha ? line + static_cast<size_t>(m_width) * 3 : nullptr;
+        BYTE* dst = m_samples.data();
+        for (DWORD x : m_columns) {
+            std::memcpy(dst, line + static_cast<size_t>(x) * 3, 3);
+            if (alpha != nullptr && alpha[x] != 0xFF)
+                BlendPixel(dst, alpha[x], *m_blendOnto);
+            dst += 3;
+        }
         auto it =
             std::lower_bound(m_wanted.begin(), m_wanted.end(), std::make_pair(top, size_t{0}));
-        for (; it != m_wanted.end() && it->first == top; ++it) {
-            BYTE* dst = m_out.data() + it->second * m_columns.size() * 3;
-            for (DWORD x : m_columns) {
-                std::memcpy(dst, line + static_cast<size_t>(x) * 3, 3);
-                if (alpha != nullptr && alpha[x] != 0xFF)
-                    BlendPixel(dst, alpha[x], *m_blendOnto);
-                dst += 3;
-            }
-        }
+        for (; it != m_wanted.end() && it->first == top && !m_stopped; ++it)
+            m_stopped = !m_deliver(it->second, m_samples.data());
         if (m_revisited)
             m_kept.erase(top);
     }
@@ -83,11 +93,13 @@ public:
 private:
     std::vector<std::pair<DWORD, size_t>> m_wanted;
     std::vector<DWORD> m_columns;
-    std::vector<BYTE>& m_out;
+    Deliver m_deliver;
     std::optional<COLORREF> m_blendOnto;
+    std::vector<BYTE> m_samples;
     DWORD m_width = 0;
     bool m_revisited = false;
     bool m_alpha = false; // rows carry alpha after their colours
+    bool m_stopped = false;
     std::vector<BYTE> m_scratch;
     std::map<DWORD, std::vector<BYTE>> m_kept;
 };
@@ -114,6 +126,8 @@ public:
         m_scratch.resize(static_cast<size_t>(width) * (m_alpha ? 4 : 3));
         return true;
     }
+
+    bool Stopped() const { return m_averager && m_averager->Stopped(); }
 
     bool WantsRow(DWORD top) const override { return m_averager->WantsRow(top); }
 
@@ -219,8 +233,9 @@ bool CStreamingRowSource::Crop(long left, long top, long right, long bottom)
     return true;
 }
 
-bool CStreamingRowSource::Sample(std::span<const DWORD> rows, std::span<const DWORD> columns,
-                                 std::vector<BYTE>& bgr, std::string& error)
+bool CStreamingRowSource::Run(std::span<const DWORD> rows, std::span<const DWORD> columns,
+                              const std::function<bool(size_t out, const BYTE* samples)>& deliver,
+                              std::string& error)
 {
     if (m_width == 0 || m_height == 0) {
         error = "There is no picture to convert.";
@@ -236,41 +251,52 @@ bool CStreamingRowSource::Sample(std::span<const DWORD> rows, std::span<const DW
     for (DWORD x : columns)
         fileColumns.push_back(m_left + x);
 
-    if (m_quality.mode == SampleMode::Area) {
-        std::vector<DWORD> fileRows;
-        fileRows.reserve(rows.size());
-        for (const auto& [top, index] : wanted)
-            fileRows.push_back(top);
-        CellAxis cellRows = CellAxis::FromSamples(fileRows, m_top + m_height, m_fullHeight);
-        // The output rows each row of cells fills; `wanted` is in file order.
-        std::vector<std::vector<size_t>> outputsOfCell(cellRows.from.size());
-        for (size_t i = 0; i < wanted.size(); ++i)
-            outputsOfCell[cellRows.cellOfSample[i]].push_back(wanted[i].second);
-        CellAxis cellColumns = CellAxis::FromSamples(fileColumns, m_left + m_width, m_fullWidth);
+    if (m_quality.mode == SampleMode::Area)
+        return RunArea(wanted, std::move(fileColumns), deliver, error);
 
-        // The largest reduction that leaves every cell at least a pixel.
-        CPictureDecoder::Options options;
-        options.maxReduction = std::min(cellRows.NarrowestCell(), cellColumns.NarrowestCell());
-        const size_t rowBytes = columns.size() * 3;
-        bgr.assign(rows.size() * rowBytes, 0);
-        AveragingSink sink(std::move(cellRows), std::move(cellColumns), m_quality.blendOnto,
-                           [&](size_t cellRow, const BYTE* samples) {
-                               for (size_t out : outputsOfCell[cellRow])
-                                   std::memcpy(bgr.data() + out * rowBytes, samples, rowBytes);
-                           });
-        CPictureDecoder::Result result = Decode(sink, options);
-        if (!Decoded(result, error))
-            return false;
-        if (!sink.Complete()) {
-            error = "The picture file changed while it was being read.";
-            return false;
-        }
-        return true;
+    SamplingSink sink(std::move(wanted), std::move(fileColumns), deliver, m_quality.blendOnto);
+    CPictureDecoder::Result result = Decode(sink, CPictureDecoder::Options());
+    if (sink.Stopped())
+        return false;
+    return Decoded(result, error);
+}
+
+bool CStreamingRowSource::RunArea(
+    const std::vector<std::pair<DWORD, size_t>>& wanted, std::vector<DWORD> fileColumns,
+    const std::function<bool(size_t out, const BYTE* samples)>& deliver, std::string& error)
+{
+    std::vector<DWORD> fileRows;
+    fileRows.reserve(wanted.size());
+    for (const auto& [top, index] : wanted)
+        fileRows.push_back(top);
+    CellAxis cellRows = CellAxis::FromSamples(fileRows, m_top + m_height, m_fullHeight);
+    // The output rows each row of cells fills; `wanted` is in file order.
+    std::vector<std::vector<size_t>> outputsOfCell(cellRows.from.size());
+    for (size_t i = 0; i < wanted.size(); ++i)
+        outputsOfCell[cellRows.cellOfSample[i]].push_back(wanted[i].second);
+    CellAxis cellColumns = CellAxis::FromSamples(fileColumns, m_left + m_width, m_fullWidth);
+
+    // The largest reduction that leaves every cell at least a pixel.
+    CPictureDecoder::Options options;
+    options.maxReduction = std::min(cellRows.NarrowestCell(), cellColumns.NarrowestCell());
+    AveragingSink sink(std::move(cellRows), std::move(cellColumns), m_quality.blendOnto,
+                       [&](size_t cellRow, const BYTE* samples) {
+                           for (size_t out : outputsOfCell[cellRow]) {
+                               if (!deliver(out, samples))
+                                   return false;
+                           }
+                           return true;
+                       });
+    CPictureDecoder::Result result = Decode(sink, options);
+    if (sink.Stopped())
+        return false;
+    if (!Decoded(result, error))
+        return false;
+    if (!sink.Complete()) {
+        error = "The picture file changed while it was being read.";
+        return false;
     }
-
-    bgr.assign(rows.size() * columns.size() * 3, 0);
-    SamplingSink sink(std::move(wanted), std::move(fileColumns), bgr, m_quality.blendOnto);
-    return Decoded(Decode(sink, CPictureDecoder::Options()), error);
+    return true;
 }
 
 bool CStreamingRowSource::Decoded(const CPictureDecoder::Result& result, std::string& error) const
@@ -284,4 +310,47 @@ bool CStreamingRowSource::Decoded(const CPictureDecoder::Result& result, std::st
         return false;
     }
     return true;
+}
+
+bool CStreamingRowSource::Sample(std::span<const DWORD> rows, std::span<const DWORD> columns,
+                                 std::vector<BYTE>& bgr, std::string& error)
+{
+    const size_t rowBytes = columns.size() * 3;
+    bgr.assign(rows.size() * rowBytes, 0);
+    return Run(
+        rows, columns,
+        [&](size_t out, const BYTE* samples) {
+            std::memcpy(bgr.data() + out * rowBytes, samples, rowBytes);
+            return true;
+        },
+        error);
+}
+
+bool CStreamingRowSource::SampleRows(std::span<const DWORD> rows, std::span<const DWORD> columns,
+                                     const RowHandler& onRow, std::string& error)
+{
+    // Files store their rows top first, as the grid wants them, so rows
+    // usually arrive in order and pass straight through; only those that
+    // come early (a picture turned by its orientation) wait here.
+    const size_t rowBytes = columns.size() * 3;
+    size_t next = 0;
+    std::map<size_t, std::vector<BYTE>> early;
+    const bool ok = Run(
+        rows, columns,
+        [&](size_t out, const BYTE* samples) {
+            if (out != next) {
+                early[out].assign(samples, samples + rowBytes);
+                return true;
+            }
+            if (!onRow(next++, samples))
+                return false;
+            for (auto it = early.begin(); it != early.end() && it->first == next;
+                 it = early.erase(it)) {
+                if (!onRow(next++, it->second.data()))
+                    return false;
+            }
+            return true;
+        },
+        error);
+    return ok;
 }

@@ -44,8 +44,17 @@ public:
     DWORD GetHeight() const override { return m_height; }
     bool Sample(std::span<const DWORD> rows, std::span<const DWORD> columns, std::vector<BYTE>& bgr,
                 std::string& error) override;
+    bool SampleRows(std::span<const DWORD> rows, std::span<const DWORD> columns,
+                    const RowHandler& onRow, std::string& error) override;
 
 private:
+    bool Run(std::span<const DWORD> rows, std::span<const DWORD> columns,
+             const std::function<bool(size_t out, const BYTE* samples)>& deliver,
+             std::string& error);
+    bool RunArea(const std::vector<std::pair<DWORD, size_t>>& wanted,
+                 std::vector<DWORD> fileColumns,
+                 const std::function<bool(size_t out, const BYTE* samples)>& deliver,
+                 std::string& error);
     CPictureDecoder::Result Decode(CPictureSink& sink, const CPictureDecoder::Options& options);
     // Whether the decoding went through on the picture Open saw.
     bool Decoded(const CPictureDecoder::Result& result, std::string& error) const;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <numeric>
 
@@ -132,6 +133,47 @@ TEST(AreaSampling, CropsAreAveragedInsideTheirRectangle)
     const std::vector<DWORD> at = {7, 3};
     ASSERT_TRUE(source.Sample(at, std::vector<DWORD>{0, 4}, bgr, error)) << error;
     EXPECT_EQ(bgr, std::vector<BYTE>(12, 0));
+}
+
+TEST(AreaSampling, RowsArriveInOrderAndTheReceiverCanStop)
+{
+    // Stored on its side, the picture's shown rows are complete only at the end.
+    JpegOptions sideways;
+    sideways.exifOrientation = 6;
+    for (const auto& file :
+         {EncodePng(PhotoLike(40, 30), PngKind::Rgb), EncodeJpeg(PhotoLike(40, 30), sideways)}) {
+        CStreamingRowSource source(file);
+        std::string error;
+        ASSERT_TRUE(source.Open(error)) << error;
+        source.SetQuality(kArea);
+        std::vector<DWORD> rows;
+        for (DWORD y = source.GetHeight(); y >= 4; y -= 4)
+            rows.push_back(y - 1);
+        const std::vector<DWORD> columns = Every(4, source.GetWidth());
+        std::vector<BYTE> all;
+        ASSERT_TRUE(source.Sample(rows, columns, all, error)) << error;
+
+        std::vector<size_t> order;
+        std::vector<BYTE> streamed;
+        ASSERT_TRUE(source.SampleRows(
+            rows, columns,
+            [&](size_t i, const BYTE* bgr) {
+                order.push_back(i);
+                streamed.insert(streamed.end(), bgr, bgr + columns.size() * 3);
+                return true;
+            },
+            error));
+        EXPECT_EQ(streamed, all);
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+        EXPECT_EQ(order.size(), rows.size());
+
+        size_t calls = 0;
+        error = "untouched";
+        EXPECT_FALSE(source.SampleRows(
+            rows, columns, [&](size_t, const BYTE*) { return ++calls < 2; }, error));
+        EXPECT_EQ(calls, 2u);
+        EXPECT_EQ(error, "untouched");
+    }
 }
 
 // Pixels of the picture as the decoder shows them, decoded in full.
