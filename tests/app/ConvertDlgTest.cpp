@@ -1328,7 +1328,40 @@ TEST(ConvertDlgDataFolder, FallbackToTheUserFolderIsSaidOnceOnStandardError)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Count(said, "\n"), 1u) << said;
     EXPECT_NE(said.find(user), std::string::npos) << said;
+    EXPECT_NE(said.find(GetExecutableDir() + "Data is a file, not a folder"), std::string::npos)
+        << said;
     EXPECT_TRUE(fs::is_regular_file(user + "sample.html"));
+}
+
+TEST(ConvertDlgDataFolder, DataFolderThatIsAFileIsSaidSo)
+{
+    RUN_IN_FRESH_FOLDER();
+    // Files hold the names of both the folder beside the program and the user's.
+    const std::string user = std::string(std::getenv("XDG_DATA_HOME")) + "/varnolite/Data";
+    fs::create_directories(fs::path(user).parent_path());
+    for (const std::string& path : {GetExecutableDir() + "Data", user}) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        std::fclose(f);
+    }
+    testing::internal::CaptureStderr();
+    Program p;
+    testing::internal::GetCapturedStderr();
+    const std::string file = "\"" + user + "\" is a file, not a folder.";
+    ASSERT_EQ(p.h.MessageBoxes().size(), 1u);
+    EXPECT_NE(p.h.MessageBoxes()[0].text.find("data folder " + user + "/ cannot be made: " + file),
+              std::string::npos)
+        << p.h.MessageBoxes()[0].text;
+
+    fixtures::TempDir pictures;
+    p.h.AnswerFileDialog({pictures.Write(
+        "photo.png", fixtures::EncodePng(fixtures::PhotoLike(40, 30), fixtures::PngKind::Rgb))});
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+    ASSERT_EQ(p.h.MessageBoxes().size(), 2u);
+    EXPECT_NE(p.h.MessageBoxes()[1].text.find("data folder " + user + "/. " + file),
+              std::string::npos)
+        << p.h.MessageBoxes()[1].text;
+    EXPECT_FALSE(p.dialog.lastPage.empty()) << "the page is kept for Save HTML";
 }
 
 } // namespace

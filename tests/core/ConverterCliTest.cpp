@@ -642,8 +642,9 @@ void FixChunkCrc(std::vector<unsigned char>& png, size_t type)
 
 size_t Find(const std::vector<unsigned char>& bytes, std::string_view what)
 {
-    return static_cast<size_t>(std::search(bytes.begin(), bytes.end(), what.begin(), what.end()) -
-                               bytes.begin());
+    const auto same = [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); };
+    return static_cast<size_t>(
+        std::search(bytes.begin(), bytes.end(), what.begin(), what.end(), same) - bytes.begin());
 }
 
 } // namespace
@@ -679,6 +680,27 @@ TEST(ConverterCli, DamagedPicturesAreExplainedInPlainWords)
         b[Find(b, "IHDR") + 4 + 8] = 3; // bit depth
         FixChunkCrc(b, Find(b, "IHDR"));
         cases.push_back({"bit depth", b, "The PNG file is damaged: its header is invalid."});
+    }
+    const auto jpeg = EncodeJpeg(PhotoLike(60, 40));
+    const char* damaged = "The JPEG picture is damaged and cannot be read.";
+    const char* cut = "The picture file ends before the picture does; it is incomplete or damaged.";
+    {
+        std::vector<unsigned char> b = {0xFF, 0xD8};
+        b.resize(4096, 0); // no marker where one belongs, to the end
+        cases.push_back({"start marker and zeros", b, damaged});
+    }
+    {
+        auto b = jpeg;
+        b[Find(b, "\xFF\xC4") + 4] = 0x45; // a table number libjpeg calls "Bogus DHT index"
+        cases.push_back({"table number", b, damaged});
+    }
+    // Cut inside the header and where a header block ends: incomplete, not damaged.
+    for (std::string_view at : {"\xFF\xC4", "\xFF\xDA"}) {
+        for (size_t extra : {0, 7}) {
+            auto b = jpeg;
+            b.resize(Find(b, at) + extra);
+            cases.push_back({"cut", b, cut});
+        }
     }
     for (const Case& c : cases) {
         const std::string picture =
