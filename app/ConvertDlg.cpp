@@ -1,10 +1,16 @@
 #include "app/ConvertDlg.h"
 
 #include "core/DataFolder.h"
+#include "core/ImageRowSource.h"
 #include "core/PageBuilder.h"
 #include "core/PageFile.h"
 #include "core/ProductInfo.h"
 #include "core/codecs/PictureFormats.h"
+#include "core/output/CellGrid.h"
+#include "core/output/PlainTextWriter.h"
+#include "core/output/PngWriter.h"
+#include "core/output/StringSink.h"
+#include "core/output/SvgWriter.h"
 #include "crop/CropDlg.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/FileDialog.h"
@@ -17,6 +23,7 @@
 #include "res/ResourceIds.h"
 
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -83,7 +90,31 @@ constexpr COLORREF kTitleColour = RGB(235, 245, 245);
 constexpr COLORREF kLabelColour = RGB(0, 0, 0);
 constexpr COLORREF kPanelFrameColour = RGB(90, 90, 90);
 
-constexpr const char kPageFilter[] = "(*.html)|*.html||";
+// The page first and chosen at the start; then the art as a picture, as SVG
+// text and as plain text.
+constexpr const char kPageFilter[] = "(*.html)|*.html|(*.png)|*.png|(*.svg)|*.svg|(*.txt)|*.txt||";
+
+enum class SaveFormat { Page, Png, Svg, Text };
+
+// A known extension typed wins; else the entry chosen in the dialog.
+SaveFormat SaveFormatFor(const std::string& extension, DWORD filterIndex)
+{
+    std::string e = extension;
+    for (char& c : e)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (e == "html" || e == "htm")
+        return SaveFormat::Page;
+    if (e == "png")
+        return SaveFormat::Png;
+    if (e == "svg")
+        return SaveFormat::Svg;
+    if (e == "txt")
+        return SaveFormat::Text;
+    constexpr std::array<SaveFormat, 4> kByFilter{SaveFormat::Page, SaveFormat::Png,
+                                                  SaveFormat::Svg, SaveFormat::Text};
+    return filterIndex >= 1 && filterIndex <= kByFilter.size() ? kByFilter[filterIndex - 1]
+                                                               : SaveFormat::Page;
+}
 
 // The footer link is kept out of the binary's plain strings: its characters
 // in a scrambled order, and for each the place (from 1) it takes.
@@ -401,6 +432,7 @@ void CConvertDlg::Convert()
         return;
     }
     lastPage = std::move(*page);
+    m_lastSettings = settings;
 
     const std::string folder = GetDataFolder();
     m_pagePath = folder + "sample.html";
@@ -519,7 +551,30 @@ void CConvertDlg::OnSaveHtml()
     std::vector<FileId> inputs;
     if (std::optional<FileId> picture = FileIdOf(m_panel.imagePath))
         inputs.push_back(*picture);
-    if (!WritePageFile(dialog.GetPathName(), lastPage, &error, inputs))
+    const SaveFormat format = SaveFormatFor(dialog.GetFileExt(), dialog.m_ofn.nFilterIndex);
+    if (format == SaveFormat::Page) {
+        if (!WritePageFile(dialog.GetPathName(), lastPage, &error, inputs))
+            AfxMessageBox(error, MB_OK | MB_ICONERROR);
+        return;
+    }
+    const CxImage* picture = m_panel.GetPicture();
+    if (picture == nullptr) {
+        AfxMessageBox("There is no picture to save: the picture could not be loaded.",
+                      MB_OK | MB_ICONERROR);
+        return;
+    }
+    CStringSink bytes;
+    std::unique_ptr<CCellWriter> writer;
+    if (format == SaveFormat::Png)
+        writer = std::make_unique<CPngWriter>(bytes, m_lastSettings);
+    else if (format == SaveFormat::Svg)
+        writer = std::make_unique<CSvgWriter>(bytes, m_lastSettings);
+    else
+        writer =
+            std::make_unique<CPlainTextWriter>(bytes, TerminalCellColumns(m_lastSettings.text));
+    CImageRowSource rows(*picture);
+    if (!WriteCellGrid(rows, m_lastSettings, *writer, &error) ||
+        !WriteWholeFile(dialog.GetPathName(), bytes.Bytes(), &error, inputs))
         AfxMessageBox(error, MB_OK | MB_ICONERROR);
 }
 

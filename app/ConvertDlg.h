@@ -128,6 +128,8 @@ protected:
     std::string m_templatePath;
     std::string m_pagePath;
     std::string m_samplePath;
+    // The settings of the latest conversion, for the other formats Save HTML offers.
+    ConversionSettings m_lastSettings;
 
     CEdit m_textBox;
     CFontComboBox m_fontCombo;

@@ -2,6 +2,8 @@
 // command line, with the same page builder as the desktop program. It reads
 // the picture as a stream and keeps only the pixels the grid samples.
 
+#include "DescriptorSink.h"
+#include "OutputChoice.h"
 #include "Troff.h"
 #include "core/ColourName.h"
 #include "core/ConversionSettings.h"
@@ -13,6 +15,10 @@
 #include "core/StreamingRowSource.h"
 #include "core/TerminalInfo.h"
 #include "core/codecs/PictureFormats.h"
+#include "core/output/CellGrid.h"
+#include "core/output/CrLfSink.h"
+#include "core/output/PngWriter.h"
+#include "core/output/StringSink.h"
 #include "platform/base/Utf8.h"
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"
@@ -26,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -63,7 +70,9 @@ struct Arguments
     bool fit = false;
     std::optional<COLORREF> background;
     std::optional<std::vector<long>> crop;
-    std::optional<bool> ansi;           // --format: ansi, or html; unset follows the output
+    std::optional<OutputFormat> format; // --format; unset: the destination decides
+    OutputChoice choice;                // --html, --fragment, --scale
+    size_t maxRows = kMaxPageRows;
     std::optional<ColourDepth> colours; // unset: auto
     bool finished = false;              // --help or --version answered; nothing to convert
 };
@@ -441,17 +450,64 @@ std::vector<Option> MakeOptions()
              "L, T, R and B are its left, top, right and bottom edges. A rectangle that selects "
              "nothing of the picture is an error."},
             {nullptr, "--format", "FORMAT",
-             "html (a web page) or ansi (terminal text); default:\nansi on a terminal, html "
-             "elsewhere",
+             "html (a web page), png (a picture), svg, text\n"
+             "(the characters) or ansi (terminal text); default:\n"
+             "ansi on a terminal, else -o's extension, else html",
              [](Arguments& a, const std::string&, const std::string& v) {
-                 if (v != "html" && v != "ansi")
-                     throw UsageError{"--format takes html or ansi, not \"" + v + "\"."};
-                 a.ansi = v == "ansi";
+                 a.format = OutputChoice::FormatNamed(v);
+                 if (!a.format)
+                     throw UsageError{"--format takes html, png, svg, text or ansi, not \"" + v +
+                                      "\"."};
              },
-             "html|ansi", Option::Usage::Listed,
-             "The terminal text is one line per row of cells, the colour reset at each line's "
-             "end; line breaks and tabs of the text show as blanks.",
+             "html|png|svg|text|ansi", Option::Usage::Listed,
+             "The picture is the art as the desktop program's preview shows the page: the same "
+             "face through fontconfig, size, colours and background, each row centred on the "
+             "widest. The SVG is the same layout as text, a run of one colour a tspan. The "
+             "terminal text is one line per row of cells, the colour reset at each line's end. "
+             "In text and terminal text, line breaks and tabs of the text show as blanks. "
+             "Without --format, an output file ending in .png, .svg, .txt, .html or .htm "
+             "chooses the format; anything else is a page.",
              Option::Complete::Words},
+            {nullptr, "--html", "KIND",
+             "legacy (the program's own page, the default) or modern\n"
+             "(a doctype, one block, a class a colour, no footer)",
+             [](Arguments& a, const std::string&, const std::string& v) {
+                 if (v != "legacy" && v != "modern")
+                     throw UsageError{"--html takes legacy or modern, not \"" + v + "\"."};
+                 a.choice.modernHtml = v == "modern";
+             },
+             "legacy|modern", Option::Usage::Listed,
+             "The modern page is UTF-8 with LF line ends, the art one pre block in the chosen "
+             "face, each run of one colour a span of a class.",
+             Option::Complete::Words},
+            {nullptr, "--fragment", nullptr,
+             "write only the modern page's block and its style, to\npaste into another page",
+             [](Arguments& a, const std::string&, const std::string&) {
+                 a.choice.fragment = true;
+             }},
+            {nullptr, "--scale", "N",
+             "PNG pixels a pixel of the page, 1 to " + std::to_string(CPngWriter::kMaxScale) +
+                 " (default 1)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.choice.scale = ParseRange(name, v, {1, CPngWriter::kMaxScale, 1, 0});
+             },
+             "", Option::Usage::Listed,
+             "For dense screens. A picture is at most " + std::to_string(CPngWriter::kMaxSide) +
+                 " pixels on a side."},
+            {nullptr, "--max-rows", "N",
+             "refuse pictures that give more than N rows of text\n(default " +
+                 std::to_string(kMaxPageRows) + ", 0 for no limit)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 const std::optional<long> n = ParseLong(v);
+                 if (!n || *n < 0)
+                     throw UsageError{name + " takes a whole number, 0 or more, not \"" + v +
+                                      "\"."};
+                 a.maxRows = static_cast<size_t>(*n);
+             },
+             "", Option::Usage::Listed,
+             "The output is written while the picture is read, so memory does not grow with the "
+             "page; the PNG and the SVG hold every row until they are written, a few bytes a "
+             "character."},
             {nullptr, "--colors", "WHEN",
              "colours of terminal text: auto (default), 24bit,\n256, 16 or none",
              [](Arguments& a, const std::string& name, const std::string& v) {
@@ -896,13 +952,13 @@ void WriteToStandardOutput(const std::string& bytes)
 // What every picture of the run shares: where its result goes and how it looks.
 struct Plan
 {
-    bool ansi = false;
+    OutputChoice output;
+    bool ansi = false;             // the output is terminal text
     bool toTerminal = false;       // standard output is a terminal and the text goes there
     bool fitTerminalWidth = false; // no width given and the text is for the terminal
     std::optional<int> terminalRows;
     int terminalColumns = 80;
     double cellAspect = 0; // the terminal's, when it says
-    TerminalTextStyle style;
 };
 
 // The first of standard output, error and input that is a terminal, or -1.
@@ -920,12 +976,19 @@ Plan MakePlan(const Arguments& a)
     Plan p;
     const bool toStdout = !a.outputDir && (!a.output || *a.output == "-");
     p.toTerminal = toStdout && ::isatty(STDOUT_FILENO);
-    p.ansi = a.ansi.value_or(p.toTerminal);
+    p.output = a.choice;
+    if (a.format)
+        p.output.format = *a.format;
+    else if (a.output && *a.output != "-")
+        p.output.format = OutputChoice::FormatOfFile(*a.output).value_or(OutputFormat::Html);
+    else if (p.toTerminal && !a.choice.modernHtml && !a.choice.fragment)
+        p.output.format = OutputFormat::Ansi;
+    p.ansi = p.output.format == OutputFormat::Ansi;
     if (!p.ansi)
         return p;
-    p.style.depth =
+    p.output.terminal.depth =
         a.colours.value_or(AutoColourDepth(ColourEnvironment::FromProcess(), p.toTerminal));
-    p.style.background = a.background;
+    p.output.terminal.background = a.background;
     if (p.toTerminal || a.fit) {
         const TerminalSize size =
             QueryTerminalSize(TerminalDescriptor(), std::getenv("COLUMNS"), std::getenv("LINES"));
@@ -962,9 +1025,17 @@ void SizeGrid(const Arguments& a, const Plan& p, DWORD width, DWORD height, int 
     }
 }
 
+// Where a picture's result goes: a file (through the safe writer), a string
+// kept for later, or else standard output as it is made.
+struct Destination
+{
+    const std::string* file = nullptr;
+    std::string* kept = nullptr;
+};
+
 // A picture of the run: "-" for standard input, empty for the sample.
-std::string ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
-                       std::vector<FileId>& inputs)
+void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
+                std::vector<FileId>& inputs, const Destination& to)
 {
     const bool pictureFromStdin = picture == "-";
     auto guard = [&](std::optional<FileId> id) {
@@ -1023,21 +1094,44 @@ std::string ConvertOne(const Arguments& a, const Plan& p, const std::string& pic
     if (settings.text.empty())
         throw Failure{"The text is empty; there is nothing to paint the picture with."};
 
-    if (p.ansi) {
+    if (p.ansi)
         SizeGrid(a, p, width, height, TerminalCellColumns(settings.text), settings);
-        std::optional<std::string> text = BuildTerminalText(*source, settings, &error, p.style);
-        if (!text)
-            throw Failure{error};
-        return std::move(*text);
+    std::string pageTemplate;
+    if (p.output.UsesPageTemplate()) {
+        pageTemplate = EmbeddedPageTemplate();
+        if (pageTemplate.empty())
+            throw Failure{"The built-in page template is missing from this program."};
     }
-    const std::string pageTemplate = EmbeddedPageTemplate();
-    if (pageTemplate.empty())
-        throw Failure{"The built-in page template is missing from this program."};
-    std::optional<std::string> page =
-        BuildPage(*source, settings, title, pageTemplate, kProductWebAddress, &error);
-    if (!page)
-        throw Failure{error};
-    return ToCrLf(*page);
+    // The output is written as the rows are sampled, so memory does not grow
+    // with the page. A failure part way leaves a file as it was (the new one
+    // is never put in its place); on standard output what was written stays.
+    auto write = [&](CByteSink& out, std::string& why) {
+        CCrLfSink crlf(out);
+        CByteSink& sink = p.output.CrLf() ? static_cast<CByteSink&>(crlf) : out;
+        std::unique_ptr<CCellWriter> writer =
+            p.output.MakeWriter(sink, settings, title, pageTemplate);
+        return WriteCellGrid(*source, settings, *writer, &why, a.maxRows);
+    };
+    auto produce = [&](int fd, std::string& why) {
+        CDescriptorSink descriptor(fd);
+        if (write(descriptor, why))
+            return 0;
+        return descriptor.Error() != 0 ? descriptor.Error() : -1;
+    };
+    if (to.file) {
+        if (!WriteFileFrom(*to.file, produce, &error, inputs))
+            throw Failure{error};
+    } else if (to.kept) {
+        CStringSink kept;
+        if (!write(kept, error))
+            throw Failure{error};
+        *to.kept = std::move(kept.Bytes());
+    } else if (const int err = produce(STDOUT_FILENO, error); err != 0) {
+        throw Failure{err > 0 ? std::string("The result could not be written to standard "
+                                            "output: ") +
+                                    std::strerror(err) + "."
+                              : error};
+    }
 }
 
 // Whether a picture waits on standard input: a file or pipe is there. A
@@ -1097,7 +1191,7 @@ int ConvertMany(const Arguments& a, const Plan& p)
         if (!std::filesystem::is_directory(*a.outputDir))
             throw Failure{"The folder \"" + *a.outputDir + "\" cannot be made: " +
                           (ec ? ec.message() : std::string("a file has that name")) + "."};
-        const std::string ext = p.ansi ? "ans" : "html";
+        const std::string ext = p.output.Extension();
         for (size_t i = 0; i < count; ++i) {
             const std::string stem = a.pictures[i] == "-"
                                          ? std::string("stdin")
@@ -1124,14 +1218,14 @@ int ConvertMany(const Arguments& a, const Plan& p)
                 if (clash[i])
                     throw Failure{*clash[i]};
                 std::vector<FileId> inputs;
-                std::string bytes = ConvertOne(a, p, a.pictures[i], inputs);
-                if (!a.outputDir) {
-                    results[i] = std::move(bytes);
-                    continue;
+                Destination to;
+                if (a.outputDir) {
+                    to.file = &targets[i];
+                } else {
+                    results[i].emplace();
+                    to.kept = &*results[i];
                 }
-                std::string error;
-                if (!WriteWholeFile(targets[i], bytes, &error, inputs))
-                    throw Failure{error};
+                ConvertOne(a, p, a.pictures[i], inputs, to);
             } catch (const Failure& f) {
                 errors[i] = f.message;
             } catch (const std::exception& e) {
@@ -1176,14 +1270,10 @@ int Run(int argc, char** argv)
     }
 
     std::vector<FileId> inputs;
-    const std::string bytes = ConvertOne(a, plan, a.pictures.empty() ? "" : a.pictures[0], inputs);
-    if (a.output && *a.output != "-") {
-        std::string error;
-        if (!WriteWholeFile(*a.output, bytes, &error, inputs))
-            throw Failure{error};
-        return 0;
-    }
-    WriteToStandardOutput(bytes);
+    Destination to;
+    if (a.output && *a.output != "-")
+        to.file = &*a.output;
+    ConvertOne(a, plan, a.pictures.empty() ? "" : a.pictures[0], inputs, to);
     return 0;
 }
 

@@ -2,19 +2,29 @@
 
 #include "core/CxImage.h"
 #include "core/ImageRowSource.h"
-#include "core/ProductInfo.h"
+#include "core/output/AnsiTextWriter.h"
+#include "core/output/CellGrid.h"
+#include "core/output/LegacyPageWriter.h"
+#include "core/output/PlainTextWriter.h"
+#include "core/output/StringSink.h"
 #include "platform/base/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
-#include <new>
 #include <string_view>
 
 namespace {
 
-// A character the page shows as typed, never as markup.
-void AppendEscaped(std::string& out, std::string_view s)
+// Control characters other than tab, CR and LF have no place in a page or
+// on a terminal.
+bool IsUnwantedControl(char32_t c)
+{
+    return (c < 0x20 && c != U'\t' && c != U'\r' && c != U'\n') || (c >= 0x7F && c < 0xA0);
+}
+
+} // namespace
+
+void AppendHtmlEscaped(std::string& out, std::string_view s)
 {
     for (char c : s) {
         switch (c) {
@@ -36,22 +46,13 @@ void AppendEscaped(std::string& out, std::string_view s)
     }
 }
 
-std::string Escaped(std::string_view s)
+std::string HtmlEscaped(std::string_view s)
 {
     std::string out;
-    AppendEscaped(out, s);
+    AppendHtmlEscaped(out, s);
     return out;
 }
 
-// Control characters other than tab, CR and LF have no place in a page or
-// on a terminal.
-bool IsUnwantedControl(char32_t c)
-{
-    return (c < 0x20 && c != U'\t' && c != U'\r' && c != U'\n') || (c >= 0x7F && c < 0xA0);
-}
-
-// A title is one line: every control character, line breaks and tabs too,
-// and every invalid byte become U+FFFD.
 std::string TitleText(std::string_view text)
 {
     std::string out;
@@ -67,9 +68,7 @@ std::string TitleText(std::string_view text)
     return out;
 }
 
-// The cells' characters: one visible character each, a control character
-// (always a cluster of its own) shown as U+FFFD.
-std::vector<std::string_view> Cells(std::string_view text)
+std::vector<std::string_view> TextCells(std::string_view text)
 {
     std::vector<std::string_view> cells = utf8::SplitGraphemes(text);
     for (std::string_view& c : cells) {
@@ -79,88 +78,11 @@ std::vector<std::string_view> Cells(std::string_view text)
     return cells;
 }
 
-// The grid's samples and the characters that paint them.
-struct Grid
+std::string HtmlColour(COLORREF colour)
 {
-    PageGeometry geometry;
-    std::vector<BYTE> colours; // blue-green-red, row by row
-    std::vector<std::string_view> chars;
-};
-
-std::optional<Grid> SampleGrid(CRowSource& source, const ConversionSettings& settings,
-                               std::string& error)
-{
-    if (settings.text.empty()) {
-        error = "There is no text to paint the picture with.";
-        return std::nullopt;
-    }
-    if (settings.charsPerLine <= 0 || !(settings.aspectFactor > 0.0)) {
-        error = "The conversion settings are out of range.";
-        return std::nullopt;
-    }
-    const DWORD width = source.GetWidth();
-    const DWORD height = source.GetHeight();
-    if (width == 0 || height == 0) {
-        error = "There is no picture to convert.";
-        return std::nullopt;
-    }
-    Grid grid;
-    grid.geometry =
-        ComputePageGeometry(width, height, settings.charsPerLine, settings.aspectFactor);
-    if (grid.geometry.stalled) {
-        error = "The picture is too tall to be turned into a page at these settings.";
-        return std::nullopt;
-    }
-    if (!source.Sample(grid.geometry.rows, grid.geometry.columns, grid.colours, error))
-        return std::nullopt;
-    // The stream never runs dry: past its end the text simply goes on
-    // repeating, so cell i always shows character i mod length.
-    grid.chars = Cells(settings.text);
-    return grid;
+    return "#" + ByteToHex(GetRValue(colour)) + ByteToHex(GetGValue(colour)) +
+           ByteToHex(GetBValue(colour));
 }
-
-struct Placeholder
-{
-    std::string_view name;
-    const std::string* value;
-};
-
-// One pass over the template: a value put in is never searched again, so
-// text that looks like a placeholder stays as typed.
-std::string FillTemplate(std::string_view pageTemplate, std::initializer_list<Placeholder> fills)
-{
-    size_t size = pageTemplate.size();
-    for (const Placeholder& p : fills)
-        size += p.value->size();
-    std::string out;
-    out.reserve(size);
-    size_t i = 0;
-    while (i < pageTemplate.size()) {
-        const size_t at = pageTemplate.find("##", i);
-        if (at == std::string_view::npos)
-            break;
-        out.append(pageTemplate.substr(i, at - i));
-        i = at;
-        const Placeholder* hit = nullptr;
-        for (const Placeholder& p : fills) {
-            if (pageTemplate.substr(at).starts_with(p.name)) {
-                hit = &p;
-                break;
-            }
-        }
-        if (hit != nullptr) {
-            out += *hit->value;
-            i += hit->name.size();
-        } else {
-            out += '#';
-            ++i;
-        }
-    }
-    out.append(pageTemplate.substr(i));
-    return out;
-}
-
-} // namespace
 
 std::string ByteToHex(int value)
 {
@@ -220,119 +142,29 @@ std::optional<std::string> BuildPage(CRowSource& source, const ConversionSetting
                                      const std::string& imageName, const std::string& pageTemplate,
                                      const std::string& footerLink, std::string* error)
 {
-    std::string why;
-    auto fail = [&]() -> std::optional<std::string> {
-        if (error != nullptr)
-            *error = std::move(why);
+    CStringSink page;
+    CLegacyPageWriter writer(page, settings, imageName, pageTemplate, footerLink);
+    if (!WriteCellGrid(source, settings, writer, error))
         return std::nullopt;
-    };
-    try {
-        std::optional<Grid> grid = SampleGrid(source, settings, why);
-        if (!grid)
-            return fail();
-        const PageGeometry& g = grid->geometry;
-        const std::vector<std::string_view>& chars = grid->chars;
-        std::string art;
-        art.reserve(g.rows.size() * (g.columns.size() * 30 + 5) + 200);
-        size_t i = 0;
-        const BYTE* c = grid->colours.data();
-        for (size_t r = 0; r < g.rows.size(); ++r) {
-            for (size_t k = 0; k < g.columns.size(); ++k, c += 3, ++i) {
-                art += "<Font color=#";
-                art += ByteToHex(c[2]);
-                art += ByteToHex(c[1]);
-                art += ByteToHex(c[0]);
-                art += '>';
-                AppendEscaped(art, chars[i % chars.size()]);
-                art += "</Font>";
-            }
-            art += "<br>\n";
-        }
-        art += "<br><br><br><br><br><br><br><Font color = #2c2c2c>Generated by <a href = \"";
-        art += footerLink;
-        art += "\" target = \"_blank\"> ";
-        art += kProductName;
-        art += ' ';
-        art += kProductVersion;
-        art += "</a></font>";
-
-        const COLORREF bg = settings.backgroundColour;
-        const std::string colour =
-            "#" + ByteToHex(GetRValue(bg)) + ByteToHex(GetGValue(bg)) + ByteToHex(GetBValue(bg));
-        const std::string size = std::to_string(settings.fontSizePx) + "px";
-        const std::string title = Escaped(TitleText(imageName));
-        return FillTemplate(pageTemplate, {{"##bgColor", &colour},
-                                           {"##8px", &size},
-                                           {"##Arial", &settings.fontFace},
-                                           {"##ASCII", &art},
-                                           {"##IMAGE", &title}});
-    } catch (const std::bad_alloc&) {
-        why = "There is not enough memory to build the page for this picture.";
-        return fail();
-    }
+    return std::move(page.Bytes());
 }
-
-namespace {
-
-// A line break or tab of the text would break the grid's line.
-std::string_view OnOneLine(std::string_view ch)
-{
-    return ch == "\r" || ch == "\n" || ch == "\t" ? std::string_view(" ") : ch;
-}
-
-} // namespace
 
 int TerminalCellColumns(const std::string& text)
 {
     int columns = 1;
-    for (std::string_view ch : Cells(text))
-        columns = std::max(columns, utf8::ColumnWidth(OnOneLine(ch)));
+    for (std::string_view ch : TextCells(text))
+        columns = std::max(columns, utf8::ColumnWidth(CPlainTextWriter::OnOneLine(ch)));
     return columns;
 }
 
 std::optional<std::string> BuildTerminalText(CRowSource& source, const ConversionSettings& settings,
                                              std::string* error, const TerminalTextStyle& style)
 {
-    std::string why;
-    try {
-        std::optional<Grid> grid = SampleGrid(source, settings, why);
-        if (!grid) {
-            if (error != nullptr)
-                *error = std::move(why);
-            return std::nullopt;
-        }
-        const PageGeometry& g = grid->geometry;
-        const bool coloured = style.depth != ColourDepth::None;
-        // Each character with the blanks that make up its cell's width.
-        const int cellColumns = TerminalCellColumns(settings.text);
-        std::vector<std::string> cells;
-        cells.reserve(grid->chars.size());
-        for (std::string_view ch : grid->chars) {
-            std::string cell(OnOneLine(ch));
-            cell.append(
-                static_cast<size_t>(cellColumns - std::min(cellColumns, utf8::ColumnWidth(cell))),
-                ' ');
-            cells.push_back(std::move(cell));
-        }
-        std::string out;
-        out.reserve(g.rows.size() * (g.columns.size() * (coloured ? 22 : 2) + 8));
-        size_t i = 0;
-        const BYTE* c = grid->colours.data();
-        for (size_t r = 0; r < g.rows.size(); ++r) {
-            if (style.background)
-                AppendColourEscape(out, *style.background, style.depth, true);
-            for (size_t k = 0; k < g.columns.size(); ++k, c += 3, ++i) {
-                AppendColourEscape(out, RGB(c[2], c[1], c[0]), style.depth, false);
-                out += cells[i % cells.size()];
-            }
-            out += coloured ? "\x1b[0m\n" : "\n";
-        }
-        return out;
-    } catch (const std::bad_alloc&) {
-        if (error != nullptr)
-            *error = "There is not enough memory to build the text for this picture.";
+    CStringSink text;
+    CAnsiTextWriter writer(text, style, TerminalCellColumns(settings.text));
+    if (!WriteCellGrid(source, settings, writer, error))
         return std::nullopt;
-    }
+    return std::move(text.Bytes());
 }
 
 std::optional<std::string> BuildPage(const CxImage& image, const ConversionSettings& settings,

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CxImage;
@@ -20,6 +21,19 @@ inline constexpr size_t kMaxPageRows = 20'000;
 
 // "00" ... "FF": the value as two upper-case hexadecimal digits.
 std::string ByteToHex(int value);
+// "#RRGGBB" of the colour's red, green and blue.
+std::string HtmlColour(COLORREF colour);
+
+// A text the page shows as typed, never as markup.
+void AppendHtmlEscaped(std::string& out, std::string_view text);
+std::string HtmlEscaped(std::string_view text);
+// A title is one line: every control character, line breaks and tabs too,
+// and every invalid byte become U+FFFD.
+std::string TitleText(std::string_view text);
+// The characters that paint the cells, in turn: one visible character
+// (grapheme cluster) each, a control character (always a cluster of its own)
+// shown as U+FFFD.
+std::vector<std::string_view> TextCells(std::string_view text);
 
 // Where the grid falls on a picture of width x height pixels.
 struct PageGeometry
@@ -44,13 +58,6 @@ size_t CharacterStreamLength(const std::string& text, int minLength);
 std::optional<std::string> BuildPage(CRowSource& source, const ConversionSettings& settings,
                                      const std::string& imageName, const std::string& pageTemplate,
                                      const std::string& footerLink, std::string* error = nullptr);
-// How terminal text is coloured.
-struct TerminalTextStyle
-{
-    ColourDepth depth = ColourDepth::TrueColour;
-    std::optional<COLORREF> background; // the cells' colour; none keeps the terminal's
-};
-
 // Columns each cell of terminal text takes for this text: the widest of its
 // characters (1 or 2), so every row is as wide as every other.
 int TerminalCellColumns(const std::string& text);

@@ -88,7 +88,7 @@ std::string FollowLinks(const std::string& path)
 // Through a temporary file beside `target`, renamed into place only once
 // every byte is on disk.
 bool Replace(const std::string& path, const std::string& target, const struct stat* old,
-             std::string_view bytes, std::string& error)
+             const FileProducer& produce, std::string& error)
 {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
@@ -122,8 +122,14 @@ bool Replace(const std::string& path, const std::string& target, const struct st
         if (::fchmod(fd.get(), old->st_mode & 0777) != 0)
             return fail("Cannot write", errno);
     }
-    if (int err = WriteAll(fd.get(), bytes))
-        return fail("Cannot write", err);
+    std::string why;
+    if (int err = produce(fd.get(), why)) {
+        if (err > 0)
+            return fail("Cannot write", err);
+        ::unlink(temp.c_str());
+        error = why;
+        return false;
+    }
     if (::fsync(fd.get()) != 0)
         return fail("Cannot write", errno);
     if (::close(fd.release()) != 0)
@@ -192,6 +198,13 @@ std::optional<FileId> FileIdOfDescriptor(int fd)
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error,
                     std::span<const FileId> inputs)
 {
+    return WriteFileFrom(
+        path, [bytes](int fd, std::string&) { return WriteAll(fd, bytes); }, error, inputs);
+}
+
+bool WriteFileFrom(const std::string& path, const FileProducer& produce, std::string* error,
+                   std::span<const FileId> inputs)
+{
     std::string why;
     auto fail = [&](const std::string& sentence) {
         if (error != nullptr)
@@ -207,8 +220,8 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
                 return fail("Cannot write \"" + path +
                             "\": it is a file the page is made from, which would be lost.");
         }
-        if (int err = WriteAll(*fd, bytes))
-            return fail(Why("Cannot write", path, err));
+        if (int err = produce(*fd, why))
+            return fail(err > 0 ? Why("Cannot write", path, err) : why);
         return true;
     }
     const std::string target = FollowLinks(path);
@@ -219,7 +232,7 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
     if (::stat(target.c_str(), &st) != 0) {
         if (errno != ENOENT)
             return fail(Why("Cannot write", path, errno));
-        if (!Replace(path, target, nullptr, bytes, why))
+        if (!Replace(path, target, nullptr, produce, why))
             return fail(why);
         return true;
     }
@@ -235,8 +248,8 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
         Fd fd(::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
         if (fd.get() < 0)
             return fail(Why("Cannot write", path, errno));
-        if (int err = WriteAll(fd.get(), bytes))
-            return fail(Why("Cannot write", path, err));
+        if (int err = produce(fd.get(), why))
+            return fail(err > 0 ? Why("Cannot write", path, err) : why);
         if (::close(fd.release()) != 0)
             return fail(Why("Cannot write", path, errno));
         return true;
@@ -246,7 +259,7 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
     // Asked of the file itself: the rename would need only the folder.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(Why("Cannot write", path, errno));
-    if (!Replace(path, target, &st, bytes, why))
+    if (!Replace(path, target, &st, produce, why))
         return fail(why);
     return true;
 }
@@ -266,7 +279,9 @@ bool WriteOwnFile(const std::string& path, std::string_view bytes, std::string* 
         why = Why("Cannot write", path, errno);
     else if (there && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
         why = "Cannot write \"" + path + "\": it is not a regular file.";
-    else if (Replace(path, path, there && S_ISREG(st.st_mode) ? &st : nullptr, bytes, why))
+    else if (Replace(
+                 path, path, there && S_ISREG(st.st_mode) ? &st : nullptr,
+                 [bytes](int fd, std::string&) { return WriteAll(fd, bytes); }, why))
         return true;
     if (error != nullptr)
         *error = why;

@@ -2,6 +2,7 @@
 
 // Writing a page to disk.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,6 +41,16 @@ bool WritePageFile(const std::string& path, std::string_view page, std::string* 
 // hard links and gives it the writer as owner where the old owner cannot be kept.
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error = nullptr,
                     std::span<const FileId> inputs = {});
+
+// Writes into an open descriptor: 0 when every byte was written, an errno
+// value when a write failed, or -1 when the bytes could not be made, with a
+// sentence for the user in `why`.
+using FileProducer = std::function<int(int fd, std::string& why)>;
+
+// The same as WriteWholeFile, the bytes made as they are written; a file
+// that was there is replaced only once `produce` has succeeded.
+bool WriteFileFrom(const std::string& path, const FileProducer& produce,
+                   std::string* error = nullptr, std::span<const FileId> inputs = {});
 
 // Replaces one of the program's own files by name: a symbolic link there is
 // replaced by the file and its target left alone; a FIFO, device or folder

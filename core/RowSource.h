@@ -2,6 +2,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,4 +23,13 @@ public:
     // inside the picture. On failure returns false with a sentence in `error`.
     virtual bool Sample(std::span<const DWORD> rows, std::span<const DWORD> columns,
                         std::vector<BYTE>& bgr, std::string& error) = 0;
+
+    // The same samples handed over one row at a time, in the order of
+    // `rows`: `onRow(i, bgr)` gets row i's columns.size() triplets. A false
+    // answer stops the sampling, and SampleRows returns false with `error`
+    // left as it was. A source that can (a decoder streaming a file) holds
+    // only the rows not yet handed over, not the grid.
+    using RowHandler = std::function<bool(size_t index, const BYTE* bgr)>;
+    virtual bool SampleRows(std::span<const DWORD> rows, std::span<const DWORD> columns,
+                            const RowHandler& onRow, std::string& error);
 };

@@ -4,21 +4,28 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <utility>
 
 namespace {
 
-// Keeps, of each wanted row, only the sampled columns.
+// Keeps, of each wanted row, only the sampled columns, and hands them to
+// `deliver` with the output row they fill.
 class SamplingSink : public CPictureSink
 {
 public:
+    using Deliver = std::function<bool(size_t out, const BYTE* samples)>;
+
     // `wanted` pairs a file row (from the top) with the output row it fills, sorted by file row.
     SamplingSink(std::vector<std::pair<DWORD, size_t>> wanted, std::vector<DWORD> columns,
-                 std::vector<BYTE>& out)
-        : m_wanted(std::move(wanted)), m_columns(std::move(columns)), m_out(out)
+                 Deliver deliver)
+        : m_wanted(std::move(wanted)), m_columns(std::move(columns)), m_deliver(std::move(deliver)),
+          m_samples(m_columns.size() * 3)
     {
     }
+
+    bool Stopped() const { return m_stopped; }
 
     bool Begin(DWORD width, DWORD, bool, bool rowsRevisited, std::string&) override
     {
@@ -30,6 +37,8 @@ public:
 
     bool WantsRow(DWORD top) const override
     {
+        if (m_stopped)
+            return false;
         auto it =
             std::lower_bound(m_wanted.begin(), m_wanted.end(), std::make_pair(top, size_t{0}));
         return it != m_wanted.end() && it->first == top;
@@ -58,16 +67,18 @@ public:
 
     void RowDone(DWORD top) override
     {
+        if (m_stopped)
+            return;
         const BYTE* line = m_revisited ? m_kept[top].data() : m_scratch.data();
+        BYTE* dst = m_samples.data();
+        for (DWORD x : m_columns) {
+            std::memcpy(dst, line + static_cast<size_t>(x) * 3, 3);
+            dst += 3;
+        }
         auto it =
             std::lower_bound(m_wanted.begin(), m_wanted.end(), std::make_pair(top, size_t{0}));
-        for (; it != m_wanted.end() && it->first == top; ++it) {
-            BYTE* dst = m_out.data() + it->second * m_columns.size() * 3;
-            for (DWORD x : m_columns) {
-                std::memcpy(dst, line + static_cast<size_t>(x) * 3, 3);
-                dst += 3;
-            }
-        }
+        for (; it != m_wanted.end() && it->first == top && !m_stopped; ++it)
+            m_stopped = !m_deliver(it->second, m_samples.data());
         if (m_revisited)
             m_kept.erase(top);
     }
@@ -75,9 +86,11 @@ public:
 private:
     std::vector<std::pair<DWORD, size_t>> m_wanted;
     std::vector<DWORD> m_columns;
-    std::vector<BYTE>& m_out;
+    Deliver m_deliver;
+    std::vector<BYTE> m_samples;
     DWORD m_width = 0;
     bool m_revisited = false;
+    bool m_stopped = false;
     std::vector<BYTE> m_scratch;
     std::map<DWORD, std::vector<BYTE>> m_kept;
 };
@@ -137,8 +150,9 @@ bool CStreamingRowSource::Crop(long left, long top, long right, long bottom)
     return true;
 }
 
-bool CStreamingRowSource::Sample(std::span<const DWORD> rows, std::span<const DWORD> columns,
-                                 std::vector<BYTE>& bgr, std::string& error)
+bool CStreamingRowSource::Run(std::span<const DWORD> rows, std::span<const DWORD> columns,
+                              const std::function<bool(size_t out, const BYTE* samples)>& deliver,
+                              std::string& error)
 {
     if (m_width == 0 || m_height == 0) {
         error = "There is no picture to convert.";
@@ -154,9 +168,10 @@ bool CStreamingRowSource::Sample(std::span<const DWORD> rows, std::span<const DW
     for (DWORD x : columns)
         fileColumns.push_back(m_left + x);
 
-    bgr.assign(rows.size() * columns.size() * 3, 0);
-    SamplingSink sink(std::move(wanted), std::move(fileColumns), bgr);
+    SamplingSink sink(std::move(wanted), std::move(fileColumns), deliver);
     CPictureDecoder::Result result = Decode(sink, CPictureDecoder::Options());
+    if (sink.Stopped())
+        return false;
     if (!result.ok) {
         error = result.error;
         return false;
@@ -166,4 +181,47 @@ bool CStreamingRowSource::Sample(std::span<const DWORD> rows, std::span<const DW
         return false;
     }
     return true;
+}
+
+bool CStreamingRowSource::Sample(std::span<const DWORD> rows, std::span<const DWORD> columns,
+                                 std::vector<BYTE>& bgr, std::string& error)
+{
+    const size_t rowBytes = columns.size() * 3;
+    bgr.assign(rows.size() * rowBytes, 0);
+    return Run(
+        rows, columns,
+        [&](size_t out, const BYTE* samples) {
+            std::memcpy(bgr.data() + out * rowBytes, samples, rowBytes);
+            return true;
+        },
+        error);
+}
+
+bool CStreamingRowSource::SampleRows(std::span<const DWORD> rows, std::span<const DWORD> columns,
+                                     const RowHandler& onRow, std::string& error)
+{
+    // Files store their rows top first, as the grid wants them, so rows
+    // usually arrive in order and pass straight through; only those that
+    // come early (a picture turned by its orientation) wait here.
+    const size_t rowBytes = columns.size() * 3;
+    size_t next = 0;
+    std::map<size_t, std::vector<BYTE>> early;
+    const bool ok = Run(
+        rows, columns,
+        [&](size_t out, const BYTE* samples) {
+            if (out != next) {
+                early[out].assign(samples, samples + rowBytes);
+                return true;
+            }
+            if (!onRow(next++, samples))
+                return false;
+            for (auto it = early.begin(); it != early.end() && it->first == next;
+                 it = early.erase(it)) {
+                if (!onRow(next++, it->second.data()))
+                    return false;
+            }
+            return true;
+        },
+        error);
+    return ok;
 }

@@ -38,8 +38,13 @@ public:
     DWORD GetHeight() const override { return m_height; }
     bool Sample(std::span<const DWORD> rows, std::span<const DWORD> columns, std::vector<BYTE>& bgr,
                 std::string& error) override;
+    bool SampleRows(std::span<const DWORD> rows, std::span<const DWORD> columns,
+                    const RowHandler& onRow, std::string& error) override;
 
 private:
+    bool Run(std::span<const DWORD> rows, std::span<const DWORD> columns,
+             const std::function<bool(size_t out, const BYTE* samples)>& deliver,
+             std::string& error);
     CPictureDecoder::Result Decode(CPictureSink& sink, const CPictureDecoder::Options& options);
 
     std::string m_path;

@@ -2,6 +2,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <optional>
 #include <string>
 
 // How many colours a terminal shows, and the escape sequences that pick them.
@@ -24,3 +25,10 @@ int NearestPaletteIndex(COLORREF colour, ColourDepth depth);
 // Appends the sequence that sets the text (or cell, when `background`)
 // colour at this depth; nothing for None.
 void AppendColourEscape(std::string& out, COLORREF colour, ColourDepth depth, bool background);
+
+// How terminal text is coloured.
+struct TerminalTextStyle
+{
+    ColourDepth depth = ColourDepth::TrueColour;
+    std::optional<COLORREF> background; // the cells' colour; none keeps the terminal's
+};

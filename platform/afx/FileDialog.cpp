@@ -76,6 +76,8 @@ INT_PTR CFileDialog::DoModal()
     req.defaultExtension = CleanExtension(m_defaultExtension);
     req.filters = ParseFilter(m_filter);
     req.filterIndex = m_ofn.nFilterIndex > 0 ? static_cast<int>(m_ofn.nFilterIndex) - 1 : 0;
+    int chosenFilter = req.filterIndex;
+    req.chosenFilter = &chosenFilter;
     std::optional<std::vector<std::string>> answer;
     RunNativeModal(NativeDialogOwner(m_parent), [&](Backend& backend, NativeId owner) {
         req.owner = owner;
@@ -85,11 +87,22 @@ INT_PTR CFileDialog::DoModal()
     if (!answer || answer->empty())
         return IDCANCEL;
     m_paths = *answer;
-    // A name typed without an extension gets the default one when saving.
-    if (req.save && !req.defaultExtension.empty()) {
+    if (chosenFilter >= 0 && chosenFilter < static_cast<int>(req.filters.size()))
+        m_ofn.nFilterIndex = static_cast<DWORD>(chosenFilter) + 1;
+    // A name typed without an extension gets the chosen filter's when saving,
+    // or else the default one.
+    std::string extension = req.defaultExtension;
+    if (chosenFilter >= 0 && chosenFilter < static_cast<int>(req.filters.size()) &&
+        !req.filters[static_cast<size_t>(chosenFilter)].second.empty()) {
+        const std::string first =
+            CleanExtension(req.filters[static_cast<size_t>(chosenFilter)].second.front());
+        if (!first.empty())
+            extension = first;
+    }
+    if (req.save && !extension.empty()) {
         for (std::string& p : m_paths) {
             if (BaseName(p).find('.') == std::string::npos)
-                p += "." + req.defaultExtension;
+                p += "." + extension;
         }
     }
     return IDOK;

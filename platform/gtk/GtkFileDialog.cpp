@@ -137,9 +137,22 @@ std::optional<std::vector<std::string>> GtkFileDialog::Run()
         g_slist_free_full(names, g_free);
         if (paths.empty())
             continue;
+        // The filter chosen last decides the extension a bare name gets.
+        std::string extension = m_request.defaultExtension;
+        const auto chosen =
+            std::find(filters.begin(), filters.end(), gtk_file_chooser_get_filter(chooser));
+        if (chosen != filters.end()) {
+            const size_t index = static_cast<size_t>(chosen - filters.begin());
+            if (m_request.chosenFilter != nullptr)
+                *m_request.chosenFilter = static_cast<int>(index);
+            const auto& patterns = m_request.filters[index].second;
+            if (!patterns.empty() && patterns.front().rfind("*.", 0) == 0 &&
+                patterns.front().find_first_of("*?", 2) == std::string::npos)
+                extension = patterns.front().substr(2);
+        }
         if (save) {
             paths.resize(1);
-            paths[0] = WithDefaultExtension(paths[0], m_request.defaultExtension);
+            paths[0] = WithDefaultExtension(paths[0], extension);
             if (m_request.overwritePrompt && g_file_test(paths[0].c_str(), G_FILE_TEST_EXISTS) &&
                 !ConfirmOverwrite(GTK_WINDOW(dialog), paths[0]))
                 continue;

@@ -248,6 +248,11 @@ void HeadlessBackend::NavigateBrowser(NativeId browser, const std::string& pathO
 std::optional<std::vector<std::string>> HeadlessBackend::RunFileDialog(const FileDialogRequest& req)
 {
     fileDialogs.push_back(req);
+    if (!fileFilterAnswers.empty()) {
+        if (req.chosenFilter != nullptr)
+            *req.chosenFilter = fileFilterAnswers.front();
+        fileFilterAnswers.pop_front();
+    }
     if (fileAnswers.empty())
         return std::nullopt;
     auto answer = fileAnswers.front();

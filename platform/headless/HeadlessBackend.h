@@ -131,6 +131,8 @@ public:
     // Scripted answers, used in order; with none left a dialog is cancelled
     // and a message box answers its first button.
     std::deque<std::optional<std::vector<std::string>>> fileAnswers;
+    // The filter index each file dialog ends on; with none left, the one it opened on.
+    std::deque<int> fileFilterAnswers;
     std::deque<std::optional<std::uint32_t>> colourAnswers;
     std::deque<int> messageBoxAnswers;
     bool openUrlSucceeds = true;

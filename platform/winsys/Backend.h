@@ -101,6 +101,9 @@ struct FileDialogRequest
     // "Pictures|*.jpg;*.png|All files|*.*||"; patterns split on ';'.
     std::vector<std::pair<std::string, std::vector<std::string>>> filters;
     int filterIndex = 0;
+    // When set, receives the index of the filter chosen when the dialog was
+    // answered (in and out, as the platform's own field is).
+    int* chosenFilter = nullptr;
 };
 
 enum class MessageBoxKind { Info, Warning, Error, Question };

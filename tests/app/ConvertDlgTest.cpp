@@ -799,14 +799,65 @@ TEST(ConvertDlgSave, WritesTheCurrentPageWithCrLf)
     EXPECT_TRUE(req.save);
     EXPECT_EQ(req.defaultExtension, "html");
     EXPECT_EQ(req.initialName, "sample");
-    ASSERT_EQ(req.filters.size(), 1u);
+    // The page's entry first and chosen; the art's other forms after it.
+    ASSERT_EQ(req.filters.size(), 4u);
+    EXPECT_EQ(req.filterIndex, 0);
     EXPECT_EQ(req.filters[0].first, "(*.html)");
+    EXPECT_EQ(req.filters[1].first, "(*.png)");
+    EXPECT_EQ(req.filters[2].first, "(*.svg)");
+    EXPECT_EQ(req.filters[3].first, "(*.txt)");
 
     const std::string saved = fixtures::ReadFile(out.path() + "mine.html");
     EXPECT_EQ(saved, ToCrLf(p.dialog.lastPage));
     EXPECT_EQ(Count(saved, ">Z</Font>"), 38u * 105u);
     EXPECT_EQ(Count(saved, "\n"), Count(saved, "\r\n"));
     EXPECT_EQ(p.PageOnDisk(), saved);
+}
+
+TEST(ConvertDlgSave, TheEntryChosenOrTheExtensionTypedDecidesTheFormat)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir out;
+    p.TypeText("Z");
+    struct Case
+    {
+        std::string typed;
+        int entry; // from 0, as the dialog ends on it
+        std::string written;
+        std::string starts;
+    };
+    const Case cases[] = {
+        {"a.png", 0, "a.png", "\x89PNG\r\n"},
+        {"b", 1, "b.png", "\x89PNG\r\n"},
+        {"c", 2, "c.svg", "<?xml"},
+        {"d.SVG", 3, "d.SVG", "<?xml"},
+        {"e", 3, "e.txt", std::string(105, 'Z') + "\n"},
+        {"f.html", 3, "f.html", "<html>"},
+        {"g.backup", 1, "g.backup", "\x89PNG\r\n"},
+    };
+    for (const Case& c : cases) {
+        p.h.AnswerFileDialog({out.path() + c.typed});
+        p.h.Backend().fileFilterAnswers.push_back(c.entry);
+        p.Click(CConvertDlg::IDC_SAVE_HTML);
+        const std::string saved = fixtures::ReadFile(out.path() + c.written);
+        EXPECT_TRUE(saved.starts_with(c.starts)) << c.typed << ": " << saved.substr(0, 16);
+    }
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
+    // Plain text: the cells, a line a row.
+    EXPECT_EQ(fixtures::ReadFile(out.path() + "e.txt"), [] {
+        std::string rows;
+        for (int r = 0; r < 38; ++r)
+            rows += std::string(105, 'Z') + "\n";
+        return rows;
+    }());
+    // The picture holds the art in the text's colours on the background.
+    const std::string png = fixtures::ReadFile(out.path() + "b.png");
+    CxImage art(std::span(reinterpret_cast<const unsigned char*>(png.data()), png.size()),
+                CXIMAGE_FORMAT_PNG);
+    ASSERT_TRUE(art.IsValid()) << art.GetLastError();
+    EXPECT_GT(art.GetWidth(), 105u * 4);
+    EXPECT_EQ(art.GetHeight() % 38, 0u);
 }
 
 TEST(ConvertDlgSave, CancelWritesAndConvertsNothing)

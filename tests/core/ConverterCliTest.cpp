@@ -137,11 +137,15 @@ TEST(ConverterCli, BadRequestsGetOneLineAndWriteNothing)
         {2, {"--font", "a\\62 c"}},
         {2, {"--name", "{stem}/{ext}"}},
         {2, {"--chars"}},
+        {2, {"--html", "plain"}},
+        {2, {"--scale", "5"}},
+        {2, {"--max-rows", "-1"}},
         {2, {notPicture, dir.path() + "second.png"}}, // -o names one page
         {1, {"--text-file", latin1}},
         {1, {"--text-file", dir.path() + "none.txt"}},
         {1, {notPicture}},
         {1, {dir.path() + "missing.png"}},
+        {1, {"--max-rows", "3"}},
     };
     for (auto [status, args] : cases) {
         args.push_back("-o");
@@ -496,7 +500,7 @@ TEST(ConverterCli, TerminalTextPaintsTheSameGrid)
         ++resets;
     EXPECT_EQ(resets, htmlRows);
     EXPECT_TRUE(ansi.out.ends_with("\x1b[0m\n"));
-    EXPECT_EQ(Convert({"--format", "svg"}).status, 2);
+    EXPECT_EQ(Convert({"--format", "pdf"}).status, 2);
 }
 
 TEST(ConverterCli, HostileTextAndNamesStayInTheirPlace)

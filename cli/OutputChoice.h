@@ -1,0 +1,45 @@
+#pragma once
+
+// What the converter writes: the format asked for, or the one the output
+// file's extension names, and the writer that makes it.
+
+#include "core/ConversionSettings.h"
+#include "core/TerminalPalette.h"
+#include "core/output/CellWriter.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class OutputFormat { Html, Png, Svg, Text, Ansi };
+
+struct OutputChoice
+{
+    OutputFormat format = OutputFormat::Html;
+    bool modernHtml = false; // --html modern
+    bool fragment = false;   // --fragment: the modern page's block and style only
+    int scale = 1;           // PNG pixels a layout pixel
+    TerminalTextStyle terminal;
+
+    // "html", "png", "svg", "text", "ansi"; nullopt for any other.
+    static std::optional<OutputFormat> FormatNamed(std::string_view name);
+    // The format an output file's extension names (".png", ".SVG", ".txt",
+    // ".html", ".htm"), nullopt for none or any other.
+    static std::optional<OutputFormat> FormatOfFile(const std::string& path);
+
+    // The program's own page: the template filled, stored with CR LF line
+    // ends; everything else has LF.
+    bool UsesPageTemplate() const
+    {
+        return format == OutputFormat::Html && !modernHtml && !fragment;
+    }
+    bool CrLf() const { return UsesPageTemplate(); }
+    // The extension of a file of this format, without the dot.
+    std::string Extension() const;
+
+    // The writer for this choice, writing to `sink`.
+    std::unique_ptr<CCellWriter> MakeWriter(CByteSink& sink, const ConversionSettings& settings,
+                                            const std::string& title,
+                                            const std::string& pageTemplate) const;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+// The rows of cells laid out as a browser lays out the program's page: the
+// face resolved through fontconfig at the page's pixel size, white space
+// collapsed (a run of blanks is one, none at a row's ends), each row as wide
+// as its characters and centred on the widest, every row one line high.
+
+#include "core/ConversionSettings.h"
+#include "core/output/CellWriter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+
+class CArtLayout
+{
+public:
+    // Characters of one colour, side by side.
+    struct Run
+    {
+        std::uint32_t rgb = 0; // 0xRRGGBB
+        std::string text;
+    };
+    struct Line
+    {
+        std::vector<Run> runs;
+        double width = 0; // pixels
+    };
+
+    explicit CArtLayout(const ConversionSettings& settings);
+    ~CArtLayout();
+    CArtLayout(const CArtLayout&) = delete;
+    CArtLayout& operator=(const CArtLayout&) = delete;
+
+    // Lays out one row; `keepForDrawing` keeps what Draw needs.
+    void Add(const CellRow& row, bool keepForDrawing);
+
+    const std::vector<Line>& Lines() const { return m_lines; }
+    int LineHeight() const { return m_lineHeight; }
+    // From a line's top down to its baseline.
+    int Baseline() const { return m_baseline; }
+    // The widest row, whole pixels (at least 1).
+    int Width() const;
+    int Height() const { return static_cast<int>(m_lines.size()) * m_lineHeight; }
+
+    // Paints the kept rows onto `cr` (in layout pixels) over the background.
+    void Draw(cairo_t* cr) const;
+
+    // The cells' characters as the browser shows them on one line.
+    static std::vector<Run> Collapsed(const CellRow& row);
+
+private:
+    struct Pango;
+    std::unique_ptr<Pango> m_pango;
+    COLORREF m_background;
+    int m_lineHeight = 0;
+    int m_baseline = 0;
+    std::vector<Line> m_lines;
+};
