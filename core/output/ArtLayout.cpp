@@ -35,7 +35,7 @@ struct CArtLayout::Pango
         layouts; // one a kept row
 };
 
-CArtLayout::CArtLayout(const ConversionSettings& settings)
+CArtLayout::CArtLayout(const ConversionSettings& settings, GlyphPlacement placement)
     : m_pango(std::make_unique<Pango>()), m_background(settings.backgroundColour)
 {
     // A font map of its own: the default one belongs to whichever thread
@@ -43,14 +43,13 @@ CArtLayout::CArtLayout(const ConversionSettings& settings)
     m_pango->fontMap.reset(pango_cairo_font_map_new());
     m_pango->context.reset(pango_font_map_create_context(m_pango->fontMap.get()));
     PangoContext* context = m_pango->context.get();
-    // Glyphs placed at their true advances, as an SVG renderer places them.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(context, FALSE);
+    pango_context_set_round_glyph_positions(context, placement == GlyphPlacement::WholePixels);
 
     m_pango->font.reset(pango_font_description_new());
     PangoFontDescription* font = m_pango->font.get();

@@ -30,7 +30,12 @@ public:
         double width = 0; // pixels
     };
 
-    explicit CArtLayout(const ConversionSettings& settings);
+    // Where glyphs fall along a row. A browser showing the page puts each at a
+    // whole pixel, so a picture of the page does too; an SVG renderer places
+    // text itself, at the face's true advances, and its layout must say so.
+    enum class GlyphPlacement { WholePixels, TrueAdvances };
+
+    CArtLayout(const ConversionSettings& settings, GlyphPlacement placement);
     ~CArtLayout();
     CArtLayout(const CArtLayout&) = delete;
     CArtLayout& operator=(const CArtLayout&) = delete;

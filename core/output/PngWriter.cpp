@@ -8,7 +8,8 @@
 #include <string>
 
 CPngWriter::CPngWriter(CByteSink& sink, const ConversionSettings& settings, int scale)
-    : m_sink(sink), m_layout(settings), m_scale(std::clamp(scale, 1, kMaxScale))
+    : m_sink(sink), m_layout(settings, CArtLayout::GlyphPlacement::WholePixels),
+      m_scale(std::clamp(scale, 1, kMaxScale))
 {
 }
 

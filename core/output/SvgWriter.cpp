@@ -17,7 +17,8 @@ std::string RgbHex(std::uint32_t rgb)
 } // namespace
 
 CSvgWriter::CSvgWriter(CByteSink& sink, const ConversionSettings& settings)
-    : m_sink(sink), m_settings(settings), m_layout(settings)
+    : m_sink(sink), m_settings(settings),
+      m_layout(settings, CArtLayout::GlyphPlacement::TrueAdvances)
 {
 }
 

@@ -280,38 +280,43 @@ TEST(ConverterFormats, EveryFormatHoldsTheCells)
         EXPECT_GE(widestInk, static_cast<int>(png.GetWidth()) - 14);
         EXPECT_LE(widestInk, static_cast<int>(png.GetWidth()));
 
-        // The SVG renders as the PNG does, edges aside: compared in blocks of
-        // 4 x 4 pixels. rsvg-convert paints emoji in their text's colour, where
+        // The SVG renders as the PNG does, but for where glyphs fall along a
+        // row: the PNG puts them at whole pixels as the preview's browser does,
+        // an SVG renderer at the face's true advances (a row up to a few per
+        // cent wider). So each line's ink, colour by colour, is compared, not
+        // its pixels. rsvg-convert paints emoji in their text's colour, where
         // cairo and browsers keep the emoji's own.
         const std::string rendered = dir.path() + v.name + "-svg.png";
         ASSERT_EQ(RunCommand("rsvg-convert -o " + Quote(rendered) + " " + Quote(svgPath)), 0);
         CxImage other(rendered, CXIMAGE_FORMAT_PNG);
         ASSERT_TRUE(other.IsValid()) << other.GetLastError();
-        ASSERT_EQ(other.GetWidth(), png.GetWidth());
         ASSERT_EQ(other.GetHeight(), png.GetHeight());
+        EXPECT_NEAR(static_cast<double>(other.GetWidth()), png.GetWidth(), png.GetWidth() * 0.04);
         if (!v.emoji) {
-            double difference = 0;
-            int blocks = 0;
-            for (int by = 0; by + 4 <= static_cast<int>(png.GetHeight()); by += 4) {
-                for (int bx = 0; bx + 4 <= static_cast<int>(png.GetWidth()); bx += 4, ++blocks) {
-                    int sum[2][3] = {};
-                    for (int y = by; y < by + 4; ++y) {
-                        for (int x = bx; x < bx + 4; ++x) {
-                            int i = 0;
-                            for (const CxImage* img : {&png, &other}) {
-                                const Rgba p = PixelAt(*img, x, y);
-                                sum[i][0] += p.r;
-                                sum[i][1] += p.g;
-                                sum[i][2] += p.b;
-                                ++i;
-                            }
+            double worst = 0;
+            for (size_t row = 0; row < cells.rows.size(); ++row) {
+                double sum[2][3] = {};
+                int i = 0;
+                for (const CxImage* img : {&png, &other}) {
+                    for (int y = static_cast<int>(row) * lineHeight;
+                         y < static_cast<int>(row + 1) * lineHeight; ++y) {
+                        for (int x = 0; x < static_cast<int>(img->GetWidth()); ++x) {
+                            const Rgba p = PixelAt(*img, x, y);
+                            sum[i][0] += p.r - bg.r;
+                            sum[i][1] += p.g - bg.g;
+                            sum[i][2] += p.b - bg.b;
                         }
                     }
-                    for (int c = 0; c < 3; ++c)
-                        difference += std::abs(sum[0][c] - sum[1][c]) / 16.0;
+                    ++i;
                 }
+                double difference = 0, total = 0;
+                for (int c = 0; c < 3; ++c) {
+                    difference += std::abs(sum[0][c] - sum[1][c]);
+                    total += std::abs(sum[0][c]);
+                }
+                worst = std::max(worst, difference / std::max(total, 1.0));
             }
-            EXPECT_LT(difference / blocks, 10.0);
+            EXPECT_LT(worst, 0.1) << "the most a line's ink differs, of its whole";
         }
     }
 }
