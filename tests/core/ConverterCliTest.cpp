@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -885,4 +886,63 @@ TEST(ConverterCli, EndlessHeaderOnStandardInputIsRefusedInBoundedMemory)
     });
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(AfterTitle(r.out), AfterTitle(Convert({plain}).out));
+}
+
+TEST(ConverterCli, InterruptedConversionLeavesNothingBehind)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    const auto png = EncodePng(PhotoLike(400, 800), PngKind::Rgb);
+    struct Case
+    {
+        bool named; // the file system's unnamed temporary files asked not to be used
+        int signal;
+    };
+    const Case cases[] = {
+        {false, SIGINT}, {false, SIGKILL}, {true, SIGINT}, {true, SIGTERM}, {true, SIGHUP}};
+    for (const Case& c : cases) {
+        const std::string name =
+            std::string(c.named ? "named, " : "unnamed, ") + strsignal(c.signal);
+        TempDir dir;
+        const std::string page = dir.Write("page.html", std::string("the old page"));
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[0], 0);
+            if (c.named)
+                ::setenv("VARNOLITE_NAMED_TEMPORARY", "1", 1);
+            ::execl(VARNOLITE_CONVERT, VARNOLITE_CONVERT, "-", "-o", page.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[0]);
+        // Half the picture, then the pipe stays open: the page is half written.
+        std::thread writer([&] {
+            WriteRepeated(fds[1], std::string(png.begin(), png.begin() + png.size() / 2), 1);
+        });
+        // Waits until the converter holds a file in the folder.
+        bool writing = false;
+        for (int tries = 0; tries < 1000 && !writing; ++tries) {
+            std::error_code ec;
+            for (const auto& fd :
+                 std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+                const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+                writing = writing || target.starts_with(dir.path());
+            }
+            if (!writing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(writing) << name;
+        ::kill(pid, c.signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        writer.join();
+        ::close(fds[1]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << name << ": " << status;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"page.html"}) << name;
+        EXPECT_EQ(ReadFile(page), "the old page") << name;
+    }
 }
