@@ -74,7 +74,9 @@ struct Arguments
     OutputChoice choice;                // --html, --fragment, --scale
     size_t maxRows = kMaxPageRows;
     std::optional<ColourDepth> colours; // unset: auto
-    bool finished = false;              // --help or --version answered; nothing to convert
+    SampleMode sample = SampleMode::Point;
+    bool blendAlpha = false;
+    bool finished = false; // --help or --version answered; nothing to convert
 };
 
 // Thrown for anything the user must correct in the command; the message is
@@ -348,7 +350,11 @@ Option SliderOption(const SliderSetting& setting)
             std::string(setting.help) + ", " + RangeHelp(setting.range) + setting.helpNote,
             [&setting](Arguments& a, const std::string& name, const std::string& v) {
                 setting.apply(a.sliders, ParseRange(name, v, setting.range));
-                a.given[static_cast<size_t>(&setting - kSliderSettings.data())] = true;
+                const auto index = static_cast<size_t>(&setting - kSliderSettings.data());
+                a.given[index] = true;
+                // --chars keeps the desktop's rule, whatever -w said before it.
+                if (index == kCharsSetting)
+                    a.sliders.enlarge = false;
             },
             Span(setting.range)};
 }
@@ -416,11 +422,12 @@ std::vector<Option> MakeOptions()
                  " (default: the terminal's\nwidth for terminal text)",
              [](Arguments& a, const std::string& name, const std::string& v) {
                  a.sliders.charsPerLine = ParseRange(name, v, 1, kMaxCells);
+                 a.sliders.enlarge = true;
                  a.given[kCharsSetting] = true;
              },
              "", Option::Usage::Listed,
-             "As --chars, without the desktop's limits. A picture narrower than N pixels gives one "
-             "character per pixel column."},
+             "As --chars, without the desktop's limits. A picture narrower than N pixels is "
+             "enlarged: each character takes the pixel under it."},
             {"-H", "--height", "N",
              "rows, 1 to " + std::to_string(kMaxCells) +
                  "; with --width the picture is stretched\nto both",
@@ -526,6 +533,31 @@ std::vector<Option> MakeOptions()
              "when COLORTERM is truecolor or 24bit, 256 when TERM ends in -256color, 16 otherwise; "
              "in a file or pipe, 24bit. With 256 and 16 each cell takes the palette colour that "
              "looks nearest to its own.",
+             Option::Complete::Words},
+            {nullptr, "--sample", "HOW",
+             "each character's colour: point (the pixel at its\ncorner, default) or area (the "
+             "average of its pixels)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 if (v != "point" && v != "area")
+                     throw UsageError{name + " takes point or area, not \"" + v + "\"."};
+                 a.sample = v == "area" ? SampleMode::Area : SampleMode::Point;
+             },
+             "point|area", Option::Usage::Listed,
+             "area averages every pixel under a character in linear light, which keeps fine "
+             "detail and noise from deciding its colour; a JPEG is then decoded only as large as "
+             "the characters need.",
+             Option::Complete::Words},
+            {nullptr, "--alpha", "HOW",
+             "partly transparent pixels: ignore (their colour as\nstored, default) or blend "
+             "(laid over the background)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 if (v != "ignore" && v != "blend")
+                     throw UsageError{name + " takes ignore or blend, not \"" + v + "\"."};
+                 a.blendAlpha = v == "blend";
+             },
+             "ignore|blend", Option::Usage::Listed,
+             "blend lays each pixel over the --background colour (black unless given, for "
+             "terminal text too), as a browser shows the picture on that colour.",
              Option::Complete::Words},
             {"-h", "--help", nullptr, "show this help and exit", PrintUsage, "",
              Option::Usage::Alone},
@@ -1017,11 +1049,12 @@ void SizeGrid(const Arguments& a, const Plan& p, DWORD width, DWORD height, int 
         maxChars = kMaxCells;
     settings.charsPerLine = maxChars;
     if (a.rows && charsGiven) {
-        settings.aspectFactor = AspectFactorForRows(width, height, maxChars, *a.rows);
+        settings.aspectFactor =
+            AspectFactorForRows(width, height, maxChars, *a.rows, settings.enlarge);
     } else if (a.rows || p.terminalRows) {
         const int rows = a.rows.value_or(p.terminalRows.value_or(kMaxCells));
-        settings.charsPerLine =
-            CharsPerLineForRows(width, height, settings.aspectFactor, maxChars, rows);
+        settings.charsPerLine = CharsPerLineForRows(width, height, settings.aspectFactor, maxChars,
+                                                    rows, settings.enlarge);
     }
 }
 
@@ -1080,13 +1113,17 @@ void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
     ConversionSettings settings = a.sliders;
     settings.fontFace = a.font;
     settings.backgroundColour = a.background.value_or(kStartBackground);
+    SampleQuality quality{a.sample, std::nullopt};
+    if (a.blendAlpha)
+        quality.blendOnto = settings.backgroundColour;
+    source->SetQuality(quality);
     // Narrow cells give the most; the text need never be longer than that grid.
     SizeGrid(a, p, width, height, 1, settings);
     if (a.text) {
         settings.text = *a.text;
     } else if (a.textFile) {
-        const PageGeometry g =
-            ComputePageGeometry(width, height, settings.charsPerLine, settings.aspectFactor);
+        const PageGeometry g = ComputePageGeometry(width, height, settings.charsPerLine,
+                                                   settings.aspectFactor, settings.enlarge);
         settings.text = ReadTextFile(*a.textFile, g.rows.size() * g.columns.size());
         if (*a.textFile != "-")
             guard(FileIdOf(*a.textFile));

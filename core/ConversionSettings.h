@@ -50,6 +50,10 @@ struct ConversionSettings
     int charsPerLine = 0;
     double aspectFactor = 0;
     COLORREF backgroundColour = kStartBackground; // only red, green and blue are used
+    // More characters per line than the picture has pixels enlarge it (each
+    // cell takes the pixel under it); otherwise a line stops at one
+    // character per pixel.
+    bool enlarge = false;
 
     // The aspect factor for an "Adjust Aspect Ratio" value (0 ... 100).
     // The step is the single-precision 0.005, so the factors are those

@@ -4,21 +4,22 @@
 
 namespace {
 
-size_t RowCount(DWORD width, DWORD height, int charsPerLine, double aspectFactor)
+size_t RowCount(DWORD width, DWORD height, int charsPerLine, double aspectFactor, bool enlarge)
 {
-    const PageGeometry g = ComputePageGeometry(width, height, charsPerLine, aspectFactor);
+    const PageGeometry g = ComputePageGeometry(width, height, charsPerLine, aspectFactor, enlarge);
     return g.stalled ? SIZE_MAX : g.rows.size();
 }
 
 } // namespace
 
-int CharsPerLineForRows(DWORD width, DWORD height, double aspectFactor, int maxChars, int maxRows)
+int CharsPerLineForRows(DWORD width, DWORD height, double aspectFactor, int maxChars, int maxRows,
+                        bool enlarge)
 {
     // More characters per line never give fewer rows.
     int lo = 1, hi = maxChars;
     while (lo < hi) {
         const int mid = lo + (hi - lo + 1) / 2;
-        if (RowCount(width, height, mid, aspectFactor) <= static_cast<size_t>(maxRows))
+        if (RowCount(width, height, mid, aspectFactor, enlarge) <= static_cast<size_t>(maxRows))
             lo = mid;
         else
             hi = mid - 1;
@@ -26,16 +27,17 @@ int CharsPerLineForRows(DWORD width, DWORD height, double aspectFactor, int maxC
     return lo;
 }
 
-double AspectFactorForRows(DWORD width, DWORD height, int charsPerLine, int rows)
+double AspectFactorForRows(DWORD width, DWORD height, int charsPerLine, int rows, bool enlarge)
 {
     // A taller aspect factor never gives fewer rows; the answer lies between
     // one row and one row per pixel.
     double lo = 1e-9, hi = 1.0;
-    while (RowCount(width, height, charsPerLine, hi) <= static_cast<size_t>(rows) && hi < 1e9)
+    while (RowCount(width, height, charsPerLine, hi, enlarge) <= static_cast<size_t>(rows) &&
+           hi < 1e9)
         hi *= 2;
     for (int i = 0; i < 100 && hi - lo > 1e-12 * hi; ++i) {
         const double mid = (lo + hi) / 2;
-        if (RowCount(width, height, charsPerLine, mid) <= static_cast<size_t>(rows))
+        if (RowCount(width, height, charsPerLine, mid, enlarge) <= static_cast<size_t>(rows))
             lo = mid;
         else
             hi = mid;

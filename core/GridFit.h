@@ -7,9 +7,12 @@
 
 // The most characters per line, from 1 to maxChars, whose grid has at most
 // maxRows rows at this aspect factor (1 when even one character has more).
-int CharsPerLineForRows(DWORD width, DWORD height, double aspectFactor, int maxChars, int maxRows);
+// `enlarge` as ConversionSettings::enlarge.
+int CharsPerLineForRows(DWORD width, DWORD height, double aspectFactor, int maxChars, int maxRows,
+                        bool enlarge = false);
 
 // The aspect factor that gives the grid of charsPerLine characters per line
 // exactly `rows` rows (or the nearest count below it the picture allows): the
 // picture stretched to a size both ways.
-double AspectFactorForRows(DWORD width, DWORD height, int charsPerLine, int rows);
+double AspectFactorForRows(DWORD width, DWORD height, int charsPerLine, int rows,
+                           bool enlarge = false);

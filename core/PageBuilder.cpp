@@ -10,6 +10,7 @@
 #include "platform/base/Utf8.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string_view>
 
@@ -91,12 +92,43 @@ std::string ByteToHex(int value)
     return std::string{kDigits[v >> 4], kDigits[v & 0x0F]};
 }
 
-PageGeometry ComputePageGeometry(DWORD width, DWORD height, int charsPerLine, double aspectFactor)
+namespace {
+
+// More cells than pixels: cell i of an axis takes the pixel under its
+// corner, i * step, so every pixel gets the same number of cells.
+PageGeometry EnlargedGeometry(DWORD width, DWORD height, int charsPerLine, double aspectFactor)
 {
     PageGeometry g;
+    const double step = static_cast<double>(width) / charsPerLine;
+    const double rowStep = step / aspectFactor;
+    g.step = static_cast<float>(step);
+    g.rowStep = static_cast<float>(rowStep);
+    const double rows = std::ceil(height / rowStep);
+    g.minStreamLength = static_cast<int>(
+        std::min(2.0 * width * height / (rowStep * step), static_cast<double>(INT_MAX)));
+    // Far more rows than any page holds: refused before any are listed.
+    if (rows > static_cast<double>(kMaxPageRows)) {
+        g.stalled = true;
+        return g;
+    }
+    for (int k = 0; k < charsPerLine; ++k)
+        g.columns.push_back(std::min(width - 1, static_cast<DWORD>(k * step)));
+    for (size_t i = 0; i < static_cast<size_t>(rows); ++i)
+        g.rows.push_back(height - 1 - std::min(height - 1, static_cast<DWORD>(i * rowStep)));
+    return g;
+}
+
+} // namespace
+
+PageGeometry ComputePageGeometry(DWORD width, DWORD height, int charsPerLine, double aspectFactor,
+                                 bool enlarge)
+{
     // Single-precision values are stored as float and used as such; all
     // arithmetic on them is done in double.
     const double q = static_cast<double>(width) / charsPerLine;
+    if (enlarge && q < 1.0 && height > 0)
+        return EnlargedGeometry(width, height, charsPerLine, aspectFactor);
+    PageGeometry g;
     g.step = q < 1.0 ? 1.0f : static_cast<float>(q);
     g.rowStep = static_cast<float>(static_cast<double>(g.step) / aspectFactor);
     const DWORD area = 2u * width * height; // unsigned 32-bit on purpose

@@ -46,7 +46,8 @@ struct PageGeometry
     bool stalled = false;       // the row walk stopped moving (a picture far too tall)
 };
 
-PageGeometry ComputePageGeometry(DWORD width, DWORD height, int charsPerLine, double aspectFactor);
+PageGeometry ComputePageGeometry(DWORD width, DWORD height, int charsPerLine, double aspectFactor,
+                                 bool enlarge = false);
 
 // Length in visible characters of the text repeated end to end until it is at least
 // `minLength` long (0 for an empty text).

@@ -35,6 +35,10 @@ struct PictureDecodeOptions
     std::uint64_t maxPixels = kMaxPicturePixels;
     bool checkCrc = true;    // PNG chunk checksums; the fuzzer turns them off to get deeper
     bool headerOnly = false; // stop once the size is known; the sink is not called
+    // The sink may be given the picture up to this many times smaller in
+    // each direction, when the decoder can shrink it cheaply (JPEG); Begin
+    // says the size given. The result keeps the picture's own size.
+    double maxReduction = 1.0;
 };
 
 struct PictureDecodeResult

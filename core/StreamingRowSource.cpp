@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -19,19 +20,20 @@ public:
 
     // `wanted` pairs a file row (from the top) with the output row it fills, sorted by file row.
     SamplingSink(std::vector<std::pair<DWORD, size_t>> wanted, std::vector<DWORD> columns,
-                 Deliver deliver)
+                 Deliver deliver, std::optional<COLORREF> blendOnto)
         : m_wanted(std::move(wanted)), m_columns(std::move(columns)), m_deliver(std::move(deliver)),
-          m_samples(m_columns.size() * 3)
+          m_blendOnto(blendOnto), m_samples(m_columns.size() * 3)
     {
     }
 
     bool Stopped() const { return m_stopped; }
 
-    bool Begin(DWORD width, DWORD, bool, bool rowsRevisited, std::string&) override
+    bool Begin(DWORD width, DWORD, bool hasAlpha, bool rowsRevisited, std::string&) override
     {
         m_width = width;
         m_revisited = rowsRevisited;
-        m_scratch.resize(static_cast<size_t>(width) * 3);
+        m_alpha = hasAlpha && m_blendOnto;
+        m_scratch.resize(static_cast<size_t>(width) * (m_alpha ? 4 : 3));
         return true;
     }
 
@@ -52,16 +54,18 @@ public:
 
     RowBuffers Row(DWORD top) override
     {
-        RowBuffers row;
-        if (!m_revisited) {
-            row.bgr = m_scratch.data();
-            return row;
+        BYTE* line = m_scratch.data();
+        if (m_revisited) {
+            // Interlaced rows are built up over several passes.
+            std::vector<BYTE>& kept = m_kept[top];
+            if (kept.empty())
+                kept.assign(m_scratch.size(), 0);
+            line = kept.data();
         }
-        // Interlaced rows are built up over several passes.
-        std::vector<BYTE>& kept = m_kept[top];
-        if (kept.empty())
-            kept.assign(static_cast<size_t>(m_width) * 3, 0);
-        row.bgr = kept.data();
+        RowBuffers row;
+        row.bgr = line;
+        if (m_alpha)
+            row.alpha = line + static_cast<size_t>(m_width) * 3;
         return row;
     }
 
@@ -70,9 +74,12 @@ public:
         if (m_stopped)
             return;
         const BYTE* line = m_revisited ? m_kept[top].data() : m_scratch.data();
+        const BYTE* alpha = m_alpha ? line + static_cast<size_t>(m_width) * 3 : nullptr;
         BYTE* dst = m_samples.data();
         for (DWORD x : m_columns) {
             std::memcpy(dst, line + static_cast<size_t>(x) * 3, 3);
+            if (alpha != nullptr && alpha[x] != 0xFF)
+                BlendPixel(dst, alpha[x], *m_blendOnto);
             dst += 3;
         }
         auto it =
@@ -87,10 +94,86 @@ private:
     std::vector<std::pair<DWORD, size_t>> m_wanted;
     std::vector<DWORD> m_columns;
     Deliver m_deliver;
+    std::optional<COLORREF> m_blendOnto;
     std::vector<BYTE> m_samples;
     DWORD m_width = 0;
     bool m_revisited = false;
+    bool m_alpha = false; // rows carry alpha after their colours
     bool m_stopped = false;
+    std::vector<BYTE> m_scratch;
+    std::map<DWORD, std::vector<BYTE>> m_kept;
+};
+
+// Hands every row under the grid to a CCellAverager. The cells are given on
+// the whole upright picture; the decoder may deliver it smaller.
+class AveragingSink : public CPictureSink
+{
+public:
+    AveragingSink(CellAxis rows, CellAxis columns, std::optional<COLORREF> blendOnto,
+                  CCellAverager::RowHandler onRow)
+        : m_fullRows(std::move(rows)), m_fullColumns(std::move(columns)), m_blendOnto(blendOnto),
+          m_onRow(std::move(onRow))
+    {
+    }
+
+    bool Begin(DWORD width, DWORD height, bool hasAlpha, bool rowsRevisited, std::string&) override
+    {
+        m_width = width;
+        m_revisited = rowsRevisited;
+        m_alpha = hasAlpha && m_blendOnto;
+        m_columns = m_fullColumns.Scaled(width);
+        m_averager.emplace(m_fullRows.Scaled(height), m_columns, m_blendOnto, m_onRow);
+        m_scratch.resize(static_cast<size_t>(width) * (m_alpha ? 4 : 3));
+        return true;
+    }
+
+    bool Stopped() const { return m_averager && m_averager->Stopped(); }
+
+    bool WantsRow(DWORD top) const override { return m_averager->WantsRow(top); }
+
+    bool WantsColumn(DWORD x) const override
+    {
+        return !m_columns.from.empty() && x >= m_columns.FirstPixel(0) &&
+               x < m_columns.EndPixel(m_columns.from.size() - 1);
+    }
+
+    RowBuffers Row(DWORD top) override
+    {
+        BYTE* line = m_scratch.data();
+        if (m_revisited) {
+            std::vector<BYTE>& kept = m_kept[top];
+            if (kept.empty())
+                kept.assign(m_scratch.size(), 0);
+            line = kept.data();
+        }
+        RowBuffers row;
+        row.bgr = line;
+        if (m_alpha)
+            row.alpha = line + static_cast<size_t>(m_width) * 3;
+        return row;
+    }
+
+    void RowDone(DWORD top) override
+    {
+        const BYTE* line = m_revisited ? m_kept[top].data() : m_scratch.data();
+        m_averager->AddRow(top, line, m_alpha ? line + static_cast<size_t>(m_width) * 3 : nullptr);
+        if (m_revisited)
+            m_kept.erase(top);
+    }
+
+    // False when the decoder left rows under the grid undelivered.
+    bool Complete() const { return m_averager && m_averager->Complete(); }
+
+private:
+    CellAxis m_fullRows;
+    CellAxis m_fullColumns;
+    std::optional<COLORREF> m_blendOnto;
+    CCellAverager::RowHandler m_onRow;
+    CellAxis m_columns; // as delivered
+    std::optional<CCellAverager> m_averager;
+    DWORD m_width = 0;
+    bool m_revisited = false;
+    bool m_alpha = false;
     std::vector<BYTE> m_scratch;
     std::map<DWORD, std::vector<BYTE>> m_kept;
 };
@@ -168,10 +251,56 @@ bool CStreamingRowSource::Run(std::span<const DWORD> rows, std::span<const DWORD
     for (DWORD x : columns)
         fileColumns.push_back(m_left + x);
 
-    SamplingSink sink(std::move(wanted), std::move(fileColumns), deliver);
+    if (m_quality.mode == SampleMode::Area)
+        return RunArea(wanted, std::move(fileColumns), deliver, error);
+
+    SamplingSink sink(std::move(wanted), std::move(fileColumns), deliver, m_quality.blendOnto);
     CPictureDecoder::Result result = Decode(sink, CPictureDecoder::Options());
     if (sink.Stopped())
         return false;
+    return Decoded(result, error);
+}
+
+bool CStreamingRowSource::RunArea(
+    const std::vector<std::pair<DWORD, size_t>>& wanted, std::vector<DWORD> fileColumns,
+    const std::function<bool(size_t out, const BYTE* samples)>& deliver, std::string& error)
+{
+    std::vector<DWORD> fileRows;
+    fileRows.reserve(wanted.size());
+    for (const auto& [top, index] : wanted)
+        fileRows.push_back(top);
+    CellAxis cellRows = CellAxis::FromSamples(fileRows, m_top + m_height, m_fullHeight);
+    // The output rows each row of cells fills; `wanted` is in file order.
+    std::vector<std::vector<size_t>> outputsOfCell(cellRows.from.size());
+    for (size_t i = 0; i < wanted.size(); ++i)
+        outputsOfCell[cellRows.cellOfSample[i]].push_back(wanted[i].second);
+    CellAxis cellColumns = CellAxis::FromSamples(fileColumns, m_left + m_width, m_fullWidth);
+
+    // The largest reduction that leaves every cell at least a pixel.
+    CPictureDecoder::Options options;
+    options.maxReduction = std::min(cellRows.NarrowestCell(), cellColumns.NarrowestCell());
+    AveragingSink sink(std::move(cellRows), std::move(cellColumns), m_quality.blendOnto,
+                       [&](size_t cellRow, const BYTE* samples) {
+                           for (size_t out : outputsOfCell[cellRow]) {
+                               if (!deliver(out, samples))
+                                   return false;
+                           }
+                           return true;
+                       });
+    CPictureDecoder::Result result = Decode(sink, options);
+    if (sink.Stopped())
+        return false;
+    if (!Decoded(result, error))
+        return false;
+    if (!sink.Complete()) {
+        error = "The picture file changed while it was being read.";
+        return false;
+    }
+    return true;
+}
+
+bool CStreamingRowSource::Decoded(const CPictureDecoder::Result& result, std::string& error) const
+{
     if (!result.ok) {
         error = result.error;
         return false;

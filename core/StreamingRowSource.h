@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CellAverager.h"
 #include "core/PictureDecoder.h"
 #include "core/RowSource.h"
 
@@ -10,8 +11,10 @@
 
 // Samples a picture file (or a picture in memory) without ever holding it
 // whole: Sample decodes the file once and keeps only the pixels asked for;
-// JPEG rows that no sample falls on are skipped rather than decoded. The
-// samples are exactly those a fully decoded CxImage gives.
+// JPEG rows that no sample falls on are skipped rather than decoded. Point
+// samples are exactly those a fully decoded CxImage gives. Area samples
+// average every pixel under a cell; a JPEG is then decoded only as large as
+// the cells need.
 class CStreamingRowSource : public CRowSource
 {
 public:
@@ -34,6 +37,9 @@ public:
     // order); an empty rectangle leaves the picture whole and returns false.
     bool Crop(long left, long top, long right, long bottom);
 
+    // Point sampling unless told otherwise.
+    void SetQuality(const SampleQuality& quality) { m_quality = quality; }
+
     DWORD GetWidth() const override { return m_width; }
     DWORD GetHeight() const override { return m_height; }
     bool Sample(std::span<const DWORD> rows, std::span<const DWORD> columns, std::vector<BYTE>& bgr,
@@ -45,7 +51,13 @@ private:
     bool Run(std::span<const DWORD> rows, std::span<const DWORD> columns,
              const std::function<bool(size_t out, const BYTE* samples)>& deliver,
              std::string& error);
+    bool RunArea(const std::vector<std::pair<DWORD, size_t>>& wanted,
+                 std::vector<DWORD> fileColumns,
+                 const std::function<bool(size_t out, const BYTE* samples)>& deliver,
+                 std::string& error);
     CPictureDecoder::Result Decode(CPictureSink& sink, const CPictureDecoder::Options& options);
+    // Whether the decoding went through on the picture Open saw.
+    bool Decoded(const CPictureDecoder::Result& result, std::string& error) const;
 
     std::string m_path;
     std::span<const unsigned char> m_bytes;
@@ -58,4 +70,5 @@ private:
     DWORD m_top = 0;
     DWORD m_width = 0;
     DWORD m_height = 0;
+    SampleQuality m_quality;
 };

@@ -6,6 +6,7 @@
 #include "core/codecs/internal/PictureCodec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <memory>
 
@@ -244,6 +245,13 @@ bool RunJpeg(JpegState* st)
     st->height = o.transpose ? cinfo->image_width : cinfo->image_height;
     if (st->options->headerOnly)
         return true;
+    // libjpeg scales by n/8 inside the inverse DCT, at a fraction of the
+    // full decode's cost.
+    if (st->options->maxReduction > 1.0) {
+        cinfo->scale_num =
+            std::clamp(static_cast<unsigned>(std::ceil(8.0 / st->options->maxReduction)), 1u, 8u);
+        cinfo->scale_denom = 8;
+    }
     bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(cinfo);

@@ -25,8 +25,8 @@ bool Sample(CRowSource& source, const ConversionSettings& settings, CCellWriter&
         error = "There is no picture to convert.";
         return false;
     }
-    const PageGeometry g =
-        ComputePageGeometry(width, height, settings.charsPerLine, settings.aspectFactor);
+    const PageGeometry g = ComputePageGeometry(width, height, settings.charsPerLine,
+                                               settings.aspectFactor, settings.enlarge);
     if (g.stalled) {
         error = "The picture is too tall to be turned into a page at these settings.";
         return false;

@@ -129,6 +129,8 @@ TEST(ConverterCli, BadRequestsGetOneLineAndWriteNothing)
         {2, {"--background", "#12345"}},
         {2, {"--colors", "many"}},
         {2, {"--crop", "1,2,3"}},
+        {2, {"--sample", "bilinear"}},
+        {2, {"--alpha", "yes"}},
         {2, {"--colour", "#000000"}},
         {2, {"--manual-section", "prose"}},
         {2, {"--text", ""}},
@@ -413,6 +415,93 @@ TEST(ConverterCli, BackgroundTakesShortHexAndColourNames)
         RunResult r = Convert({"--background", c});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.out == white) << c;
+    }
+}
+
+TEST(ConverterCli, QualityOptionsChangeOnlyWhatTheyAsk)
+{
+    // Opaque red checks on transparent green ones, a transparent green
+    // pixel at every cell's corner, where point sampling looks.
+    TempDir dir;
+    const Picture checks = Painted(16, 8, [](int x, int y) {
+        return (x + y) % 2 == 0 ? Rgba{0, 255, 0, 0} : Rgba{255, 0, 0, 255};
+    });
+    const std::string picture = dir.Write("checks.png", EncodePng(checks, PngKind::Rgba));
+    const std::vector<std::string> cells = {picture, "-w", "4", "--text", "#"};
+    const std::string plain = Convert(cells).out;
+    struct Case
+    {
+        std::vector<std::string> options;
+        const char* colour; // of every cell
+    } cases[] = {
+        {{}, "#00FF00"},
+        {{"--sample", "area"}, "#BCBC00"}, // red and green averaged in linear light
+        {{"--alpha", "blend", "--background", "white"}, "#FFFFFF"},
+        {{"--sample", "area", "--alpha", "blend", "--background", "#00f"}, "#BC00BC"},
+        {{"--sample", "area", "--alpha", "blend"}, "#BC0000"}, // onto black
+    };
+    static const std::regex cell("<Font color=(#[0-9A-F]{6})>#</Font>");
+    for (const Case& c : cases) {
+        std::vector<std::string> args = cells;
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunResult r = Convert(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        size_t n = 0;
+        for (std::sregex_iterator it(r.out.begin(), r.out.end(), cell), end; it != end; ++it, ++n)
+            EXPECT_EQ((*it)[1].str(), c.colour) << c.options.size();
+        EXPECT_EQ(n, 4u);
+    }
+    // The defaults, given, change no byte.
+    std::vector<std::string> defaults = cells;
+    defaults.insert(defaults.end(), {"--sample", "point", "--alpha", "ignore"});
+    EXPECT_TRUE(Convert(defaults).out == plain);
+    // Terminal text takes the same colours.
+    std::vector<std::string> ansi = cells;
+    ansi.insert(ansi.end(), {"--format", "ansi", "--colors", "24bit", "--sample", "area"});
+    EXPECT_NE(Convert(ansi).out.find("\x1b[38;2;188;188;0m#"), std::string::npos);
+}
+
+TEST(ConverterCli, WidthBeyondThePictureEnlargesIt)
+{
+    // 4 x 2 pixels, each its own colour.
+    TempDir dir;
+    const Picture p = Painted(4, 2, [](int x, int y) {
+        return Rgba{static_cast<std::uint8_t>(x * 60), static_cast<std::uint8_t>(y * 200), 9};
+    });
+    const std::string picture = dir.Write("tiny.png", EncodePng(p, PngKind::Rgb));
+    static const std::regex cell("\x1b\\[38;2;([0-9]+);([0-9]+);9m#");
+    struct Case
+    {
+        std::vector<std::string> options;
+        int columns;            // each pixel this many times across
+        std::vector<int> lines; // the pixel row each line shows
+    } cases[] = {
+        {{"-w", "8"}, 2, {0, 1}},
+        {{"-w", "12", "-H", "4"}, 3, {0, 0, 1, 1}},
+        // --chars keeps one character per pixel; rows twice as tall as wide.
+        {{"-w", "8", "--chars", "60"}, 1, {0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {picture, "--text",   "#",    "--format",
+                                         "ansi",  "--colors", "24bit"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunResult r = Convert(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string expected;
+        for (int y : c.lines) {
+            for (int x = 0; x < 4; ++x)
+                for (int k = 0; k < c.columns; ++k)
+                    expected += std::to_string(x * 60) + "," + std::to_string(y * 200) + " ";
+            expected += "\n";
+        }
+        std::string got;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            for (std::sregex_iterator it(line.begin(), line.end(), cell), end; it != end; ++it)
+                got += (*it)[1].str() + "," + (*it)[2].str() + " ";
+            got += "\n";
+        }
+        EXPECT_EQ(got, expected) << c.options[1];
     }
 }
 

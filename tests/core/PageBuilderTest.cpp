@@ -127,6 +127,29 @@ TEST(PageGeometry, NarrowPictureIsSampledAtEveryPixelOnce)
         EXPECT_EQ(g.columns[x], x);
 }
 
+TEST(PageGeometry, EnlargingGivesEveryPixelTheSameNumberOfCells)
+{
+    struct Case
+    {
+        double aspect;
+        std::vector<DWORD> rows; // from the bottom
+    };
+    const Case cases[] = {{0.5, {1, 0}}, {1.0, {1, 1, 0, 0}}, {0.75, {1, 1, 0}}};
+    for (const Case& c : cases) {
+        const PageGeometry g = ComputePageGeometry(4, 2, 8, c.aspect, true);
+        EXPECT_EQ(g.columns, (std::vector<DWORD>{0, 0, 1, 1, 2, 2, 3, 3})) << c.aspect;
+        EXPECT_EQ(g.rows, c.rows) << c.aspect;
+    }
+    // A picture as wide as the line, or wider, is not touched.
+    const double a = ConversionSettings::AspectFactor(50);
+    EXPECT_EQ(ComputePageGeometry(128, 94, 104, a, true).columns,
+              ComputePageGeometry(128, 94, 104, a).columns);
+    EXPECT_EQ(ComputePageGeometry(128, 94, 104, a, true).rows,
+              ComputePageGeometry(128, 94, 104, a).rows);
+    // A line enlarging a thin picture past any page's rows is refused, not listed.
+    EXPECT_TRUE(ComputePageGeometry(1, 1000, 4096, 0.5, true).stalled);
+}
+
 TEST(PageGeometry, SamplesStayInsideHugePictures)
 {
     struct Case

@@ -282,6 +282,11 @@ TEST(GridFit, RowsAndStretch)
     }
     // A picture shorter than the rows asked for repeats its pixel rows.
     EXPECT_EQ(rows(200, 3, 80, AspectFactorForRows(200, 3, 80, 10)), 10u);
+    // Enlarged, a line may hold more characters than the picture has pixels.
+    EXPECT_EQ(CharsPerLineForRows(10, 10, 0.5, 4096, 20, true), 40);
+    EXPECT_EQ(CharsPerLineForRows(10, 10, 0.5, 4096, 20), 4096); // one per pixel: never more rows
+    const double tall = AspectFactorForRows(10, 10, 40, 60, true);
+    EXPECT_EQ(ComputePageGeometry(10, 10, 40, tall, true).rows.size(), 60u);
 }
 
 } // namespace
