@@ -896,7 +896,10 @@ std::string AfterTitle(const std::string& page)
     return at == std::string::npos ? std::string() : page.substr(at);
 }
 
-constexpr long kFewMegabytesKb = 64 * 1024;
+// Well above the converter's own few MB (about 11 MB, 16 MB more for a
+// header kept from a pipe), leaving room for a sanitized build; well below
+// what keeping the input whole takes.
+constexpr long kFewMegabytesKb = 128 * 1024;
 
 } // namespace
 
@@ -908,7 +911,7 @@ TEST(ConverterCli, JpegMetadataStreamsPastWithoutBeingKept)
     const auto jpeg = EncodeJpeg(PhotoLike(48, 32), turned);
     const std::string plain = dir.Write("plain.jpg", std::string(jpeg.begin(), jpeg.end()));
 
-    // 320 MB of other blocks (XMP in APP1 mostly, APP2, APP13) ahead of the
+    // 350 MB of other blocks (XMP in APP1 mostly, APP2, APP13) ahead of the
     // EXIF block, which must still turn the picture.
     const std::string padded = dir.path() + "padded.jpg";
     {
@@ -916,10 +919,17 @@ TEST(ConverterCli, JpegMetadataStreamsPastWithoutBeingKept)
         ASSERT_NE(f, nullptr);
         std::fwrite(jpeg.data(), 1, 2, f);
         const std::string xmp = MetadataBlock(0xE1, "http://ns.adobe.com/xap/1.0/");
-        const std::string blocks[] = {xmp, xmp, xmp, MetadataBlock(0xE2, "ICC_PROFILE"),
+        const std::string blocks[] = {xmp,
+                                      xmp,
+                                      xmp,
+                                      xmp,
+                                      xmp,
+                                      xmp,
+                                      xmp,
+                                      MetadataBlock(0xE2, "ICC_PROFILE"),
                                       MetadataBlock(0xED, "Photoshop 3.0")};
-        for (int i = 0; i < 5000; ++i)
-            std::fwrite(blocks[i % 5].data(), 1, blocks[i % 5].size(), f);
+        for (int i = 0; i < 5400; ++i)
+            std::fwrite(blocks[i % 9].data(), 1, blocks[i % 9].size(), f);
         std::fwrite(jpeg.data() + 2, 1, jpeg.size() - 2, f);
         ASSERT_EQ(std::fclose(f), 0);
     }
