@@ -124,7 +124,9 @@ bool WindowSystem::GetMsg(MSG& out)
             out.message = WM_QUIT;
             return false;
         }
-        WaitForEvents();
+        // Showing a frame may have posted something (WM_FIRSTFRAMESHOWN).
+        if (!HasPendingWork())
+            WaitForEvents();
     }
 }
 
@@ -167,8 +169,10 @@ bool WindowSystem::PumpOne(bool wait, bool* quit)
         Present();
         if (!wait || m_abandon)
             return false;
-        // Wait once; the caller looks at its own exit condition again.
-        WaitForEvents();
+        // Wait once, unless showing a frame posted something; the caller
+        // looks at its own exit condition again.
+        if (!HasPendingWork())
+            WaitForEvents();
         return true;
     }
     if (m.message == WM_QUIT) {
