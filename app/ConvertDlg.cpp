@@ -32,6 +32,11 @@
 
 namespace {
 
+std::string FileNotFolder(const std::string& path)
+{
+    return "\"" + path + "\" is a file, not a folder.";
+}
+
 constexpr RECT kCloseRect{694, 5, 710, 21};
 constexpr int kCaptionButtonSpacing = 20;
 constexpr RECT kLoadRect{20, 44, 124, 68};
@@ -373,6 +378,15 @@ void CConvertDlg::WriteSamplePicture()
 
 void CConvertDlg::ShowSamplePicture()
 {
+    // The sample could not be written: say why once, not as a picture that
+    // cannot be opened.
+    const std::string folder = GetDataFolder();
+    if (const std::string squatter = FileInPlaceOfFolder(folder); !squatter.empty()) {
+        AfxMessageBox("The data folder " + folder + " cannot be made: " + FileNotFolder(squatter) +
+                          " Varnolite keeps its page and sample picture there.",
+                      MB_OK | MB_ICONERROR);
+        return;
+    }
     m_panel.LoadPicture(m_samplePath);
     m_panel.SetImageName("sample");
     m_panel.Render();
@@ -425,6 +439,9 @@ void CConvertDlg::Convert()
     // A page that cannot be written leaves the previous file whole and the
     // preview on it; lastPage still holds the new one for Save HTML.
     if (!WriteOwnFile(m_pagePath, ToCrLf(lastPage), &why)) {
+        // "Not a directory" about a page's path does not tell which name is wrong.
+        if (const std::string squatter = FileInPlaceOfFolder(folder); !squatter.empty())
+            why = FileNotFolder(squatter);
         AfxMessageBox("The page cannot be written to the data folder " + folder + ". " + why,
                       MB_OK | MB_ICONERROR);
         return;

@@ -1318,6 +1318,7 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    RemoveTemporaryFilesOnSignals();
     try {
         return Run(argc, argv);
     } catch (const UsageError& e) {

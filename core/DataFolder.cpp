@@ -64,6 +64,23 @@ bool EnsureFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string FileInPlaceOfFolder(const std::string& folder)
+{
+    struct stat st
+    {
+    };
+    for (size_t pos = 1; pos <= folder.size(); ++pos) {
+        if (pos < folder.size() && folder[pos] != '/')
+            continue;
+        const std::string part = folder.substr(0, pos);
+        if (::stat(part.c_str(), &st) != 0)
+            return {};
+        if (!S_ISDIR(st.st_mode))
+            return part;
+    }
+    return {};
+}
+
 bool IsInstalledCopy(const std::string& executableDir)
 {
     std::string dir = executableDir;
@@ -128,8 +145,13 @@ std::string GetDataFolder()
     static bool told = false;
     if (place == DataFolderPlace::FallBack && !told) {
         told = true;
-        std::fprintf(stderr, "varnolite: cannot write %sData/, keeping data in %s\n", dir.c_str(),
-                     folder.c_str());
+        const std::string squatter = FileInPlaceOfFolder(dir + "Data/");
+        if (!squatter.empty())
+            std::fprintf(stderr, "varnolite: %s is a file, not a folder; keeping data in %s\n",
+                         squatter.c_str(), folder.c_str());
+        else
+            std::fprintf(stderr, "varnolite: cannot write %sData/, keeping data in %s\n",
+                         dir.c_str(), folder.c_str());
     }
     return folder;
 }

@@ -43,6 +43,10 @@ std::string GetExecutableDir();
 // name exists; true when a folder is there afterwards.
 bool EnsureFolder(const std::string& path);
 
+// The file that stands where `folder`, or a folder above it, must be; empty
+// when there is none.
+std::string FileInPlaceOfFolder(const std::string& folder);
+
 // Writes the bytes of embedded resource `id` of `type` to `path`, replacing
 // the file as a whole. False when the resource is missing or the file cannot
 // be written.

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -85,18 +87,95 @@ std::string FollowLinks(const std::string& path)
     return std::string();
 }
 
+// The names of temporary files being written, for a signal to remove: one
+// slot per writer at a time, read by a handler that may only use atomics.
+struct PendingName
+{
+    std::atomic<int> state{0}; // 0 free, 1 being filled, 2 a name to remove
+    char path[PATH_MAX];
+};
+PendingName g_pending[64];
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Holds a temporary file's name in a slot while it exists.
+class PendingTemporary
+{
+public:
+    PendingTemporary() = default;
+    PendingTemporary(const PendingTemporary&) = delete;
+    PendingTemporary& operator=(const PendingTemporary&) = delete;
+    ~PendingTemporary() { Clear(); }
+
+    void Set(const std::string& path)
+    {
+        Clear();
+        if (path.size() >= PATH_MAX)
+            return;
+        for (PendingName& slot : g_pending) {
+            int free = 0;
+            if (slot.state.compare_exchange_strong(free, 1)) {
+                std::memcpy(slot.path, path.c_str(), path.size() + 1);
+                slot.state.store(2);
+                m_slot = &slot;
+                return;
+            }
+        }
+    }
+    void Clear()
+    {
+        if (m_slot != nullptr)
+            m_slot->state.store(0);
+        m_slot = nullptr;
+    }
+
+private:
+    PendingName* m_slot = nullptr;
+};
+
+void RemovePendingAndEnd(int signal)
+{
+    for (PendingName& slot : g_pending) {
+        if (slot.state.load() == 2)
+            ::unlink(slot.path);
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// A fresh name beside `target` for a temporary file.
+std::string TemporaryName(const std::string& target)
+{
+    static std::atomic<unsigned> counter{0};
+    thread_local std::random_device rd;
+    return target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+           std::to_string(rd() % 100000);
+}
+
+// A file with no name in the folder of `target`, where the file system has
+// them; -1 otherwise. Linking it needs /proc.
+int OpenUnnamed(const std::string& target)
+{
+    // The named way can be asked for, so that tests reach it on any file system.
+    static const bool named = std::getenv("VARNOLITE_NAMED_TEMPORARY") != nullptr;
+    if (named || ::access("/proc/self/fd", X_OK) != 0)
+        return -1;
+    return ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
 // Through a temporary file beside `target`, renamed into place only once
-// every byte is on disk.
+// every byte is on disk. Where it can, the file has no name until then, so
+// that nothing is left behind whatever ends the program; a named one is
+// removed on SIGINT, SIGTERM and SIGHUP.
 bool Replace(const std::string& path, const std::string& target, const struct stat* old,
              const FileProducer& produce, std::string& error)
 {
-    static std::atomic<unsigned> counter{0};
-    std::random_device rd;
+    PendingTemporary pending;
     std::string temp;
-    int fdRaw = -1;
+    int fdRaw = OpenUnnamed(target);
+    const bool unnamed = fdRaw >= 0;
     for (int attempt = 0; attempt < 100 && fdRaw < 0; ++attempt) {
-        temp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-               "-" + std::to_string(rd() % 100000);
+        temp = TemporaryName(target);
+        pending.Set(temp);
         fdRaw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fdRaw < 0 && errno != EEXIST) {
             error = Why("Cannot write", path, errno);
@@ -109,7 +188,8 @@ bool Replace(const std::string& path, const std::string& target, const struct st
     }
     Fd fd(fdRaw);
     auto fail = [&](const char* what, int err) {
-        ::unlink(temp.c_str());
+        if (!temp.empty())
+            ::unlink(temp.c_str());
         error = Why(what, path, err);
         return false;
     };
@@ -126,16 +206,32 @@ bool Replace(const std::string& path, const std::string& target, const struct st
     if (int err = produce(fd.get(), why)) {
         if (err > 0)
             return fail("Cannot write", err);
-        ::unlink(temp.c_str());
+        if (!temp.empty())
+            ::unlink(temp.c_str());
         error = why;
         return false;
     }
     if (::fsync(fd.get()) != 0)
         return fail("Cannot write", errno);
+    if (unnamed) {
+        // A link cannot replace a file: named beside it for the rename only.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+        for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
+            const std::string name = TemporaryName(target);
+            pending.Set(name);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                temp = name;
+            else if (errno != EEXIST)
+                return fail("Cannot write", errno);
+        }
+        if (temp.empty())
+            return fail("Cannot write", EEXIST);
+    }
     if (::close(fd.release()) != 0)
         return fail("Cannot write", errno);
     if (::rename(temp.c_str(), target.c_str()) != 0)
         return fail("Cannot replace", errno);
+    pending.Clear();
     // The rename itself reaches the disk with the folder.
     Fd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0)
@@ -286,6 +382,20 @@ bool WriteOwnFile(const std::string& path, std::string_view bytes, std::string* 
     if (error != nullptr)
         *error = why;
     return false;
+}
+
+void RemoveTemporaryFilesOnSignals()
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction was = {};
+        // A signal the caller ignores (nohup) stays ignored.
+        if (::sigaction(signal, nullptr, &was) != 0 || was.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction now = {};
+        now.sa_handler = RemovePendingAndEnd;
+        sigemptyset(&now.sa_mask);
+        ::sigaction(signal, &now, nullptr);
+    }
 }
 
 bool IsBlockingTarget(const std::string& path)

@@ -57,6 +57,11 @@ bool WriteFileFrom(const std::string& path, const FileProducer& produce,
 // there is refused, so the program never waits on a file.
 bool WriteOwnFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
+// Makes SIGINT, SIGTERM and SIGHUP remove the named temporary files being
+// written (where the file system offers no unnamed ones) before they end
+// the program as they would have.
+void RemoveTemporaryFilesOnSignals();
+
 // Whether writing `path` could wait on a reader or a device (a FIFO or a
 // device there, links followed).
 bool IsBlockingTarget(const std::string& path);

@@ -49,6 +49,7 @@ struct JpegState : DecodeState
     // The first EXIF block, the one metadata block orientation needs.
     unsigned char exif[0xFFFF];
     size_t exifSize;
+    bool inHeader;
 };
 
 // Damaged files can hold thousands of scans or warnings and take minutes to
@@ -68,7 +69,20 @@ void JpegEmitMessage(j_common_ptr cinfo, int level)
     if (level >= 0)
         return; // trace messages
     auto* st = reinterpret_cast<JpegState*>(cinfo->client_data);
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    const int code = cinfo->err->msg_code;
+    // Where the header ends early, the end marker put in the data's place
+    // tells a cut file (it ends cleanly) from one that holds no markers
+    // where they belong (bytes are skipped to reach it): that one is damaged.
+    if (code == JWRN_JPEG_EOF && st->inHeader && !st->truncated) {
+        st->truncated = true;
+        return;
+    }
+    if (code == JWRN_EXTRANEOUS_DATA && st->inHeader && st->truncated) {
+        st->truncated = false;
+        (*cinfo->err->format_message)(cinfo, st->message);
+        std::longjmp(st->jump, 1);
+    }
+    if (code == JWRN_JPEG_EOF) {
         st->truncated = true;
         std::longjmp(st->jump, 1);
     }
@@ -217,7 +231,11 @@ bool RunJpeg(JpegState* st)
         return false;
 
     jpeg_set_marker_processor(cinfo, JPEG_APP0 + 1, ReadApp1);
+    st->inHeader = true;
     jpeg_read_header(cinfo, TRUE);
+    st->inHeader = false;
+    if (st->truncated)
+        return false;
     if (!SizeAllowed(cinfo->image_width, cinfo->image_height, *st->options, *st->error)) {
         st->tooLarge = true;
         return false;

@@ -243,6 +243,8 @@ void HeadlessBackend::NavigateBrowser(NativeId browser, const std::string& pathO
 {
     if (BrowserModel* b = Browser(browser))
         b->navigations.push_back(pathOrUrl);
+    if (onNavigate)
+        onNavigate(pathOrUrl);
 }
 
 std::optional<std::vector<std::string>> HeadlessBackend::RunFileDialog(const FileDialogRequest& req)

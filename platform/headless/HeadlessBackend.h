@@ -159,6 +159,9 @@ public:
     // Called when the window system would wait: the harness runs scripted
     // steps and advances virtual time from here.
     std::function<void(int timeoutMs)> onWait;
+    // Called when a browser is sent somewhere, while the program that sent
+    // it is still busy: a test can act then, as a user would.
+    std::function<void(const std::string& pathOrUrl)> onNavigate;
 
 private:
     bool EditConsumesKey(EditModel& e, unsigned vk, bool down);

@@ -30,10 +30,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1114,6 +1119,78 @@ TEST(ConvertDlgDataFolder, UnwritablePageNeitherCrashesNorLosesTheLastPage)
     ::chmod((fallback + "/varnolite/Data").c_str(), 0755);
 }
 
+// Mounts a file system of `size` on `folder`, seen by this process alone
+// (its own mount namespace), so nothing is left mounted when it ends. Empty
+// when it worked, else why not.
+std::string MountPrivateTmpfs(const std::string& folder, const char* size)
+{
+    const std::string options = std::string("size=") + size;
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        return std::strerror(errno);
+    return {};
+}
+
+// Whether this machine lets a test mount a file system of its own; asked in
+// a process of its own, which takes its mounts with it.
+std::string WhyNoPrivateMount()
+{
+    fixtures::TempDir probe;
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(MountPrivateTmpfs(probe.path(), "64k").empty() ? 0 : 1);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return "mounting a small tmpfs is refused here (CAP_SYS_ADMIN and unshare needed)";
+    return {};
+}
+
+TEST(ConvertDlgDataFolder, FullDiskIsSaidAndThePreviewKeepsTheLastGoodPage)
+{
+    if (!InPrivateFolder()) {
+        if (const std::string why = WhyNoPrivateMount(); !why.empty())
+            GTEST_SKIP() << why;
+    }
+    RUN_IN_FRESH_FOLDER();
+    const std::string data = GetExecutableDir() + "Data";
+    fs::create_directories(data);
+    const std::string refused = MountPrivateTmpfs(data, "2m");
+    ASSERT_EQ(refused, "") << "the probe could mount, this test could not";
+
+    Program p;
+    const std::string before = p.PageOnDisk();
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(p.h.MessageBoxes().empty());
+    {
+        // Fill the file system to its last block.
+        std::FILE* f = std::fopen((data + "/filler").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::vector<char> block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0)
+            ;
+        std::fclose(f);
+    }
+    const size_t navigations = p.h.Navigations().size();
+    p.TypeText("W");
+    p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+
+    ASSERT_EQ(p.h.MessageBoxes().size(), 1u);
+    const std::string& said = p.h.MessageBoxes()[0].text;
+    EXPECT_NE(said.find("data folder " + p.data), std::string::npos) << said;
+    EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
+    EXPECT_EQ(p.h.Navigations().size(), navigations) << "the preview stays on the last good page";
+    EXPECT_EQ(p.PageOnDisk(), before);
+    EXPECT_EQ(Count(p.dialog.lastPage, ">W</Font>"), 38u * 105u) << "kept for Save HTML";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(data))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "images", "sample.html", "sample.txt"}))
+        << "no temporary file is left";
+}
+
 // ---- hostile files and sizes ----------------------------------------------------------------
 
 TEST(ConvertDlgHostile, LinksInTheDataFolderAreReplacedNotFollowed)
@@ -1219,6 +1296,30 @@ TEST(ConvertDlgModal, SystemCloseCommandClosesLikeTheCloseButton)
     CConvertDlg dialog;
     h.WhenIdle([&] { h.RequestClose(dialog); });
     EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+TEST(ConvertDlgModal, CloseClickedDuringAConversionEndsTheProgramAfterIt)
+{
+    RUN_IN_FRESH_FOLDER();
+    TestHarness h;
+    CProgramDlg dialog;
+    int queuedDuring = 0;
+    h.WhenIdle([&] {
+        // The user clicks Close while the page of a Refresh is being made:
+        // the press and release wait in the queue until it is done.
+        h.Backend().onNavigate = [&](const std::string&) {
+            if (queuedDuring++ > 0)
+                return;
+            const POINT at = h.ScreenPoint(*dialog.GetDlgItem(CConvertDlg::IDC_CLOSE), 8, 8);
+            h.Backend().InjectButton(platform::PointerButton::Left, true, at.x, at.y);
+            h.Backend().InjectButton(platform::PointerButton::Left, false, at.x, at.y);
+        };
+        CWnd* refresh = dialog.GetDlgItem(CConvertDlg::IDC_REFRESH_PAGE);
+        h.Click(*refresh, 10, 10);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    h.Backend().onNavigate = nullptr;
+    EXPECT_EQ(queuedDuring, 1) << "one conversion ran, and nothing after the close";
 }
 
 TEST(ConvertDlgCaption, MinimiseButtonsMinimise)
@@ -1379,7 +1480,40 @@ TEST(ConvertDlgDataFolder, FallbackToTheUserFolderIsSaidOnceOnStandardError)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Count(said, "\n"), 1u) << said;
     EXPECT_NE(said.find(user), std::string::npos) << said;
+    EXPECT_NE(said.find(GetExecutableDir() + "Data is a file, not a folder"), std::string::npos)
+        << said;
     EXPECT_TRUE(fs::is_regular_file(user + "sample.html"));
+}
+
+TEST(ConvertDlgDataFolder, DataFolderThatIsAFileIsSaidSo)
+{
+    RUN_IN_FRESH_FOLDER();
+    // Files hold the names of both the folder beside the program and the user's.
+    const std::string user = std::string(std::getenv("XDG_DATA_HOME")) + "/varnolite/Data";
+    fs::create_directories(fs::path(user).parent_path());
+    for (const std::string& path : {GetExecutableDir() + "Data", user}) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        std::fclose(f);
+    }
+    testing::internal::CaptureStderr();
+    Program p;
+    testing::internal::GetCapturedStderr();
+    const std::string file = "\"" + user + "\" is a file, not a folder.";
+    ASSERT_EQ(p.h.MessageBoxes().size(), 1u);
+    EXPECT_NE(p.h.MessageBoxes()[0].text.find("data folder " + user + "/ cannot be made: " + file),
+              std::string::npos)
+        << p.h.MessageBoxes()[0].text;
+
+    fixtures::TempDir pictures;
+    p.h.AnswerFileDialog({pictures.Write(
+        "photo.png", fixtures::EncodePng(fixtures::PhotoLike(40, 30), fixtures::PngKind::Rgb))});
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+    ASSERT_EQ(p.h.MessageBoxes().size(), 2u);
+    EXPECT_NE(p.h.MessageBoxes()[1].text.find("data folder " + user + "/. " + file),
+              std::string::npos)
+        << p.h.MessageBoxes()[1].text;
+    EXPECT_FALSE(p.dialog.lastPage.empty()) << "the page is kept for Save HTML";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -735,8 +736,9 @@ void FixChunkCrc(std::vector<unsigned char>& png, size_t type)
 
 size_t Find(const std::vector<unsigned char>& bytes, std::string_view what)
 {
-    return static_cast<size_t>(std::search(bytes.begin(), bytes.end(), what.begin(), what.end()) -
-                               bytes.begin());
+    const auto same = [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); };
+    return static_cast<size_t>(
+        std::search(bytes.begin(), bytes.end(), what.begin(), what.end(), same) - bytes.begin());
 }
 
 } // namespace
@@ -772,6 +774,27 @@ TEST(ConverterCli, DamagedPicturesAreExplainedInPlainWords)
         b[Find(b, "IHDR") + 4 + 8] = 3; // bit depth
         FixChunkCrc(b, Find(b, "IHDR"));
         cases.push_back({"bit depth", b, "The PNG file is damaged: its header is invalid."});
+    }
+    const auto jpeg = EncodeJpeg(PhotoLike(60, 40));
+    const char* damaged = "The JPEG picture is damaged and cannot be read.";
+    const char* cut = "The picture file ends before the picture does; it is incomplete or damaged.";
+    {
+        std::vector<unsigned char> b = {0xFF, 0xD8};
+        b.resize(4096, 0); // no marker where one belongs, to the end
+        cases.push_back({"start marker and zeros", b, damaged});
+    }
+    {
+        auto b = jpeg;
+        b[Find(b, "\xFF\xC4") + 4] = 0x45; // a table number libjpeg calls "Bogus DHT index"
+        cases.push_back({"table number", b, damaged});
+    }
+    // Cut inside the header and where a header block ends: incomplete, not damaged.
+    for (std::string_view at : {"\xFF\xC4", "\xFF\xDA"}) {
+        for (size_t extra : {0, 7}) {
+            auto b = jpeg;
+            b.resize(Find(b, at) + extra);
+            cases.push_back({"cut", b, cut});
+        }
     }
     for (const Case& c : cases) {
         const std::string picture =
@@ -873,7 +896,10 @@ std::string AfterTitle(const std::string& page)
     return at == std::string::npos ? std::string() : page.substr(at);
 }
 
-constexpr long kFewMegabytesKb = 64 * 1024;
+// Well above the converter's own few MB (about 11 MB, 16 MB more for a
+// header kept from a pipe), leaving room for a sanitized build; well below
+// what keeping the input whole takes.
+constexpr long kFewMegabytesKb = 128 * 1024;
 
 } // namespace
 
@@ -885,7 +911,7 @@ TEST(ConverterCli, JpegMetadataStreamsPastWithoutBeingKept)
     const auto jpeg = EncodeJpeg(PhotoLike(48, 32), turned);
     const std::string plain = dir.Write("plain.jpg", std::string(jpeg.begin(), jpeg.end()));
 
-    // 320 MB of other blocks (XMP in APP1 mostly, APP2, APP13) ahead of the
+    // 350 MB of other blocks (XMP in APP1 mostly, APP2, APP13) ahead of the
     // EXIF block, which must still turn the picture.
     const std::string padded = dir.path() + "padded.jpg";
     {
@@ -893,10 +919,17 @@ TEST(ConverterCli, JpegMetadataStreamsPastWithoutBeingKept)
         ASSERT_NE(f, nullptr);
         std::fwrite(jpeg.data(), 1, 2, f);
         const std::string xmp = MetadataBlock(0xE1, "http://ns.adobe.com/xap/1.0/");
-        const std::string blocks[] = {xmp, xmp, xmp, MetadataBlock(0xE2, "ICC_PROFILE"),
+        const std::string blocks[] = {xmp,
+                                      xmp,
+                                      xmp,
+                                      xmp,
+                                      xmp,
+                                      xmp,
+                                      xmp,
+                                      MetadataBlock(0xE2, "ICC_PROFILE"),
                                       MetadataBlock(0xED, "Photoshop 3.0")};
-        for (int i = 0; i < 5000; ++i)
-            std::fwrite(blocks[i % 5].data(), 1, blocks[i % 5].size(), f);
+        for (int i = 0; i < 5400; ++i)
+            std::fwrite(blocks[i % 9].data(), 1, blocks[i % 9].size(), f);
         std::fwrite(jpeg.data() + 2, 1, jpeg.size() - 2, f);
         ASSERT_EQ(std::fclose(f), 0);
     }
@@ -952,4 +985,63 @@ TEST(ConverterCli, EndlessHeaderOnStandardInputIsRefusedInBoundedMemory)
     });
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(AfterTitle(r.out), AfterTitle(Convert({plain}).out));
+}
+
+TEST(ConverterCli, InterruptedConversionLeavesNothingBehind)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    const auto png = EncodePng(PhotoLike(400, 800), PngKind::Rgb);
+    struct Case
+    {
+        bool named; // the file system's unnamed temporary files asked not to be used
+        int signal;
+    };
+    const Case cases[] = {
+        {false, SIGINT}, {false, SIGKILL}, {true, SIGINT}, {true, SIGTERM}, {true, SIGHUP}};
+    for (const Case& c : cases) {
+        const std::string name =
+            std::string(c.named ? "named, " : "unnamed, ") + strsignal(c.signal);
+        TempDir dir;
+        const std::string page = dir.Write("page.html", std::string("the old page"));
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[0], 0);
+            if (c.named)
+                ::setenv("VARNOLITE_NAMED_TEMPORARY", "1", 1);
+            ::execl(VARNOLITE_CONVERT, VARNOLITE_CONVERT, "-", "-o", page.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[0]);
+        // Half the picture, then the pipe stays open: the page is half written.
+        std::thread writer([&] {
+            WriteRepeated(fds[1], std::string(png.begin(), png.begin() + png.size() / 2), 1);
+        });
+        // Waits until the converter holds a file in the folder.
+        bool writing = false;
+        for (int tries = 0; tries < 1000 && !writing; ++tries) {
+            std::error_code ec;
+            for (const auto& fd :
+                 std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+                const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+                writing = writing || target.starts_with(dir.path());
+            }
+            if (!writing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(writing) << name;
+        ::kill(pid, c.signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        writer.join();
+        ::close(fds[1]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << name << ": " << status;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"page.html"}) << name;
+        EXPECT_EQ(ReadFile(page), "the old page") << name;
+    }
 }

@@ -108,13 +108,14 @@ TEST(PngWriter, CellsOfAMonospaceFaceAreTheirColourAtTheirPlace)
     for (int scale : {1, 3}) {
         CxImage png = Png(art, scale);
         ASSERT_TRUE(png.IsValid()) << png.GetLastError();
-        // One line a row; the row as wide as its advances (0.602 em in this face).
+        // One line a row; the row as wide as its advances (0.602 em in this
+        // face), each at a whole pixel as the preview's browser places them.
         ASSERT_EQ(png.GetHeight() % (art.cells.size() * scale), 0u);
         const int line = static_cast<int>(png.GetHeight() / art.cells.size()) / scale;
         EXPECT_GE(line, 12);
         EXPECT_LE(line, 18);
-        const double advance = 12 * 0.60205;
-        EXPECT_NEAR(png.GetWidth(), std::ceil(columns * advance) * scale, scale);
+        const double advance = std::round(12 * 0.60205);
+        EXPECT_EQ(png.GetWidth(), columns * advance * scale);
         int wrong = 0;
         for (size_t r = 0; r < art.cells.size(); ++r) {
             for (size_t k = 0; k < columns; ++k) {
