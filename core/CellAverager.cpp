@@ -106,18 +106,22 @@ double CellAxis::Share(size_t c, DWORD p) const
     return std::max(0.0, std::min(p + 1.0, to[c]) - std::max(static_cast<double>(p), from[c]));
 }
 
-void BlendPixel(BYTE* bgr, BYTE alpha, COLORREF background)
+void BlendPixel(BYTE* bgr, BYTE alpha, COLORREF background, bool premultiplied)
 {
     const unsigned a = alpha;
     const unsigned under[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
-    for (int i = 0; i < 3; ++i)
-        bgr[i] = static_cast<BYTE>((bgr[i] * a + under[i] * (255 - a) + 127) / 255);
+    for (int i = 0; i < 3; ++i) {
+        if (premultiplied)
+            bgr[i] = static_cast<BYTE>(std::min(255u, bgr[i] + (under[i] * (255 - a) + 127) / 255));
+        else
+            bgr[i] = static_cast<BYTE>((bgr[i] * a + under[i] * (255 - a) + 127) / 255);
+    }
 }
 
 CCellAverager::CCellAverager(CellAxis rows, CellAxis columns, std::optional<COLORREF> blendOnto,
-                             RowHandler onRow)
+                             bool premultiplied, RowHandler onRow)
     : m_rows(std::move(rows)), m_columns(std::move(columns)), m_blendOnto(blendOnto),
-      m_onRow(std::move(onRow))
+      m_premultiplied(premultiplied), m_onRow(std::move(onRow))
 {
     m_cells.resize(m_columns.from.size() * 3);
     m_samples.resize(m_columns.cellOfSample.size() * 3);
@@ -160,7 +164,7 @@ void CCellAverager::AddRow(DWORD top, const BYTE* bgr, const BYTE* alpha)
         m_blended.assign(bgr, bgr + width * 3);
         for (size_t x = 0; x < width; ++x) {
             if (alpha[x] != 0xFF)
-                BlendPixel(m_blended.data() + x * 3, alpha[x], *m_blendOnto);
+                BlendPixel(m_blended.data() + x * 3, alpha[x], *m_blendOnto, m_premultiplied);
         }
         bgr = m_blended.data();
     }

@@ -56,8 +56,9 @@ struct CellAxis
 };
 
 // Laying a pixel of this opacity over `background`, in the stored (not
-// linear) values, as browsers composite pictures.
-void BlendPixel(BYTE* bgr, BYTE alpha, COLORREF background);
+// linear) values, as browsers composite pictures. A premultiplied colour
+// has its share already.
+void BlendPixel(BYTE* bgr, BYTE alpha, COLORREF background, bool premultiplied = false);
 
 // Averages the pixels of rows handed to it, in linear light (an average of
 // gamma-encoded values darkens every edge between light and dark), cell by
@@ -72,7 +73,7 @@ public:
     using RowHandler = std::function<bool(size_t cellRow, const BYTE* bgr)>;
 
     CCellAverager(CellAxis rows, CellAxis columns, std::optional<COLORREF> blendOnto,
-                  RowHandler onRow);
+                  bool premultiplied, RowHandler onRow);
 
     // Whether picture row `top` lies under some cell.
     bool WantsRow(DWORD top) const;
@@ -97,6 +98,7 @@ private:
     CellAxis m_rows;
     CellAxis m_columns;
     std::optional<COLORREF> m_blendOnto;
+    bool m_premultiplied;
     RowHandler m_onRow;
     std::map<size_t, OpenRow> m_open;
     std::vector<BYTE> m_cells;   // of the row being finished, one per cell

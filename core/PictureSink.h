@@ -26,6 +26,11 @@ public:
     virtual bool Begin(DWORD width, DWORD height, bool hasAlpha, bool rowsRevisited,
                        std::string& error) = 0;
 
+    // Told before Begin when the colours of partly transparent pixels come
+    // multiplied by their alpha, as some TIFF files store them (or as
+    // libtiff gives them).
+    virtual void SetPremultiplied(bool) {}
+
     // Whether row `top` is needed at all; unwanted rows may be skipped.
     virtual bool WantsRow(DWORD top) const = 0;
 

@@ -28,6 +28,8 @@ public:
 
     bool Stopped() const { return m_stopped; }
 
+    void SetPremultiplied(bool premultiplied) override { m_premultiplied = premultiplied; }
+
     bool Begin(DWORD width, DWORD, bool hasAlpha, bool rowsRevisited, std::string&) override
     {
         m_width = width;
@@ -79,7 +81,7 @@ public:
         for (DWORD x : m_columns) {
             std::memcpy(dst, line + static_cast<size_t>(x) * 3, 3);
             if (alpha != nullptr && alpha[x] != 0xFF)
-                BlendPixel(dst, alpha[x], *m_blendOnto);
+                BlendPixel(dst, alpha[x], *m_blendOnto, m_premultiplied);
             dst += 3;
         }
         auto it =
@@ -99,6 +101,7 @@ private:
     DWORD m_width = 0;
     bool m_revisited = false;
     bool m_alpha = false; // rows carry alpha after their colours
+    bool m_premultiplied = false;
     bool m_stopped = false;
     std::vector<BYTE> m_scratch;
     std::map<DWORD, std::vector<BYTE>> m_kept;
@@ -116,13 +119,16 @@ public:
     {
     }
 
+    void SetPremultiplied(bool premultiplied) override { m_premultiplied = premultiplied; }
+
     bool Begin(DWORD width, DWORD height, bool hasAlpha, bool rowsRevisited, std::string&) override
     {
         m_width = width;
         m_revisited = rowsRevisited;
         m_alpha = hasAlpha && m_blendOnto;
         m_columns = m_fullColumns.Scaled(width);
-        m_averager.emplace(m_fullRows.Scaled(height), m_columns, m_blendOnto, m_onRow);
+        m_averager.emplace(m_fullRows.Scaled(height), m_columns, m_blendOnto, m_premultiplied,
+                           m_onRow);
         m_scratch.resize(static_cast<size_t>(width) * (m_alpha ? 4 : 3));
         return true;
     }
@@ -174,6 +180,7 @@ private:
     DWORD m_width = 0;
     bool m_revisited = false;
     bool m_alpha = false;
+    bool m_premultiplied = false;
     std::vector<BYTE> m_scratch;
     std::map<DWORD, std::vector<BYTE>> m_kept;
 };

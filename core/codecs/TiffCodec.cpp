@@ -235,6 +235,9 @@ CPictureDecoder::Result DecodeTiff(Input& in, CPictureSink& sink,
     const bool hasAlpha = extraCount > 0;
 
     OrientingSink upright(sink, turn);
+    // The RGBA reader multiplies unassociated alpha in; associated alpha is
+    // stored so.
+    upright.SetPremultiplied(hasAlpha && (!plain || extra[0] == EXTRASAMPLE_ASSOCALPHA));
     if (!upright.Begin(w, h, hasAlpha, false, result.error))
         return result;
     const bool ok = plain ? ReadPlainStrips(tif.get(), upright, w, h, samples, band)

@@ -295,6 +295,60 @@ TEST(AlphaBlend, PartlyTransparentPixelsAreLaidOverTheBackground)
         EXPECT_EQ(Sampled(png, c.quality, {0}, {0, 1, 2}), c.expected) << c.what;
 }
 
+// An uncompressed 8-bit RGBA TIFF of one row; `associated` says the colours
+// are stored multiplied by their alpha.
+std::vector<unsigned char> RgbaTiff(const std::vector<Rgba>& row, bool associated)
+{
+    std::vector<unsigned char> t = {'I', 'I', 42, 0, 0, 0, 0, 0}; // the directory's place follows
+    for (const Rgba& p : row)
+        t.insert(t.end(), {p.r, p.g, p.b, p.a});
+    const auto bits = static_cast<std::uint32_t>(t.size());
+    t.insert(t.end(), {8, 0, 8, 0, 8, 0, 8, 0});
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            t.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    const std::uint32_t width = static_cast<std::uint32_t>(row.size());
+    const std::uint32_t entries[][3] = {
+        {256, 3, width},
+        {257, 3, 1},
+        {258, 3, bits},
+        {259, 3, 1},
+        {262, 3, 2},
+        {273, 4, 8},
+        {277, 3, 4},
+        {278, 3, 1},
+        {279, 4, width * 4},
+        {284, 3, 1},
+        {338, 3, associated ? 1u : 2u},
+    };
+    const auto ifd = static_cast<std::uint32_t>(t.size());
+    for (int i = 0; i < 4; ++i)
+        t[4 + i] = static_cast<unsigned char>(ifd >> (8 * i));
+    put(static_cast<std::uint32_t>(std::size(entries)), 2);
+    for (const auto& e : entries) {
+        put(e[0], 2);
+        put(e[1], 2);
+        put(e[0] == 258 ? 4 : 1, 4);
+        put(e[2], 4);
+    }
+    put(0, 4);
+    return t;
+}
+
+TEST(AlphaBlend, PremultipliedColoursAreNotDarkenedTwice)
+{
+    // Half-transparent red stored both ways blends to the same colour.
+    const Bgr blended{127, 0, 128};
+    for (const SampleMode mode : {SampleMode::Point, SampleMode::Area}) {
+        const SampleQuality quality{mode, RGB(0, 0, 255)};
+        EXPECT_EQ(Sampled(RgbaTiff({{255, 0, 0, 128}}, false), quality, {0}, {0}),
+                  std::vector<Bgr>{blended});
+        EXPECT_EQ(Sampled(RgbaTiff({{128, 0, 0, 128}}, true), quality, {0}, {0}),
+                  std::vector<Bgr>{blended});
+    }
+}
+
 TEST(AlphaBlend, BlendsBeforeAveraging)
 {
     // A transparent black pixel shows the white background; beside it an

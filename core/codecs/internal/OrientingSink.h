@@ -48,6 +48,7 @@ public:
     void SetTurn(Turn turn) { m_turn = turn; }
     const Turn& GetTurn() const { return m_turn; }
 
+    void SetPremultiplied(bool premultiplied) override { m_shown.SetPremultiplied(premultiplied); }
     bool Begin(DWORD width, DWORD height, bool hasAlpha, bool rowsRevisited,
                std::string& error) override;
     bool WantsRow(DWORD stored) const override;
