@@ -5,6 +5,7 @@
 #include "core/PictureFit.h"
 #include "core/StreamingRowSource.h"
 #include "platform/afx/WinApp.h"
+#include "platform/base/Trace.h"
 #include "platform/winsys/WindowApi.h"
 
 #include <ctime>
@@ -86,6 +87,7 @@ void CImagePanel::Accept(std::unique_ptr<CxImage> picture)
 {
     if (picture->IsValid()) {
         m_picture = std::move(picture);
+        trace::Mark("picture-decoded");
         return;
     }
     m_picture.reset();

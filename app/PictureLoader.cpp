@@ -5,6 +5,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWorkerNice = 10;
+
+} // namespace
 
 struct CPictureLoader::Job
 {
@@ -29,6 +37,9 @@ unsigned CPictureLoader::Start(const std::string& path, HWND window, UINT messag
     auto job = std::make_shared<Job>();
     m_job = job;
     m_worker = std::jthread([job, path, window, message, number](std::stop_token stop) {
+        // Background work: the window thread's first page comes first when
+        // the cores are busy.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
         auto picture = std::make_unique<CxImage>();
         picture->Load(path, CXIMAGE_FORMAT_JPG, stop);
         const bool wanted = !stop.stop_requested();
