@@ -195,6 +195,7 @@ ON_MESSAGE(WM_SLIDER_CHANGED, OnSettingChanged)
 ON_MESSAGE(WM_COLOUR_CHANGED, OnSettingChanged)
 ON_CBN_CLOSEUP(IDC_FONT_COMBO, OnFontCloseUp)
 ON_WM_DROPFILES()
+ON_MESSAGE(WM_FIRSTFRAMESHOWN, OnFirstFrameShown)
 END_MESSAGE_MAP()
 
 CConvertDlg::CConvertDlg() : CDialog(IDD)
@@ -232,7 +233,6 @@ BOOL CConvertDlg::OnInitDialog()
     MoveWindow(0, 0, kWindowWidth, kWindowHeight, TRUE);
     m_panel.Create(kPanelRect, this);
     PrepareDataFolder();
-    m_browser.Create(nullptr, nullptr, kBrowserStyle, kBrowserRect, this, 0);
     CreateTextBox();
 
     CreateFontBox();
@@ -243,13 +243,23 @@ BOOL CConvertDlg::OnInitDialog()
     LoadPageTemplate();
     WriteSamplePicture();
     ShowSamplePicture();
-    Convert();
     CreateBackBuffer();
     ComposeBackground();
     FocusTextBox();
     // Pictures dropped from a file manager load as Load Image loads them.
     DragAcceptFiles(TRUE);
     return TRUE;
+}
+
+// The preview and the first page follow the first frame: starting the web
+// view takes longer than building everything else.
+LRESULT CConvertDlg::OnFirstFrameShown(WPARAM, LPARAM)
+{
+    if (m_browser.GetSafeHwnd() != nullptr)
+        return 0;
+    m_browser.Create(nullptr, nullptr, kBrowserStyle, kBrowserRect, this, 0);
+    Convert();
+    return 0;
 }
 
 // ---- start-up steps -------------------------------------------------------------
@@ -404,16 +414,22 @@ void CConvertDlg::Convert()
     if (text.empty())
         return;
     // After a picture failed to load there is nothing to convert; the last
-    // page stays where it is.
-    const CxImage* picture = m_panel.GetPicture();
-    if (picture == nullptr)
+    // page stays where it is. A picture still decoding is sampled from its file.
+    std::string why;
+    const std::unique_ptr<CRowSource> source = m_panel.PictureSource(why);
+    if (!source) {
+        if (!why.empty()) {
+            m_panel.DropPicture();
+            AfxMessageBox(why, MB_OK);
+        }
         return;
+    }
 
     ConversionSettings settings = CurrentSettings();
     settings.text = std::move(text);
     // Refused before anything is built: a page past the limit freezes the
     // window and the preview.
-    const size_t rows = ComputePageGeometry(picture->GetWidth(), picture->GetHeight(),
+    const size_t rows = ComputePageGeometry(source->GetWidth(), source->GetHeight(),
                                             settings.charsPerLine, settings.aspectFactor)
                             .rows.size();
     if (rows > kMaxPageRows) {
@@ -423,12 +439,16 @@ void CConvertDlg::Convert()
                       MB_OK | MB_ICONERROR);
         return;
     }
-    std::string why;
     std::optional<std::string> page =
-        BuildPage(*picture, settings, m_panel.imageName, m_template, footerLink, &why);
+        BuildPage(*source, settings, m_panel.imageName, m_template, footerLink, &why);
     if (!page) {
-        // The preview keeps the last good page.
-        AfxMessageBox(why.c_str(), MB_OK | MB_ICONERROR);
+        // The preview keeps the last good page. A file that fails while it
+        // is sampled is a failed load: no picture, and its decode would only
+        // say so again.
+        const bool loadFailed = m_panel.ReadyPicture() == nullptr;
+        if (loadFailed)
+            m_panel.DropPicture();
+        AfxMessageBox(why.c_str(), loadFailed ? MB_OK : MB_OK | MB_ICONERROR);
         return;
     }
     lastPage = std::move(*page);
@@ -505,8 +525,7 @@ void CConvertDlg::OnCropImage()
     }
     // Every crop starts from the file, so an earlier crop goes here. A file
     // that no longer decodes has been reported by the panel: nothing to crop.
-    m_panel.LoadPicture(m_panel.imagePath);
-    const CxImage* picture = m_panel.GetPicture();
+    const CxImage* picture = m_panel.UncroppedPicture();
     if (picture == nullptr)
         return;
     CCropDlg dialog;

@@ -87,6 +87,7 @@ protected:
     afx_msg LRESULT OnSettingChanged(WPARAM wParam, LPARAM lParam);
     afx_msg void OnFontCloseUp();
     afx_msg void OnDropFiles(HDROP drop);
+    afx_msg LRESULT OnFirstFrameShown(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     // The start-up steps, in the order OnInitDialog takes them.

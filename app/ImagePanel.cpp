@@ -1,9 +1,14 @@
 #include "app/ImagePanel.h"
 
+#include "core/ImageRowSource.h"
 #include "core/PictureDecoder.h"
 #include "core/PictureFit.h"
+#include "core/StreamingRowSource.h"
 #include "platform/afx/WinApp.h"
 #include "platform/winsys/WindowApi.h"
+
+#include <ctime>
+#include <sys/stat.h>
 
 namespace {
 
@@ -16,6 +21,22 @@ HBRUSH PanelBackgroundBrush()
 {
     static CBrush brush(RGB(255, 255, 255));
     return brush;
+}
+
+// Size and modification time: what tells that a file was rewritten. Empty
+// when it cannot tell: a file changed within the clock tick it was read in
+// could keep both.
+std::string FileStamp(const std::string& path)
+{
+    struct stat st;
+    timespec now;
+    if (::stat(path.c_str(), &st) != 0 || ::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+        return {};
+    if (st.st_mtim.tv_sec > now.tv_sec ||
+        (st.st_mtim.tv_sec == now.tv_sec && st.st_mtim.tv_nsec >= now.tv_nsec))
+        return {};
+    return std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
 }
 
 bool RegisterPanelClass()
@@ -37,6 +58,7 @@ bool RegisterPanelClass()
 
 BEGIN_MESSAGE_MAP(CImagePanel, CBufferedWnd<CWnd>)
 ON_WM_TIMER()
+ON_MESSAGE(WM_PICTURE_DECODED, OnPictureDecoded)
 END_MESSAGE_MAP()
 
 BOOL CImagePanel::Create(const RECT& rect, CWnd* parent)
@@ -52,27 +74,93 @@ BOOL CImagePanel::Create(const RECT& rect, CWnd* parent)
 
 bool CImagePanel::ReadPicture()
 {
-    m_picture = std::make_unique<CxImage>(imagePath, CXIMAGE_FORMAT_JPG);
-    if (m_picture->IsValid())
-        return true;
-    const std::string error = m_picture->GetLastError();
+    m_loader.Cancel();
+    m_cropped = false;
+    m_fileStamp = FileStamp(imagePath);
     m_picture.reset();
-    AfxMessageBox(error, MB_OK);
-    return false;
+    Accept(std::make_unique<CxImage>(imagePath, CXIMAGE_FORMAT_JPG));
+    return m_picture != nullptr;
+}
+
+void CImagePanel::Accept(std::unique_ptr<CxImage> picture)
+{
+    if (picture->IsValid()) {
+        m_picture = std::move(picture);
+        return;
+    }
+    m_picture.reset();
+    AfxMessageBox(picture->GetLastError(), MB_OK);
 }
 
 void CImagePanel::LoadPicture(std::string path)
 {
+    m_loader.Cancel();
     m_picture.reset();
+    m_cropped = false;
     imagePath = std::move(path);
-    ReadPicture();
+    m_fileStamp = FileStamp(imagePath);
+    // A file that is no picture at all is said at once, as it always was.
+    CStreamingRowSource header(imagePath);
+    std::string error;
+    if (!header.Open(error)) {
+        AfxMessageBox(error, MB_OK);
+        return;
+    }
+    m_loader.Start(imagePath, GetSafeHwnd(), WM_PICTURE_DECODED);
+}
+
+CxImage* CImagePanel::GetPicture()
+{
+    if (m_loader.Pending())
+        Accept(m_loader.Wait());
+    return m_picture.get();
+}
+
+const CxImage* CImagePanel::UncroppedPicture()
+{
+    if (imagePath.empty())
+        return nullptr;
+    // Crops start from the file; a decoded picture that is still the file's
+    // whole picture saves decoding it again.
+    if (m_cropped || m_fileStamp.empty() || FileStamp(imagePath) != m_fileStamp ||
+        GetPicture() == nullptr)
+        ReadPicture();
+    return m_picture.get();
 }
 
 void CImagePanel::CropPicture(int left, int top, int right, int bottom)
 {
+    if (UncroppedPicture() == nullptr)
+        return;
+    m_picture->Crop(left, top, right, bottom);
+    m_cropped = true;
+}
+
+std::unique_ptr<CRowSource> CImagePanel::PictureSource(std::string& error)
+{
+    if (m_picture)
+        return std::make_unique<CImageRowSource>(*m_picture);
+    if (!m_loader.Pending())
+        return nullptr;
+    auto source = std::make_unique<CStreamingRowSource>(imagePath);
+    if (!source->Open(error))
+        return nullptr;
+    return source;
+}
+
+void CImagePanel::DropPicture()
+{
+    m_loader.Cancel();
     m_picture.reset();
-    if (ReadPicture())
-        m_picture->Crop(left, top, right, bottom);
+}
+
+LRESULT CImagePanel::OnPictureDecoded(WPARAM wParam, LPARAM)
+{
+    if (std::unique_ptr<CxImage> picture = m_loader.Take(static_cast<unsigned>(wParam))) {
+        Accept(std::move(picture));
+        Render();
+    }
+    return 0;
 }
 
 void CImagePanel::Render()

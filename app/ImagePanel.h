@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/PictureLoader.h"
 #include "controls/BufferedWnd.h"
 #include "core/CxImage.h"
+#include "core/RowSource.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Wnd.h"
@@ -13,23 +15,39 @@
 // The thumbnail at the top right of the main window. It owns the loaded
 // picture (others borrow it) and shows it fitted and centred, redrawing
 // itself every 300 ms so that it follows changes without being told.
+// A new picture decodes on a worker thread; until it is there, pages are
+// sampled straight from the file (PictureSource).
 class CImagePanel : public CBufferedWnd<CWnd>
 {
 public:
     CImagePanel() = default;
 
     BOOL Create(const RECT& rect, CWnd* parent);
-    // Replaces the picture by the file's; a file that cannot be decoded is
-    // reported in a message box and leaves no picture (imagePath is kept).
+    // Replaces the picture by the file's. A file whose header cannot be read
+    // is reported in a message box at once, one that fails later when its
+    // decode ends; either leaves no picture (imagePath is kept).
     void LoadPicture(std::string path);
-    // Reloads imagePath and keeps (left, top)-(right, bottom), rows counted
+    // Keeps (left, top)-(right, bottom) of the file's picture, rows counted
     // from the top, so crops never accumulate.
     void CropPicture(int left, int top, int right, int bottom);
     void SetImageName(const std::string& name) { imageName = name; }
     void Render() override;
 
-    // The loaded picture, or null before the first load and after a failed one.
-    CxImage* GetPicture() const { return m_picture.get(); }
+    // The loaded picture, waiting for its decode if it is still running;
+    // null before the first load and after a failed one.
+    CxImage* GetPicture();
+    // The picture if its decode has ended, without waiting.
+    const CxImage* ReadyPicture() const { return m_picture.get(); }
+    bool Decoding() const { return m_loader.Pending(); }
+    // The picture before any crop, as the file holds it now (the crop
+    // dialog's); null when the file cannot be decoded, which is reported.
+    const CxImage* UncroppedPicture();
+    // Where a page gets its pixels: the decoded picture, or while it decodes
+    // the file itself. Null with no picture; with `error` filled when the
+    // file cannot be read any more.
+    std::unique_ptr<CRowSource> PictureSource(std::string& error);
+    // Forgets the picture (its file was found unreadable) and stops its decode.
+    void DropPicture();
 
     std::string imagePath;
     std::string imageName;
@@ -37,13 +55,24 @@ public:
     static constexpr UINT_PTR kRedrawTimer = 1;
     static constexpr UINT kRedrawPeriodMs = 300;
 
+    // Posted by the worker when a decode ends; wParam is the load's number.
+    static constexpr UINT WM_PICTURE_DECODED = WM_APP + 20;
+
 protected:
     afx_msg void OnTimer(UINT_PTR id);
+    afx_msg LRESULT OnPictureDecoded(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Decodes imagePath into the picture, or reports why it cannot.
+    // Decodes imagePath here and now into the picture, or reports why it cannot.
     bool ReadPicture();
+    // Takes a finished decode: the picture, or its failure reported.
+    void Accept(std::unique_ptr<CxImage> picture);
 
     std::unique_ptr<CxImage> m_picture;
+    bool m_cropped = false;
+    // The file's size and time when its decode began: a file changed since
+    // is decoded again for the crop dialog.
+    std::string m_fileStamp;
+    CPictureLoader m_loader;
 };

@@ -47,7 +47,8 @@ public:
             m_alpha = Allocate(static_cast<size_t>(width) * height, rowsRevisited);
         return true;
     }
-    bool WantsRow(DWORD) const override { return true; }
+    // Rows stop being wanted once nobody waits for the picture.
+    bool WantsRow(DWORD) const override { return !m_stop.stop_requested(); }
     RowBuffers Row(DWORD top) override
     {
         const size_t bottomUp = m_height - 1 - top;
@@ -59,6 +60,7 @@ public:
     }
     void RowDone(DWORD) override {}
 
+    std::stop_token m_stop;
     DWORD m_width = 0;
     DWORD m_height = 0;
     DWORD m_effWidth = 0;
@@ -113,6 +115,21 @@ bool CxImage::Load(const std::string& path, DWORD)
     Clear();
     Sink sink;
     return TakeResult(CPictureDecoder::DecodeFile(path, sink), sink);
+}
+
+bool CxImage::Load(const std::string& path, DWORD, std::stop_token stop)
+{
+    Clear();
+    Sink sink;
+    sink.m_stop = stop;
+    CPictureDecoder::Options options;
+    options.stop = stop;
+    CPictureDecoder::Result result = CPictureDecoder::DecodeFile(path, sink, options);
+    if (stop.stop_requested()) {
+        result.ok = false;
+        result.error = "Loading the picture was cancelled.";
+    }
+    return TakeResult(std::move(result), sink);
 }
 
 bool CxImage::Decode(std::span<const unsigned char> bytes, DWORD)

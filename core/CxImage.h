@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <string>
 
 // A decoded picture. Pixels are kept bottom row first, 24-bit blue-green-red
@@ -27,6 +28,9 @@ public:
     CxImage& operator=(CxImage&&) noexcept = default;
 
     bool Load(const std::string& path, DWORD imageType);
+    // The same, winding up early once `stop` is requested; the picture is
+    // then left invalid whatever the decoder made of the rest.
+    bool Load(const std::string& path, DWORD imageType, std::stop_token stop);
     bool Decode(std::span<const unsigned char> bytes, DWORD imageType);
 
     bool IsValid() const { return m_bits != nullptr; }

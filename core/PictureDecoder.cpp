@@ -73,6 +73,7 @@ CPictureDecoder::Result CPictureDecoder::DecodeFile(const std::string& path, CPi
     std::setvbuf(file.get(), nullptr, _IOFBF, 256 * 1024);
     codec::Input in;
     in.file = file.get();
+    in.stop = options.stop;
     unsigned char head[kPictureSniffBytes] = {};
     size_t n = std::fread(head, 1, sizeof head, file.get());
     if (std::ferror(file.get())) {
@@ -92,6 +93,7 @@ CPictureDecoder::Result CPictureDecoder::DecodeStream(std::FILE* file,
 {
     codec::Input in;
     in.file = file;
+    in.stop = options.stop;
     in.replay = &seen;
     in.record = true; // the signature is read again by the codec
     unsigned char head[kPictureSniffBytes] = {};
@@ -122,6 +124,7 @@ CPictureDecoder::Result CPictureDecoder::DecodeMemory(std::span<const unsigned c
                                                       CPictureSink& sink, const Options& options)
 {
     codec::Input in;
+    in.stop = options.stop;
     in.data = bytes.data();
     in.size = bytes.size();
     return Decode(in, bytes.data(), std::min(bytes.size(), kPictureSniffBytes), sink, options);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct PictureDecodeOptions
     std::uint64_t maxPixels = kMaxPicturePixels;
     bool checkCrc = true;    // PNG chunk checksums; the fuzzer turns them off to get deeper
     bool headerOnly = false; // stop once the size is known; the sink is not called
+    std::stop_token stop;    // once requested, the file reads as ended: decoding winds up early
     // The sink may be given the picture up to this many times smaller in
     // each direction, when the decoder can shrink it cheaply (JPEG); Begin
     // says the size given. The result keeps the picture's own size.

@@ -1,10 +1,12 @@
 #include "platform/gtk/internal/GtkTopLevel.h"
 
+#include "platform/base/Trace.h"
 #include "platform/gtk/internal/GtkBackend.h"
 #include "platform/gtk/internal/GtkKeyMap.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -189,6 +191,12 @@ gboolean GtkTopLevel::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self)
     if (gtk_widget_get_scale_factor(widget) > 1)
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
+    // The first window the program drew itself reached the screen.
+    static bool firstFrame = true;
+    if (std::exchange(firstFrame, false))
+        trace::Mark("first-frame");
+    if (BackendSink* sink = t->m_backend.Sink())
+        sink->OnFrameShown(t->m_id);
     return TRUE;
 }
 

@@ -117,8 +117,12 @@ void HeadlessBackend::BeginMoveDrag(NativeId id, int screenX, int screenY)
 void HeadlessBackend::Present(NativeId id, const SurfaceView&, const BackendRect&)
 {
     auto it = m_tops.find(id);
-    if (it != m_tops.end())
-        ++it->second.presents;
+    if (it == m_tops.end())
+        return;
+    ++it->second.presents;
+    // The virtual screen shows what is presented at once.
+    if (m_sink != nullptr)
+        m_sink->OnFrameShown(id);
 }
 
 void HeadlessBackend::SetCursor(SystemCursor cursor)

@@ -9,6 +9,7 @@
 
 #include "platform/winsys/Backend.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -186,7 +187,7 @@ private:
     int m_dragX = 0;
     int m_dragY = 0;
     BackendRect m_dragRect;
-    int m_wakes = 0;
+    std::atomic<int> m_wakes{0};
 };
 
 } // namespace platform

@@ -68,6 +68,8 @@ public:
     virtual void OnTopLevelMoved(NativeId topLevel, int screenX, int screenY) = 0;
     // The native surface must be presented again (exposed).
     virtual void OnExpose(NativeId topLevel) = 0;
+    // The top-level's pixels reached the screen.
+    virtual void OnFrameShown(NativeId) {}
     // A native edit's text changed by user input.
     virtual void OnNativeEditChanged(NativeId edit) = 0;
     // A native child took or lost keyboard focus.
@@ -149,7 +151,8 @@ public:
     // Event loop. Deliver pending native events to the sink; wait at most
     // timeoutMs (-1: until something arrives or Wake is called).
     virtual void WaitForEvents(int timeoutMs) = 0;
-    // Safe to call from a handler: makes a pending WaitForEvents return.
+    // Safe to call from a handler and from any thread: makes a pending
+    // WaitForEvents return.
     virtual void Wake() = 0;
 
     // Native multi-line edit, placed at a rectangle of its top-level's client.

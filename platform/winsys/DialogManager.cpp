@@ -131,8 +131,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     }
     int answer = 0;
     ws.RunNativeModal(owner, [&](Backend& backend, NativeId native) {
-        answer = backend.RunMessageBox(native, text ? text : "", caption ? caption : "", kind,
-                                       buttons);
+        answer =
+            backend.RunMessageBox(native, text ? text : "", caption ? caption : "", kind, buttons);
     });
     return answer;
 }

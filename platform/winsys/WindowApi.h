@@ -4,8 +4,8 @@
 // windows, messages, the loop, capture, focus, timers, painting, cursors and
 // system metrics. Strings are UTF-8.
 
-#include "platform/gdi/Gdi.h"
 #include "platform/base/Win32.h"
+#include "platform/gdi/Gdi.h"
 
 #include <string>
 
@@ -87,6 +87,10 @@ HWND ChildWindowFromPoint(HWND parent, POINT clientPoint);
 
 // Messages
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Posted to a top-level window once its first frame is on the screen: what
+// that frame need not wait for can follow it.
+constexpr UINT WM_FIRSTFRAMESHOWN = 0x03F0;
+// Any thread may post; the message is handled on the window thread.
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -64,6 +64,11 @@ void WindowSystem::DestroyAll()
             m_desktop.children.erase(m_desktop.children.begin());
     }
     m_posted.clear();
+    {
+        const std::lock_guard<std::mutex> lock(m_foreignMutex);
+        m_foreignPosted.clear();
+        m_hasForeign = false;
+    }
     m_input.clear();
     m_timers.clear();
 }

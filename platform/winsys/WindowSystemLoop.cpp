@@ -26,13 +26,23 @@ LRESULT WindowSystem::Send(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 
 bool WindowSystem::Post(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (h != nullptr && !IsLive(h))
-        return false;
     MSG m;
     m.hwnd = h;
     m.message = msg;
     m.wParam = wp;
     m.lParam = lp;
+    if (std::this_thread::get_id() != m_windowThread) {
+        // The window may be gone by the time the window thread looks.
+        {
+            const std::lock_guard<std::mutex> lock(m_foreignMutex);
+            m_foreignPosted.push_back(m);
+            m_hasForeign = true;
+        }
+        m_backend->Wake();
+        return true;
+    }
+    if (h != nullptr && !IsLive(h))
+        return false;
     m.time = static_cast<DWORD>(Now());
     m.pt = m_pointer;
     m_posted.push_back(m);
@@ -47,9 +57,34 @@ void WindowSystem::PostQuit(int code)
     m_backend->Wake();
 }
 
+void WindowSystem::TakeForeignPosts()
+{
+    if (!m_hasForeign)
+        return;
+    std::vector<MSG> taken;
+    {
+        const std::lock_guard<std::mutex> lock(m_foreignMutex);
+        taken.swap(m_foreignPosted);
+        m_hasForeign = false;
+    }
+    for (MSG& m : taken) {
+        if (m.hwnd != nullptr && !IsLive(m.hwnd))
+            continue;
+        m.time = static_cast<DWORD>(Now());
+        m.pt = m_pointer;
+        m_posted.push_back(m);
+    }
+}
+
+void WindowSystem::DropForeignPosts(HWND h)
+{
+    const std::lock_guard<std::mutex> lock(m_foreignMutex);
+    std::erase_if(m_foreignPosted, [h](const MSG& m) { return m.hwnd == h; });
+}
+
 bool WindowSystem::HasPendingWork() const
 {
-    if (!m_posted.empty() || !m_input.empty() || m_quit)
+    if (!m_posted.empty() || !m_input.empty() || m_quit || m_hasForeign)
         return true;
     for (HWND h : m_live) {
         if (h->needsPaint && IsVisible(h))
@@ -60,6 +95,7 @@ bool WindowSystem::HasPendingWork() const
 
 bool WindowSystem::Peek(MSG& out, bool remove)
 {
+    TakeForeignPosts();
     if (!remove)
         return HasPendingWork();
     if (!m_posted.empty()) {
@@ -88,7 +124,9 @@ bool WindowSystem::GetMsg(MSG& out)
             out.message = WM_QUIT;
             return false;
         }
-        WaitForEvents();
+        // Showing a frame may have posted something (WM_FIRSTFRAMESHOWN).
+        if (!HasPendingWork())
+            WaitForEvents();
     }
 }
 
@@ -131,8 +169,10 @@ bool WindowSystem::PumpOne(bool wait, bool* quit)
         Present();
         if (!wait || m_abandon)
             return false;
-        // Wait once; the caller looks at its own exit condition again.
-        WaitForEvents();
+        // Wait once, unless showing a frame posted something; the caller
+        // looks at its own exit condition again.
+        if (!HasPendingWork())
+            WaitForEvents();
         return true;
     }
     if (m.message == WM_QUIT) {
@@ -153,9 +193,14 @@ void WindowSystem::PumpPending()
     for (int handled = 0; handled < 1000000; ++handled) {
         bool quit = false;
         if (!PumpOne(false, &quit)) {
-            if (quit)
+            if (quit) {
                 PostQuit(m_quitCode); // leave it for the loop that owns it
-            break;
+                break;
+            }
+            // What showing the frames posted is handled too.
+            Present();
+            if (m_posted.empty() && !m_hasForeign)
+                break;
         }
     }
     Present();

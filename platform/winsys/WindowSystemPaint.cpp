@@ -206,4 +206,13 @@ void WindowSystem::OnExpose(NativeId topLevel)
     h->top->dirty = true;
 }
 
+void WindowSystem::OnFrameShown(NativeId topLevel)
+{
+    HWND h = FindByNative(topLevel);
+    if (h == nullptr || !h->top || h->top->frameShown)
+        return;
+    h->top->frameShown = true;
+    Post(h, WM_FIRSTFRAMESHOWN, 0, 0);
+}
+
 } // namespace platform

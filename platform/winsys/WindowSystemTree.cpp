@@ -160,6 +160,7 @@ bool WindowSystem::Destroy(HWND h)
         m_posted.erase(std::remove_if(m_posted.begin(), m_posted.end(),
                                       [w](const MSG& m) { return m.hwnd == w; }),
                        m_posted.end());
+        DropForeignPosts(w);
         if (w->nativeChild) {
             m_backend->DestroyChild(w->nativeChild);
             w->nativeChild = 0;

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +42,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -171,6 +173,9 @@ public:
     CEdit& TextBox() { return m_textBox; }
     CImagePanel& Panel() { return m_panel; }
     CFontComboBox& FontBox() { return m_fontCombo; }
+    // Load Image after its dialog, without the loop running afterwards: the
+    // worker's picture cannot have been taken yet.
+    void LoadFile(const std::string& path) { LoadImageFile(path); }
 };
 
 // GDI+ runs for the main window's whole life, as the application starts it.
@@ -199,6 +204,7 @@ public:
     {
         dialog.Create(CConvertDlg::IDD);
         h.Pump();
+        WaitForDecode(); // the sample picture
     }
 
     GdiPlusSession gdiplus;
@@ -228,6 +234,16 @@ public:
             h.Type(text);
     }
     std::string PageOnDisk() const { return fixtures::ReadFile(page); }
+    // Runs the loop until the panel has taken the worker's picture.
+    void WaitForDecode()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (dialog.Panel().Decoding() && std::chrono::steady_clock::now() < deadline) {
+            h.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(dialog.Panel().Decoding()) << "the decode never ended";
+    }
 };
 
 // ---- start-up --------------------------------------------------------------------------------
@@ -722,8 +738,8 @@ TEST(ConvertDlgLoad, ChosenPictureIsShownNamedAndConverted)
     EXPECT_EQ(Count(page, "<Font color=#C80A14>"), Count(page, "<Font color=#"));
     EXPECT_EQ(Count(page, "<br>\r\n") * 40, Count(page, "<Font color=#"));
     EXPECT_EQ(p.h.Navigations().back(), p.page);
-    // The panel shows it, fitted and centred (40 x 20 in 153 x 140).
-    p.h.AdvanceTime(300);
+    // The panel shows it once it is decoded, fitted and centred (40 x 20 in 153 x 140).
+    p.WaitForDecode();
     EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(200, 10, 20));
 }
 
@@ -786,6 +802,107 @@ TEST(ConvertDlgLoad, UndecodableFileIsReportedAndNothingIsConverted)
     ASSERT_EQ(p.h.MessageBoxes().size(), 3u);
     EXPECT_EQ(p.h.MessageBoxes()[2].text, p.h.MessageBoxes()[0].text);
     EXPECT_EQ(p.dialog.Panel().GetPicture(), nullptr);
+}
+
+// ---- the picture decoding on a worker ---------------------------------------------------------
+
+// The first page of a new picture is sampled from its file while the whole
+// picture decodes; the page must be the one the decoded picture gives.
+TEST(ConvertDlgLoad, FirstPageFromTheFileIsTheDecodedPicturesPage)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir pictures;
+    const fixtures::Picture photo = fixtures::PhotoLike(301, 203, 5);
+    const fixtures::Picture tall = fixtures::PhotoLike(97, 389, 6);
+    std::vector<std::string> files = {
+        pictures.Write("progressive.jpg", fixtures::EncodeJpeg(photo, {2, 2, true})),
+        pictures.Write("interlaced.png", fixtures::EncodePng(tall, fixtures::PngKind::Rgba, true)),
+        pictures.Write("palette.png",
+                       fixtures::EncodePng(photo, fixtures::PngKind::PaletteWithTransparency)),
+    };
+    for (int o = 1; o <= 8; ++o) {
+        fixtures::JpegOptions options;
+        options.exifOrientation = o;
+        files.push_back(pictures.Write("exif" + std::to_string(o) + ".jpg",
+                                       fixtures::EncodeJpeg(o % 2 ? photo : tall, options)));
+    }
+    for (const char* name : {"webp/oriented.webp", "tiff/alpha.tif", "heic/oriented.heic",
+                             "avif/plain.avif", "jxl/oriented.jxl", "bmp/oriented.bmp"})
+        files.push_back(std::string(FORMAT_FIXTURES) + "/" + name);
+    // A setting that samples few rows and one that samples many.
+    for (const int chars : {60, 180}) {
+        p.dialog.GetDlgItem(static_cast<int>(CConvertDlg::IDC_CHARS_PER_LINE_SLIDER))
+            ->SendMessage(TBM_SETPOS, TRUE, chars - 60);
+        for (const std::string& path : files) {
+            SCOPED_TRACE(path + " at " + std::to_string(chars));
+            p.dialog.LoadFile(path);
+            ASSERT_EQ(p.dialog.Panel().ReadyPicture(), nullptr) << "the page did not wait";
+            const std::string streamed = p.dialog.lastPage;
+            p.WaitForDecode();
+            ASSERT_NE(p.dialog.Panel().ReadyPicture(), nullptr);
+            p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+            EXPECT_TRUE(streamed == p.dialog.lastPage);
+            EXPECT_NE(streamed.find("<Font color=#"), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
+}
+
+TEST(ConvertDlgLoad, LoadReplacedBeforeItsDecodeEndsShowsTheSecondPicture)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir pictures;
+    // Large enough that its decode is still running when the second load comes.
+    const std::string first = pictures.Write(
+        "first.jpg", fixtures::EncodeJpeg(fixtures::Solid(3000, 2000, Rgba{200, 10, 20})));
+    const std::string second =
+        pictures.Write("second.png", fixtures::EncodePng(fixtures::Solid(40, 20, Rgba{0, 0, 250}),
+                                                         fixtures::PngKind::Rgb));
+    p.dialog.LoadFile(first);
+    p.dialog.LoadFile(second);
+    p.WaitForDecode();
+    // Whatever the first decode still posts comes to nothing.
+    for (int i = 0; i < 50; ++i) {
+        p.h.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const CxImage* picture = p.dialog.Panel().GetPicture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetWidth(), 40u);
+    EXPECT_EQ(p.dialog.Panel().imagePath, second);
+    EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(0, 0, 250));
+    const std::string page = p.PageOnDisk();
+    EXPECT_NE(page.find("<title>second</title>"), std::string::npos);
+    EXPECT_EQ(Count(page, "<Font color=#0000FA>"), Count(page, "<Font color=#"));
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
+}
+
+TEST(ConvertDlgLoad, ClosingDuringADecodeEndsCleanly)
+{
+    RUN_IN_FRESH_FOLDER();
+    fixtures::TempDir pictures;
+    const std::string big =
+        pictures.Write("big.jpg", fixtures::EncodeJpeg(fixtures::PhotoLike(3000, 2000, 3)));
+    {
+        TestHarness h;
+        CProgramDlg dialog;
+        bool decoding = false;
+        h.WhenIdle([&] {
+            dialog.LoadFile(big);
+            decoding = dialog.Panel().Decoding();
+            h.Click(*dialog.GetDlgItem(CConvertDlg::IDC_CLOSE), 8, 8);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(decoding) << "closed while the picture was decoding";
+        // The decode may still be running: what it posts finds no window.
+        h.Pump();
+    }
+    // And with the window still up when the program object goes.
+    Program p;
+    p.dialog.LoadFile(big);
+    ASSERT_TRUE(p.dialog.Panel().Decoding());
 }
 
 // ---- Save HTML and Crop Image ----------------------------------------------------------------
@@ -1047,7 +1164,7 @@ TEST(ConvertDlgCrop, StartsAgainFromTheFileOnDisk)
                                                       fixtures::PngKind::Rgb));
     p.h.AnswerFileDialog({path});
     p.Click(CConvertDlg::IDC_LOAD_IMAGE);
-    p.h.AdvanceTime(300);
+    p.WaitForDecode();
     ASSERT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(0, 0, 255));
     const std::string page = p.PageOnDisk();
     const size_t navigations = p.h.Navigations().size();
@@ -1400,7 +1517,7 @@ TEST(ConvertDlgDrop, PictureDroppedAnywhereLoadsAndConvertsLikeLoadImage)
     EXPECT_NE(page.find("<title>red sky</title>"), std::string::npos);
     EXPECT_EQ(Count(page, "<Font color=#C80A14>"), Count(page, "<Font color=#"));
     EXPECT_EQ(p.h.Navigations().back(), p.page);
-    p.h.AdvanceTime(300);
+    p.WaitForDecode();
     EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(200, 10, 20));
 
     // Every format of the format table is taken, not only the dialog's first four.

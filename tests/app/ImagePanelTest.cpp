@@ -5,15 +5,17 @@
 
 #include "core/CxImage.h"
 #include "core/PictureDecoder.h"
+#include "tests/support/PictureFixtures.h"
 #include "tests/support/RecordingWnd.h"
 #include "tests/support/TestHarness.h"
-#include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -81,6 +83,18 @@ protected:
 
     testing::AssertionResult ShowsOnlyGrey() { return ShowsQuartersIn(CRect(0, 0, 0, 0)); }
 
+    // Handles messages until the worker's decode has been taken, as the
+    // program's loop would.
+    void WaitForDecode()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (panel.Decoding() && std::chrono::steady_clock::now() < deadline) {
+            h.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(panel.Decoding()) << "the decode never ended";
+    }
+
     TestHarness h;
     fixtures::TempDir dir;
     CRecordingWnd parent;
@@ -121,6 +135,7 @@ TEST_F(ImagePanelTest, SamplePictureIsDrawnUnscaledOnWhite)
 {
     const std::string path = std::string(VARNOLITE_SOURCE_DIR) + "/res/sample.png";
     panel.LoadPicture(path);
+    WaitForDecode();
     panel.SetImageName("sample");
     panel.Render();
     ASSERT_NE(panel.GetPicture(), nullptr);
@@ -154,12 +169,9 @@ TEST_F(ImagePanelTest, SamplePictureIsDrawnUnscaledOnWhite)
 
 TEST_F(ImagePanelTest, TimerRedrawsEvery300Milliseconds)
 {
-    // Loading does not draw: the owner asks for that, or the timer does it.
+    // The thumbnail shows as soon as the decode ends, without a tick.
     panel.LoadPicture(WritePng("q.png", Quarters(1000, 500)));
-    EXPECT_TRUE(ShowsOnlyGrey());
-    h.AdvanceTime(299);
-    EXPECT_TRUE(ShowsOnlyGrey());
-    h.AdvanceTime(1);
+    WaitForDecode();
     EXPECT_TRUE(ShowsQuartersIn(CRect(0, 32, 153, 108)));
 
     // A change made to the borrowed picture shows at the next tick: its
@@ -174,7 +186,7 @@ TEST_F(ImagePanelTest, TimerRedrawsEvery300Milliseconds)
 TEST_F(ImagePanelTest, FailedLoadShowsTheKitsTextAndOnlyTheGround)
 {
     panel.LoadPicture(WritePng("good.png", Quarters(1000, 500)));
-    panel.Render();
+    WaitForDecode();
     ASSERT_TRUE(ShowsQuartersIn(CRect(0, 32, 153, 108)));
 
     auto truncated = fixtures::EncodePng(Quarters(200, 100), fixtures::PngKind::Rgb);
@@ -191,6 +203,7 @@ TEST_F(ImagePanelTest, FailedLoadShowsTheKitsTextAndOnlyTheGround)
         const size_t boxes = h.MessageBoxes().size();
 
         panel.LoadPicture(path);
+        WaitForDecode();
 
         ASSERT_EQ(h.MessageBoxes().size(), boxes + 1);
         const auto& box = h.MessageBoxes().back();

@@ -103,7 +103,17 @@ e2e_main_window()
     [[ -n $E2E_WINDOW_TITLE ]] || e2e_fail "VARNOLITE_WINDOW_TITLE is not set"
     local pattern
     pattern=$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$E2E_WINDOW_TITLE")
-    xdotool search --onlyvisible --name "^$pattern\$" | head -n 1
+    local found tries
+    # xdotool fails outright when a window goes away while it walks the
+    # tree (the preview's web view starts after the first frame): ask again.
+    for ((tries = 0; tries < 5; tries++)); do
+        if found=$(xdotool search --onlyvisible --name "^$pattern\$" 2>/dev/null); then
+            head -n 1 <<<"$found"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
 }
 
 # e2e_launch PROGRAM : starts the desktop program as "varnolite" and waits

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -173,6 +174,64 @@ TEST(WindowTree, PostedMessagesToADestroyedWindowAreDropped)
     delete child; // destroys the window with the object
     h.Pump();
     EXPECT_EQ(seen, 0);
+}
+
+// Workers post to windows; the window thread alone handles the messages,
+// in the order each thread posted them, and a window gone meanwhile gets none.
+TEST(WindowTree, MessagesPostedFromOtherThreadsArriveOnTheWindowThread)
+{
+    TestHarness h;
+    CRecordingWnd top;
+    ASSERT_TRUE(top.CreateTopLevel(CRect(0, 0, 100, 100)));
+    auto* gone = new CRecordingWnd;
+    ASSERT_TRUE(gone->CreateChild(&top, CRect(0, 0, 10, 10), 3));
+    const HWND topWindow = top.GetSafeHwnd();
+    const HWND goneWindow = gone->GetSafeHwnd();
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::vector<WPARAM> order;
+    bool otherThread = false;
+    top.onMessage = [&](UINT m, WPARAM wp, LPARAM, bool&) -> LRESULT {
+        if (m == WM_USER + 7) {
+            order.push_back(wp);
+            otherThread |= std::this_thread::get_id() != windowThread;
+        }
+        return 0;
+    };
+    const int wakesBefore = h.Backend().Wakes();
+    {
+        std::jthread worker([&] {
+            for (WPARAM i = 0; i < 100; ++i)
+                ::PostMessage(topWindow, WM_USER + 7, i, 0);
+            ::PostMessage(goneWindow, WM_USER + 7, 1000, 0);
+        });
+    }
+    EXPECT_GT(h.Backend().Wakes(), wakesBefore) << "a waiting loop is woken";
+    EXPECT_TRUE(order.empty()) << "nothing is handled on the worker";
+    delete gone;
+    h.Pump();
+    ASSERT_EQ(order.size(), 100u);
+    for (WPARAM i = 0; i < 100; ++i)
+        EXPECT_EQ(order[i], i);
+    EXPECT_FALSE(otherThread);
+}
+
+TEST(WindowTree, FirstFrameShownIsPostedOnceAfterTheFirstPresent)
+{
+    TestHarness h;
+    CRecordingWnd top;
+    ASSERT_TRUE(top.CreateTopLevel(CRect(0, 0, 100, 100)));
+    int framesWhenPosted = -1;
+    top.onMessage = [&](UINT m, WPARAM, LPARAM, bool&) -> LRESULT {
+        if (m == WM_FIRSTFRAMESHOWN)
+            framesWhenPosted = h.Backend().TopLevel(h.NativeOf(top))->presents;
+        return 0;
+    };
+    h.Pump();
+    EXPECT_EQ(top.Count(WM_FIRSTFRAMESHOWN), 1);
+    EXPECT_GE(framesWhenPosted, 1) << "only once the frame was presented";
+    top.Invalidate();
+    h.Pump();
+    EXPECT_EQ(top.Count(WM_FIRSTFRAMESHOWN), 1);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,10 +32,15 @@ struct Input
     size_t recordLimit = SIZE_MAX;
     bool overLimit = false; // `replay` reached `recordLimit`: reads end there
     bool readError = false;
-    bool ended = false; // a read came back short: the data ran out
+    bool ended = false;   // a read came back short: the data ran out
+    std::stop_token stop; // a decode nobody waits for any more reads nothing further
 
     size_t Read(void* out, size_t n)
     {
+        if (stop.stop_requested()) {
+            ended = true;
+            return 0;
+        }
         size_t got = 0;
         if (replay != nullptr && replayPos < replay->size()) {
             got = std::min(n, replay->size() - replayPos);

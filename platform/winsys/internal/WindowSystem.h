@@ -9,13 +9,16 @@
 #include "platform/winsys/FrameworkSupport.h"
 #include "platform/winsys/WindowApi.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -39,6 +42,7 @@ struct TopLevelState
     HWND lastFocus = nullptr; // restored when the window is activated again
     bool dirty = false;       // surface changed since the last Present
     bool dialog = false;
+    bool frameShown = false; // WM_FIRSTFRAMESHOWN was posted
 };
 
 } // namespace platform
@@ -51,11 +55,11 @@ struct WindowObject
 
     const platform::WindowClass* cls = nullptr;
     WNDPROC proc = nullptr;
-    platform::WindowAttachment* attached = nullptr;            // the framework object, if any
+    platform::WindowAttachment* attached = nullptr;        // the framework object, if any
     std::unique_ptr<platform::WindowAttachment> temporary; // stands in when none is attached
-    HWND parent = nullptr;               // null for top-levels
-    HWND owner = nullptr;                // top-levels only
-    std::vector<HWND> children;          // front (topmost) first
+    HWND parent = nullptr;                                 // null for top-levels
+    HWND owner = nullptr;                                  // top-levels only
+    std::vector<HWND> children;                            // front (topmost) first
     DWORD style = 0;
     DWORD exStyle = 0;
     UINT_PTR id = 0;
@@ -141,6 +145,9 @@ public:
     bool Post(HWND h, UINT msg, WPARAM wp, LPARAM lp);
     void PostQuit(int code);
     bool Peek(MSG& out, bool remove);
+    // Moves what other threads posted into the queue.
+    void TakeForeignPosts();
+    void DropForeignPosts(HWND h);
     bool GetMsg(MSG& out); // false on WM_QUIT
     LRESULT Dispatch(const MSG& msg);
     bool HasPendingWork() const;
@@ -209,6 +216,7 @@ public:
     void OnCloseRequest(NativeId topLevel) override;
     void OnTopLevelMoved(NativeId topLevel, int screenX, int screenY) override;
     void OnExpose(NativeId topLevel) override;
+    void OnFrameShown(NativeId topLevel) override;
     void OnNativeEditChanged(NativeId edit) override;
     void OnNativeChildFocus(NativeId child, bool focused) override;
     void OnFilesDropped(NativeId topLevel, int screenX, int screenY,
@@ -285,6 +293,12 @@ private:
     std::set<HWND> m_live;
     std::map<std::string, std::unique_ptr<WindowClass>> m_classes;
     std::deque<MSG> m_posted;
+    // Messages posted from other threads wait here until the window thread
+    // takes them into m_posted; only the window thread touches windows.
+    std::thread::id m_windowThread = std::this_thread::get_id();
+    std::mutex m_foreignMutex;
+    std::vector<MSG> m_foreignPosted;
+    std::atomic<bool> m_hasForeign{false};
     std::deque<Input> m_input;
     std::vector<Timer> m_timers;
     bool m_quit = false;
