@@ -67,6 +67,7 @@ struct Arguments
     ConversionSettings sliders; // only the slider settings' options (and --width) set it
     std::array<bool, kSliderSettings.size()> given{}; // which slider settings the command set
     std::optional<int> rows;                          // --height
+    std::optional<std::pair<int, int>> box;           // --size: columns and rows to fit in
     bool fit = false;
     std::optional<COLORREF> background;
     std::optional<std::vector<long>> crop;
@@ -354,7 +355,7 @@ Option SliderOption(const SliderSetting& setting)
                 a.given[index] = true;
                 // --chars keeps the desktop's rule, whatever -w said before it.
                 if (index == kCharsSetting)
-                    a.sliders.enlarge = false;
+                    a.sliders.exactLine = false;
             },
             Span(setting.range)};
 }
@@ -422,7 +423,7 @@ std::vector<Option> MakeOptions()
                  " (default: the terminal's\nwidth for terminal text)",
              [](Arguments& a, const std::string& name, const std::string& v) {
                  a.sliders.charsPerLine = ParseRange(name, v, 1, kMaxCells);
-                 a.sliders.enlarge = true;
+                 a.sliders.exactLine = true;
                  a.given[kCharsSetting] = true;
              },
              "", Option::Usage::Listed,
@@ -438,6 +439,22 @@ std::vector<Option> MakeOptions()
              "Alone, the characters per line are chosen to keep the picture's proportions; with "
              "--width or --chars the picture is stretched to exactly that many characters and "
              "rows."},
+            {nullptr, "--size", "WxH",
+             "fit the picture inside W columns and H rows, keeping\nits proportions",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 const size_t x = v.find('x');
+                 if (x == std::string::npos)
+                     throw UsageError{name +
+                                      " takes columns and rows written WxH, such as 80x24, "
+                                      "not \"" +
+                                      v + "\"."};
+                 a.box = {ParseRange(name, std::string_view(v).substr(0, x), 1, kMaxCells),
+                          ParseRange(name, std::string_view(v).substr(x + 1), 1, kMaxCells)};
+                 a.sliders.exactLine = true;
+             },
+             "", Option::Usage::Listed,
+             "As --fit, with the box given instead of the terminal's. A picture smaller than the "
+             "box is enlarged: each character takes the pixel under it."},
             {nullptr, "--fit", nullptr, "fit the picture inside the terminal's width and height",
              [](Arguments& a, const std::string&, const std::string&) { a.fit = true; }, "",
              Option::Usage::Listed, "One line is left for the prompt; the proportions are kept."},
@@ -954,6 +971,9 @@ std::optional<Arguments> Parse(int argc, char** argv)
     }
     if (a.text && a.textFile)
         throw UsageError{"Give the text either with --text or with --text-file, not both."};
+    if (a.box && (a.rows || a.fit || a.given[kCharsSetting]))
+        throw UsageError{"Give the size either with --size or with --width, --chars, --height and "
+                         "--fit, not both."};
     if (a.text && a.text->empty())
         throw UsageError{"The text is empty; there is nothing to paint the picture with."};
     if (a.text && !utf8::IsValid(*a.text))
@@ -1042,19 +1062,28 @@ void SizeGrid(const Arguments& a, const Plan& p, DWORD width, DWORD height, int 
     settings.aspectFactor = a.sliders.aspectFactor;
     if (!a.given[kAspectSetting] && p.ansi && p.cellAspect > 0)
         settings.aspectFactor = p.cellAspect;
+    if (a.box) {
+        settings.exactLine = true;
+        const int maxChars = std::clamp(a.box->first / cellColumns, 1, kMaxCells);
+        settings.charsPerLine = CharsPerLineForRows(width, height, settings.aspectFactor, maxChars,
+                                                    a.box->second, settings.exactLine);
+        return;
+    }
     int maxChars = a.sliders.charsPerLine;
-    if (p.fitTerminalWidth)
+    if (p.fitTerminalWidth) {
+        // A line one character too wide would wrap every row.
         maxChars = std::clamp(p.terminalColumns / cellColumns, 1, kMaxCells);
-    else if (a.rows && !charsGiven)
+        settings.exactLine = true;
+    } else if (a.rows && !charsGiven)
         maxChars = kMaxCells;
     settings.charsPerLine = maxChars;
     if (a.rows && charsGiven) {
         settings.aspectFactor =
-            AspectFactorForRows(width, height, maxChars, *a.rows, settings.enlarge);
+            AspectFactorForRows(width, height, maxChars, *a.rows, settings.exactLine);
     } else if (a.rows || p.terminalRows) {
         const int rows = a.rows.value_or(p.terminalRows.value_or(kMaxCells));
         settings.charsPerLine = CharsPerLineForRows(width, height, settings.aspectFactor, maxChars,
-                                                    rows, settings.enlarge);
+                                                    rows, settings.exactLine);
     }
 }
 
@@ -1123,7 +1152,7 @@ void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
         settings.text = *a.text;
     } else if (a.textFile) {
         const PageGeometry g = ComputePageGeometry(width, height, settings.charsPerLine,
-                                                   settings.aspectFactor, settings.enlarge);
+                                                   settings.aspectFactor, settings.exactLine);
         settings.text = ReadTextFile(*a.textFile, g.rows.size() * g.columns.size());
         if (*a.textFile != "-")
             guard(FileIdOf(*a.textFile));

@@ -50,10 +50,12 @@ struct ConversionSettings
     int charsPerLine = 0;
     double aspectFactor = 0;
     COLORREF backgroundColour = kStartBackground; // only red, green and blue are used
-    // More characters per line than the picture has pixels enlarge it (each
-    // cell takes the pixel under it); otherwise a line stops at one
-    // character per pixel.
-    bool enlarge = false;
+    // The converter's lines: exactly charsPerLine characters each. More
+    // characters than the picture has pixels enlarge it (each cell takes the
+    // pixel under it); fewer never gain the extra column that the page's
+    // single-precision walk can add at the right edge. Off (the page's own
+    // rule), a line stops at one character per pixel.
+    bool exactLine = false;
 
     // The aspect factor for an "Adjust Aspect Ratio" value (0 ... 100).
     // The step is the single-precision 0.005, so the factors are those

@@ -7,12 +7,12 @@
 
 // The most characters per line, from 1 to maxChars, whose grid has at most
 // maxRows rows at this aspect factor (1 when even one character has more).
-// `enlarge` as ConversionSettings::enlarge.
+// `exactLine` as ConversionSettings::exactLine.
 int CharsPerLineForRows(DWORD width, DWORD height, double aspectFactor, int maxChars, int maxRows,
-                        bool enlarge = false);
+                        bool exactLine = false);
 
 // The aspect factor that gives the grid of charsPerLine characters per line
 // exactly `rows` rows (or the nearest count below it the picture allows): the
 // picture stretched to a size both ways.
 double AspectFactorForRows(DWORD width, DWORD height, int charsPerLine, int rows,
-                           bool enlarge = false);
+                           bool exactLine = false);

@@ -121,12 +121,12 @@ PageGeometry EnlargedGeometry(DWORD width, DWORD height, int charsPerLine, doubl
 } // namespace
 
 PageGeometry ComputePageGeometry(DWORD width, DWORD height, int charsPerLine, double aspectFactor,
-                                 bool enlarge)
+                                 bool exactLine)
 {
     // Single-precision values are stored as float and used as such; all
     // arithmetic on them is done in double.
     const double q = static_cast<double>(width) / charsPerLine;
-    if (enlarge && q < 1.0 && height > 0)
+    if (exactLine && q < 1.0 && height > 0)
         return EnlargedGeometry(width, height, charsPerLine, aspectFactor);
     PageGeometry g;
     g.step = q < 1.0 ? 1.0f : static_cast<float>(q);
@@ -142,6 +142,9 @@ PageGeometry ComputePageGeometry(DWORD width, DWORD height, int charsPerLine, do
                 std::min(width - 1, static_cast<DWORD>(std::floor(static_cast<double>(x)))));
             x = static_cast<float>(static_cast<double>(x) + g.step);
         } while (static_cast<double>(width) > x);
+        // The float walk can fall a hair short of the edge and take one column more.
+        if (exactLine && g.columns.size() > static_cast<size_t>(charsPerLine))
+            g.columns.resize(static_cast<size_t>(charsPerLine));
     }
     if (height == 0)
         return g;

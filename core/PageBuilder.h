@@ -47,7 +47,7 @@ struct PageGeometry
 };
 
 PageGeometry ComputePageGeometry(DWORD width, DWORD height, int charsPerLine, double aspectFactor,
-                                 bool enlarge = false);
+                                 bool exactLine = false);
 
 // Length in visible characters of the text repeated end to end until it is at least
 // `minLength` long (0 for an empty text).

@@ -26,7 +26,7 @@ bool Sample(CRowSource& source, const ConversionSettings& settings, CCellWriter&
         return false;
     }
     const PageGeometry g = ComputePageGeometry(width, height, settings.charsPerLine,
-                                               settings.aspectFactor, settings.enlarge);
+                                               settings.aspectFactor, settings.exactLine);
     if (g.stalled) {
         error = "The picture is too tall to be turned into a page at these settings.";
         return false;

@@ -143,6 +143,9 @@ TEST(ConverterCli, BadRequestsGetOneLineAndWriteNothing)
         {2, {"--html", "plain"}},
         {2, {"--scale", "5"}},
         {2, {"--max-rows", "-1"}},
+        {2, {"--size", "80"}},
+        {2, {"--size", "80x0"}},
+        {2, {"--size", "80x24", "-w", "40"}},
         {2, {notPicture, dir.path() + "second.png"}}, // -o names one page
         {1, {"--text-file", latin1}},
         {1, {"--text-file", dir.path() + "none.txt"}},

@@ -107,6 +107,9 @@ TEST(ConverterOnATerminal, FitsTheWidthAndFollowsTheColourSettings)
         {80, 12, truecolour, {picture, "--fit"}, Colours::True, 0, 11},
         {200, 20, truecolour, {picture, "--fit"}, Colours::True, 0, 19},
         {200, 20, truecolour, {picture, "--fit", "--sample", "area"}, Colours::True, 0, 19},
+        // A box of the user's: the rows bound a wide box, the columns a tall one.
+        {200, 30, truecolour, {picture, "--size", "200x8"}, Colours::True, 0, 8},
+        {200, 30, truecolour, {picture, "--size", "30x50"}, Colours::True, 30},
         {80,
          30,
          "TERM=xterm-256color",

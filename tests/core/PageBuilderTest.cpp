@@ -140,12 +140,22 @@ TEST(PageGeometry, EnlargingGivesEveryPixelTheSameNumberOfCells)
         EXPECT_EQ(g.columns, (std::vector<DWORD>{0, 0, 1, 1, 2, 2, 3, 3})) << c.aspect;
         EXPECT_EQ(g.rows, c.rows) << c.aspect;
     }
-    // A picture as wide as the line, or wider, is not touched.
+    // A picture as wide as the line, or wider, keeps the page's columns, all
+    // but the one the page's walk adds at the edge (104 characters: 105).
     const double a = ConversionSettings::AspectFactor(50);
+    const std::vector<DWORD> page = ComputePageGeometry(128, 94, 104, a).columns;
+    ASSERT_EQ(page.size(), 105u);
     EXPECT_EQ(ComputePageGeometry(128, 94, 104, a, true).columns,
-              ComputePageGeometry(128, 94, 104, a).columns);
+              std::vector<DWORD>(page.begin(), page.begin() + 104));
     EXPECT_EQ(ComputePageGeometry(128, 94, 104, a, true).rows,
               ComputePageGeometry(128, 94, 104, a).rows);
+    // Narrower lines than the picture hold exactly as many characters as asked,
+    // where the page's walk takes a column more (488 pixels at 30: 31).
+    EXPECT_EQ(ComputePageGeometry(488, 342, 30, a).columns.size(), 31u);
+    for (int chars = 1; chars <= 488; ++chars)
+        EXPECT_EQ(ComputePageGeometry(488, 342, chars, a, true).columns.size(),
+                  static_cast<size_t>(chars))
+            << chars;
     // A line enlarging a thin picture past any page's rows is refused, not listed.
     EXPECT_TRUE(ComputePageGeometry(1, 1000, 4096, 0.5, true).stalled);
 }
