@@ -2,6 +2,10 @@
 
 #include "core/output/PlainTextWriter.h"
 
+#include <fontconfig/fontconfig.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -35,9 +39,31 @@ struct CArtLayout::Pango
         layouts; // one a kept row
 };
 
+namespace {
+
+// fontconfig's default configuration, loaded once before a font map's own
+// loader thread asks for it. Loading it leaves a few hundred bytes of the
+// parsed configuration unreachable (fontconfig 2.14); a sanitized build is
+// told to look away from that, and only that.
+bool LoadFontconfig()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    const bool loaded = FcInit();
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    return loaded;
+}
+
+} // namespace
+
 CArtLayout::CArtLayout(const ConversionSettings& settings, GlyphPlacement placement)
     : m_pango(std::make_unique<Pango>()), m_background(settings.backgroundColour)
 {
+    static const bool fontconfigReady = LoadFontconfig();
+    (void)fontconfigReady;
     // A font map of its own: the default one belongs to whichever thread
     // first asked for it.
     m_pango->fontMap.reset(pango_cairo_font_map_new());
