@@ -11,9 +11,67 @@
 
 namespace {
 
+// The rows the sinks below decode into: one scratch row, or for pictures
+// whose rows come in several passes (interlaced), each row kept until its
+// last pass.
+class LineBufferSink : public CPictureSink
+{
+public:
+    void SetPremultiplied(bool premultiplied) override { m_premultiplied = premultiplied; }
+
+    RowBuffers Row(DWORD top) override
+    {
+        BYTE* line = m_scratch.data();
+        if (m_revisited) {
+            std::vector<BYTE>& kept = m_kept[top];
+            if (kept.empty())
+                kept.assign(m_scratch.size(), 0);
+            line = kept.data();
+        }
+        RowBuffers row;
+        row.bgr = line;
+        if (m_alpha)
+            row.alpha = line + static_cast<size_t>(m_width) * 3;
+        return row;
+    }
+
+protected:
+    explicit LineBufferSink(std::optional<COLORREF> blendOnto) : m_blendOnto(blendOnto) {}
+
+    // Alpha is kept only when it is blended.
+    void StartLines(DWORD width, bool hasAlpha, bool rowsRevisited)
+    {
+        m_width = width;
+        m_revisited = rowsRevisited;
+        m_alpha = hasAlpha && m_blendOnto;
+        m_scratch.resize(static_cast<size_t>(width) * (m_alpha ? 4 : 3));
+    }
+    const BYTE* Line(DWORD top) { return m_revisited ? m_kept[top].data() : m_scratch.data(); }
+    // The row's alpha after its colours, or null.
+    const BYTE* AlphaOf(const BYTE* line) const
+    {
+        return m_alpha ? line + static_cast<size_t>(m_width) * 3 : nullptr;
+    }
+    void LineDone(DWORD top)
+    {
+        if (m_revisited)
+            m_kept.erase(top);
+    }
+
+    std::optional<COLORREF> m_blendOnto;
+    bool m_premultiplied = false;
+
+private:
+    DWORD m_width = 0;
+    bool m_revisited = false;
+    bool m_alpha = false; // rows carry alpha after their colours
+    std::vector<BYTE> m_scratch;
+    std::map<DWORD, std::vector<BYTE>> m_kept;
+};
+
 // Keeps, of each wanted row, only the sampled columns, and hands them to
 // `deliver` with the output row they fill.
-class SamplingSink : public CPictureSink
+class SamplingSink : public LineBufferSink
 {
 public:
     using Deliver = std::function<bool(size_t out, const BYTE* samples)>;
@@ -21,21 +79,16 @@ public:
     // `wanted` pairs a file row (from the top) with the output row it fills, sorted by file row.
     SamplingSink(std::vector<std::pair<DWORD, size_t>> wanted, std::vector<DWORD> columns,
                  Deliver deliver, std::optional<COLORREF> blendOnto)
-        : m_wanted(std::move(wanted)), m_columns(std::move(columns)), m_deliver(std::move(deliver)),
-          m_blendOnto(blendOnto), m_samples(m_columns.size() * 3)
+        : LineBufferSink(blendOnto), m_wanted(std::move(wanted)), m_columns(std::move(columns)),
+          m_deliver(std::move(deliver)), m_samples(m_columns.size() * 3)
     {
     }
 
     bool Stopped() const { return m_stopped; }
 
-    void SetPremultiplied(bool premultiplied) override { m_premultiplied = premultiplied; }
-
     bool Begin(DWORD width, DWORD, bool hasAlpha, bool rowsRevisited, std::string&) override
     {
-        m_width = width;
-        m_revisited = rowsRevisited;
-        m_alpha = hasAlpha && m_blendOnto;
-        m_scratch.resize(static_cast<size_t>(width) * (m_alpha ? 4 : 3));
+        StartLines(width, hasAlpha, rowsRevisited);
         return true;
     }
 
@@ -54,29 +107,12 @@ public:
         return std::binary_search(m_columns.begin(), m_columns.end(), x);
     }
 
-    RowBuffers Row(DWORD top) override
-    {
-        BYTE* line = m_scratch.data();
-        if (m_revisited) {
-            // Interlaced rows are built up over several passes.
-            std::vector<BYTE>& kept = m_kept[top];
-            if (kept.empty())
-                kept.assign(m_scratch.size(), 0);
-            line = kept.data();
-        }
-        RowBuffers row;
-        row.bgr = line;
-        if (m_alpha)
-            row.alpha = line + static_cast<size_t>(m_width) * 3;
-        return row;
-    }
-
     void RowDone(DWORD top) override
     {
         if (m_stopped)
             return;
-        const BYTE* line = m_revisited ? m_kept[top].data() : m_scratch.data();
-        const BYTE* alpha = m_alpha ? line + static_cast<size_t>(m_width) * 3 : nullptr;
+        const BYTE* line = Line(top);
+        const BYTE* alpha = AlphaOf(line);
         BYTE* dst = m_samples.data();
         for (DWORD x : m_columns) {
             std::memcpy(dst, line + static_cast<size_t>(x) * 3, 3);
@@ -88,48 +124,35 @@ public:
             std::lower_bound(m_wanted.begin(), m_wanted.end(), std::make_pair(top, size_t{0}));
         for (; it != m_wanted.end() && it->first == top && !m_stopped; ++it)
             m_stopped = !m_deliver(it->second, m_samples.data());
-        if (m_revisited)
-            m_kept.erase(top);
+        LineDone(top);
     }
 
 private:
     std::vector<std::pair<DWORD, size_t>> m_wanted;
     std::vector<DWORD> m_columns;
     Deliver m_deliver;
-    std::optional<COLORREF> m_blendOnto;
     std::vector<BYTE> m_samples;
-    DWORD m_width = 0;
-    bool m_revisited = false;
-    bool m_alpha = false; // rows carry alpha after their colours
-    bool m_premultiplied = false;
     bool m_stopped = false;
-    std::vector<BYTE> m_scratch;
-    std::map<DWORD, std::vector<BYTE>> m_kept;
 };
 
 // Hands every row under the grid to a CCellAverager. The cells are given on
 // the whole upright picture; the decoder may deliver it smaller.
-class AveragingSink : public CPictureSink
+class AveragingSink : public LineBufferSink
 {
 public:
     AveragingSink(CellAxis rows, CellAxis columns, std::optional<COLORREF> blendOnto,
                   CCellAverager::RowHandler onRow)
-        : m_fullRows(std::move(rows)), m_fullColumns(std::move(columns)), m_blendOnto(blendOnto),
+        : LineBufferSink(blendOnto), m_fullRows(std::move(rows)), m_fullColumns(std::move(columns)),
           m_onRow(std::move(onRow))
     {
     }
 
-    void SetPremultiplied(bool premultiplied) override { m_premultiplied = premultiplied; }
-
     bool Begin(DWORD width, DWORD height, bool hasAlpha, bool rowsRevisited, std::string&) override
     {
-        m_width = width;
-        m_revisited = rowsRevisited;
-        m_alpha = hasAlpha && m_blendOnto;
+        StartLines(width, hasAlpha, rowsRevisited);
         m_columns = m_fullColumns.Scaled(width);
         m_averager.emplace(m_fullRows.Scaled(height), m_columns, m_blendOnto, m_premultiplied,
                            m_onRow);
-        m_scratch.resize(static_cast<size_t>(width) * (m_alpha ? 4 : 3));
         return true;
     }
 
@@ -143,28 +166,11 @@ public:
                x < m_columns.EndPixel(m_columns.from.size() - 1);
     }
 
-    RowBuffers Row(DWORD top) override
-    {
-        BYTE* line = m_scratch.data();
-        if (m_revisited) {
-            std::vector<BYTE>& kept = m_kept[top];
-            if (kept.empty())
-                kept.assign(m_scratch.size(), 0);
-            line = kept.data();
-        }
-        RowBuffers row;
-        row.bgr = line;
-        if (m_alpha)
-            row.alpha = line + static_cast<size_t>(m_width) * 3;
-        return row;
-    }
-
     void RowDone(DWORD top) override
     {
-        const BYTE* line = m_revisited ? m_kept[top].data() : m_scratch.data();
-        m_averager->AddRow(top, line, m_alpha ? line + static_cast<size_t>(m_width) * 3 : nullptr);
-        if (m_revisited)
-            m_kept.erase(top);
+        const BYTE* line = Line(top);
+        m_averager->AddRow(top, line, AlphaOf(line));
+        LineDone(top);
     }
 
     // False when the decoder left rows under the grid undelivered.
@@ -173,16 +179,9 @@ public:
 private:
     CellAxis m_fullRows;
     CellAxis m_fullColumns;
-    std::optional<COLORREF> m_blendOnto;
     CCellAverager::RowHandler m_onRow;
     CellAxis m_columns; // as delivered
     std::optional<CCellAverager> m_averager;
-    DWORD m_width = 0;
-    bool m_revisited = false;
-    bool m_alpha = false;
-    bool m_premultiplied = false;
-    std::vector<BYTE> m_scratch;
-    std::map<DWORD, std::vector<BYTE>> m_kept;
 };
 
 // Stands in for the sink while only the header is read.

@@ -13,6 +13,7 @@
 #include "core/output/StringSink.h"
 #include "platform/base/Utf8.h"
 #include "res/EmbeddedResources.h"
+#include "tests/support/ArtSettings.h"
 #include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -26,19 +27,6 @@
 using namespace fixtures;
 
 namespace {
-
-// The settings with a 60-character line at the start aspect.
-ConversionSettings Settings(std::string text, std::string face, int fontPx, COLORREF background)
-{
-    ConversionSettings s;
-    s.text = std::move(text);
-    s.fontFace = std::move(face);
-    s.fontSizePx = fontPx;
-    s.charsPerLine = 60;
-    s.aspectFactor = ConversionSettings::AspectFactor(50);
-    s.backgroundColour = background;
-    return s;
-}
 
 struct Cell
 {
@@ -101,7 +89,7 @@ Fixture Make(const std::string& text, std::string face = "DejaVu Sans")
         return x < 60 ? photo.at(x, y) : Rgba{200, 10, 20};
     });
     Fixture f{CxImage(EncodePng(picture, PngKind::Rgb), CXIMAGE_FORMAT_PNG), {}, {}};
-    f.settings = Settings(text, std::move(face), 10, RGB(1, 2, 3));
+    f.settings = ArtSettings(text, std::move(face), 10, RGB(1, 2, 3));
     f.legacy = BuildPage(f.picture, f.settings, "t", EmbeddedPageTemplate(), kProductWebAddress)
                    .value_or("");
     return f;

@@ -8,6 +8,7 @@
 #include "core/output/ArtLayout.h"
 #include "core/output/CellGrid.h"
 #include "platform/base/Utf8.h"
+#include "tests/support/ArtSettings.h"
 #include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,6 @@
 using namespace fixtures;
 
 namespace {
-
-// The settings with a 60-character line at the start aspect.
-ConversionSettings Settings(std::string text, std::string face, int fontPx, COLORREF background)
-{
-    ConversionSettings s;
-    s.text = std::move(text);
-    s.fontFace = std::move(face);
-    s.fontSizePx = fontPx;
-    s.charsPerLine = 60;
-    s.aspectFactor = ConversionSettings::AspectFactor(50);
-    s.backgroundColour = background;
-    return s;
-}
 
 std::string Quote(const std::string& s)
 {
@@ -133,7 +121,7 @@ TEST(ConverterFormats, EveryFormatHoldsTheCells)
     const std::string picture = dir.Write("bands.png", EncodePng(Bands(), PngKind::Rgb));
     for (const Variant& v : kVariants) {
         SCOPED_TRACE(v.name);
-        ConversionSettings settings = Settings(v.text, v.face, 12, v.backgroundRef);
+        ConversionSettings settings = ArtSettings(v.text, v.face, 12, v.backgroundRef);
         CxImage source(picture, CXIMAGE_FORMAT_PNG);
         CImageRowSource rows(source);
         CRecorder cells;

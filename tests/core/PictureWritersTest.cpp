@@ -8,6 +8,7 @@
 #include "core/output/PngWriter.h"
 #include "core/output/StringSink.h"
 #include "core/output/SvgWriter.h"
+#include "tests/support/ArtSettings.h"
 #include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,6 @@
 using namespace fixtures;
 
 namespace {
-
-// The settings with a 60-character line at the start aspect.
-ConversionSettings Settings(std::string text, std::string face, int fontPx, COLORREF background)
-{
-    ConversionSettings s;
-    s.text = std::move(text);
-    s.fontFace = std::move(face);
-    s.fontSizePx = fontPx;
-    s.charsPerLine = 60;
-    s.aspectFactor = ConversionSettings::AspectFactor(50);
-    s.backgroundColour = background;
-    return s;
-}
 
 // Collects the rows of cells as they are written, the reference for the pictures.
 class CRecordingWriter : public CCellWriter
@@ -61,7 +49,7 @@ struct Art
         COLORREF background = RGB(0, 0, 0))
         : source(EncodePng(p, PngKind::Rgb), CXIMAGE_FORMAT_PNG)
     {
-        settings = Settings(std::move(text), std::move(face), fontPx, background);
+        settings = ArtSettings(std::move(text), std::move(face), fontPx, background);
         CRecordingWriter recorder;
         Write(recorder);
         cells = recorder.rows;
