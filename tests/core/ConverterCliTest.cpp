@@ -9,6 +9,7 @@
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"
 #include "tests/support/PictureFixtures.h"
+#include "tests/support/ShellQuote.h"
 
 #include <gtest/gtest.h>
 
@@ -39,24 +40,16 @@ struct RunResult
     std::string err;
 };
 
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // A hang (a blocking open, an endless read) ends as status 124, not 1.
 RunResult Convert(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null",
                   const std::string& runAs = "")
 {
     TempDir tmp;
-    std::string cmd = "timeout 20 " + runAs + Quote(VARNOLITE_CONVERT);
+    std::string cmd = "timeout 20 " + runAs + ShellQuote(VARNOLITE_CONVERT);
     for (const std::string& a : args)
-        cmd += " " + Quote(a);
-    cmd += " <" + Quote(stdinPath) + " >" + Quote(tmp.path() + "out") + " 2>" +
-           Quote(tmp.path() + "err");
+        cmd += " " + ShellQuote(a);
+    cmd += " <" + ShellQuote(stdinPath) + " >" + ShellQuote(tmp.path() + "out") + " 2>" +
+           ShellQuote(tmp.path() + "err");
     RunResult r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -393,8 +386,8 @@ TEST(ConverterCli, PictureFromStandardInputStreamsLikeAFile)
     }
     // Through a pipe, which cannot be read twice.
     TempDir tmp;
-    const std::string cmd = "cat " + Quote(jpeg) + " | " + Quote(VARNOLITE_CONVERT) + " - >" +
-                            Quote(tmp.path() + "out");
+    const std::string cmd = "cat " + ShellQuote(jpeg) + " | " + ShellQuote(VARNOLITE_CONVERT) +
+                            " - >" + ShellQuote(tmp.path() + "out");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string piped = ReadFile(tmp.path() + "out");
     const std::string file = Convert({jpeg}).out;
@@ -704,9 +697,10 @@ TEST(ConverterCli, DescriptorNamesWriteThroughTheOpenDescriptor)
             std::fclose(f);
         }
         std::string redirect = c.redirect;
-        redirect.replace(redirect.find("LOG"), 3, Quote(log));
-        const std::string cmd = "timeout 20 " + Quote(VARNOLITE_CONVERT) + " " + Quote(picture) +
-                                " -o " + Quote(c.output) + " " + redirect;
+        redirect.replace(redirect.find("LOG"), 3, ShellQuote(log));
+        const std::string cmd = "timeout 20 " + ShellQuote(VARNOLITE_CONVERT) + " " +
+                                ShellQuote(picture) + " -o " + ShellQuote(c.output) + " " +
+                                redirect;
         EXPECT_EQ(std::system(cmd.c_str()), 0) << c.output << " " << c.redirect;
         EXPECT_TRUE(ReadFile(log) == "old line\n" + page) << c.output << " " << c.redirect;
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))

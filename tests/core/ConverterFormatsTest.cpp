@@ -10,6 +10,7 @@
 #include "platform/base/Utf8.h"
 #include "tests/support/ArtSettings.h"
 #include "tests/support/PictureFixtures.h"
+#include "tests/support/ShellQuote.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +24,12 @@ using namespace fixtures;
 
 namespace {
 
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // Runs a command line; its exit status, and standard error in *err.
 int RunCommand(const std::string& command, std::string* err = nullptr)
 {
     TempDir tmp;
     const int raw =
-        std::system(("timeout 60 " + command + " 2>" + Quote(tmp.path() + "err")).c_str());
+        std::system(("timeout 60 " + command + " 2>" + ShellQuote(tmp.path() + "err")).c_str());
     if (err != nullptr)
         *err = ReadFile(tmp.path() + "err");
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -126,15 +119,17 @@ TEST(ConverterFormats, EveryFormatHoldsTheCells)
         CImageRowSource rows(source);
         CRecorder cells;
         ASSERT_TRUE(WriteCellGrid(rows, settings, cells));
-        const std::string common = " --text " + Quote(v.text) + " --font " + Quote(v.face) +
-                                   " --font-size 12 --chars 60 --background " + Quote(v.background);
+        const std::string common = " --text " + ShellQuote(v.text) + " --font " +
+                                   ShellQuote(v.face) + " --font-size 12 --chars 60 --background " +
+                                   ShellQuote(v.background);
         // `options` as the shell reads them; the output file's name ends in `file`.
         auto convert = [&](const std::string& options, const std::string& file) {
             std::string err;
             const std::string out = dir.path() + v.name + file;
-            const int status = RunCommand(Quote(VARNOLITE_CONVERT) + " " + Quote(picture) + common +
-                                              " " + options + " -o " + Quote(out),
-                                          &err);
+            const int status =
+                RunCommand(ShellQuote(VARNOLITE_CONVERT) + " " + ShellQuote(picture) + common +
+                               " " + options + " -o " + ShellQuote(out),
+                           &err);
             EXPECT_EQ(status, 0) << options << ": " << err;
             return out;
         };
@@ -275,7 +270,8 @@ TEST(ConverterFormats, EveryFormatHoldsTheCells)
         // its pixels. rsvg-convert paints emoji in their text's colour, where
         // cairo and browsers keep the emoji's own.
         const std::string rendered = dir.path() + v.name + "-svg.png";
-        ASSERT_EQ(RunCommand("rsvg-convert -o " + Quote(rendered) + " " + Quote(svgPath)), 0);
+        ASSERT_EQ(RunCommand("rsvg-convert -o " + ShellQuote(rendered) + " " + ShellQuote(svgPath)),
+                  0);
         CxImage other(rendered, CXIMAGE_FORMAT_PNG);
         ASSERT_TRUE(other.IsValid()) << other.GetLastError();
         ASSERT_EQ(other.GetHeight(), png.GetHeight());
@@ -327,9 +323,9 @@ TEST(ConverterFormats, TallPicturesStreamInBoundedMemory)
                       EncodePng(Solid(104, run.height, {10, 20, 30}), PngKind::Rgb));
         const std::string count = dir.path() + "count", peak = dir.path() + "peak";
         std::string err;
-        ASSERT_EQ(RunCommand("/usr/bin/time -f %M -o " + Quote(peak) + " " +
-                                 Quote(VARNOLITE_CONVERT) + " " + Quote(picture) +
-                                 " --max-rows 0 | wc -c > " + Quote(count),
+        ASSERT_EQ(RunCommand("/usr/bin/time -f %M -o " + ShellQuote(peak) + " " +
+                                 ShellQuote(VARNOLITE_CONVERT) + " " + ShellQuote(picture) +
+                                 " --max-rows 0 | wc -c > " + ShellQuote(count),
                              &err),
                   0)
             << err;
@@ -344,8 +340,9 @@ TEST(ConverterFormats, TallPicturesStreamInBoundedMemory)
 
     // By default such a page is refused, and the message says why.
     std::string err;
-    EXPECT_EQ(RunCommand(Quote(VARNOLITE_CONVERT) + " " + Quote(dir.path() + "tall80000.png") +
-                             " -o " + Quote(dir.path() + "page.html"),
+    EXPECT_EQ(RunCommand(ShellQuote(VARNOLITE_CONVERT) + " " +
+                             ShellQuote(dir.path() + "tall80000.png") + " -o " +
+                             ShellQuote(dir.path() + "page.html"),
                          &err),
               1);
     EXPECT_NE(err.find("40000 rows of text at these settings, more than the limit of 20000"),

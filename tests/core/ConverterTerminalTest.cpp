@@ -3,6 +3,7 @@
 
 #include "platform/base/Utf8.h"
 #include "tests/support/PictureFixtures.h"
+#include "tests/support/ShellQuote.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,6 @@ using namespace fixtures;
 
 namespace {
 
-std::string Quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // What the terminal received, line by line, carriage returns taken out.
 std::vector<std::string> RunOnTerminal(int columns, int rows, const std::string& env,
                                        const std::vector<std::string>& args, int& status)
@@ -28,11 +21,11 @@ std::vector<std::string> RunOnTerminal(int columns, int rows, const std::string&
     TempDir tmp;
     std::string inner = "stty cols " + std::to_string(columns) + " rows " + std::to_string(rows) +
                         " && exec env -u NO_COLOR -u COLORTERM -u COLUMNS -u LINES " + env + " " +
-                        Quote(VARNOLITE_CONVERT);
+                        ShellQuote(VARNOLITE_CONVERT);
     for (const std::string& a : args)
-        inner += " " + Quote(a);
-    const std::string cmd = "timeout 20 script -qec " + Quote(inner) + " /dev/null </dev/null >" +
-                            Quote(tmp.path() + "out");
+        inner += " " + ShellQuote(a);
+    const std::string cmd = "timeout 20 script -qec " + ShellQuote(inner) +
+                            " /dev/null </dev/null >" + ShellQuote(tmp.path() + "out");
     const int raw = std::system(cmd.c_str());
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     std::vector<std::string> lines;
