@@ -6,6 +6,7 @@
 #include "platform/gtk/internal/GtkEditChild.h"
 #include "platform/gtk/internal/GtkFileDialog.h"
 #include "platform/gtk/internal/GtkTopLevel.h"
+#include "platform/gtk/internal/GtkWebPreviewModule.h"
 
 #include "platform/base/WinTypes.h"
 
@@ -122,10 +123,29 @@ struct GtkBackend::CursorCache
 
 GtkBackend::GtkBackend() : m_cursors(std::make_unique<CursorCache>())
 {
+    // The windows draw with cairo, but GDK looks for a GL visual as it opens
+    // the display, and loading a GL driver costs 100 ms or more before the
+    // first frame. So GL stays off; the preview then draws its still text
+    // without the GPU too, which keeps WebKit from starting GL in both of
+    // its processes. A user's own setting of either wins. Set before any
+    // thread starts, and never unset, since the environment is not
+    // thread-safe.
+    static constexpr struct
+    {
+        const char* name;
+        const char* value;
+    } kWithoutGl[] = {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+    for (const auto& variable : kWithoutGl) {
+        if (g_getenv(variable.name) == nullptr) {
+            g_setenv(variable.name, variable.value, TRUE);
+            m_ownVariables.push_back(variable.name);
+        }
+    }
     // X11 even on a Wayland desktop: windows are placed at absolute
     // positions, which only X lets a client do.
     gdk_set_allowed_backends("x11");
-    if (!gtk_init_check(nullptr, nullptr)) {
+    const bool opened = gtk_init_check(nullptr, nullptr);
+    if (!opened) {
         const char* display = std::getenv("DISPLAY");
         throw std::runtime_error(
             std::string("cannot open the X display") +
@@ -215,6 +235,15 @@ void GtkBackend::MoveTopLevel(NativeId id, const BackendRect& screenRect)
 {
     if (GtkTopLevel* t = TopLevel(id))
         t->Move(screenRect);
+}
+
+void GtkBackend::NoteFrameShown()
+{
+    // The preview's engine loads once the first frame is on the screen. Not
+    // sooner: while a library loads, the loader holds a lock that every new
+    // thread takes, and building the window starts threads of GTK's and ours.
+    if (!m_preview)
+        m_preview = std::make_unique<GtkWebPreviewModule>();
 }
 
 void GtkBackend::ShowTopLevel(NativeId id, bool show)
@@ -523,7 +552,13 @@ NativeId GtkBackend::CreateBrowser(NativeId topLevel, const BackendRect& rect)
     if (!t)
         return 0;
     const NativeId id = m_nextId++;
-    std::unique_ptr<GtkBrowserChild> browser = GtkBrowserChild::Create(*this, id, t->Fixed(), rect);
+    if (!m_preview)
+        m_preview = std::make_unique<GtkWebPreviewModule>();
+    const VarnoliteWebPreview* engine = m_preview->Engine();
+    if (!engine)
+        return 0;
+    std::unique_ptr<GtkBrowserChild> browser =
+        GtkBrowserChild::Create(*this, *engine, id, t->Fixed(), rect);
     if (!browser)
         return 0;
     browser->Show(true);
@@ -647,7 +682,11 @@ bool GtkBackend::OpenUrl(const std::string& url)
     }
     g_free(scheme);
     GError* error = nullptr;
-    const bool ok = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+    GAppLaunchContext* context = g_app_launch_context_new();
+    for (const char* variable : m_ownVariables)
+        g_app_launch_context_unsetenv(context, variable);
+    const bool ok = g_app_info_launch_default_for_uri(url.c_str(), context, &error);
+    g_object_unref(context);
     if (!ok) {
         std::fprintf(stderr, "varnolite: cannot open %s: %s\n", url.c_str(),
                      error ? error->message : "no program for it");

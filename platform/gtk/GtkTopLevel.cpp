@@ -195,6 +195,7 @@ gboolean GtkTopLevel::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self)
     static bool firstFrame = true;
     if (std::exchange(firstFrame, false))
         trace::Mark("first-frame");
+    t->m_backend.NoteFrameShown();
     if (BackendSink* sink = t->m_backend.Sink())
         sink->OnFrameShown(t->m_id);
     return TRUE;

@@ -136,6 +136,10 @@ e2e_start_program()
     E2E_PAGE=$E2E_PROGRAM_DIR/Data/sample.html
     mkdir -p "$E2E_PROGRAM_DIR"
     ln "$1" "$E2E_PROGRAM_DIR/varnolite" 2>/dev/null || cp "$1" "$E2E_PROGRAM_DIR/varnolite"
+    # The preview's engine is looked for beside the program.
+    local engine
+    engine=$(dirname "$1")/varnolite-preview.so
+    ln "$engine" "$E2E_PROGRAM_DIR/" 2>/dev/null || cp "$engine" "$E2E_PROGRAM_DIR/"
     export XDG_DATA_HOME=$E2E_TMP/user-data
     e2e_launch "$E2E_PROGRAM_DIR/varnolite"
     e2e_wait_for 20 "the first page" test -s "$E2E_PAGE"

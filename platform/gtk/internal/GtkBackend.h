@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <vector>
 
 typedef struct _GdkCursor GdkCursor;
 typedef struct _GtkWidget GtkWidget;
@@ -18,6 +19,7 @@ namespace platform {
 class GtkTopLevel;
 class GtkNativeChild;
 class GtkDropTarget;
+class GtkWebPreviewModule;
 
 class GtkBackend : public Backend
 {
@@ -86,6 +88,7 @@ public:
     bool IsDoubleClick(int button, int screenX, int screenY, std::uint32_t time);
     void NoteFocusChange(NativeId topLevel, bool focused);
     void NoteEventTime(std::uint32_t time) { m_lastEventTime = time; }
+    void NoteFrameShown();
     bool HasTopLevel(NativeId id) const { return m_topLevels.count(id) != 0; }
     bool HasChild(NativeId id) const { return m_children.count(id) != 0; }
 
@@ -102,6 +105,10 @@ private:
 
     struct CursorCache;
     std::unique_ptr<CursorCache> m_cursors;
+    // Loading from the start, so that it is ready when the first preview is made.
+    std::unique_ptr<GtkWebPreviewModule> m_preview;
+    // Set for this process only: programs we start do not inherit them.
+    std::vector<const char*> m_ownVariables;
     BackendSink* m_sink = nullptr;
     NativeId m_nextId = 1;
     std::map<NativeId, std::unique_ptr<GtkTopLevel>> m_topLevels;

@@ -1,13 +1,13 @@
 #pragma once
 
-// The preview browser: a WebKitWebView that shows local pages and hands
-// every link leaving them to the user's own browser.
+// The preview browser: the preview engine's view, which shows local pages
+// and hands every link leaving them to the user's own browser.
 
 #include "platform/gtk/internal/GtkNativeChild.h"
+#include "platform/gtk/internal/GtkWebPreview.h"
 
 #include <memory>
 #include <string>
-#include <webkit2/webkit2.h>
 
 namespace platform {
 
@@ -15,7 +15,8 @@ class GtkBrowserChild : public GtkNativeChild
 {
 public:
     // Returns null when the engine cannot be started.
-    static std::unique_ptr<GtkBrowserChild> Create(GtkBackend& backend, NativeId id,
+    static std::unique_ptr<GtkBrowserChild> Create(GtkBackend& backend,
+                                                   const VarnoliteWebPreview& engine, NativeId id,
                                                    GtkWidget* fixed, const BackendRect& rect);
     ~GtkBrowserChild() override;
 
@@ -25,17 +26,14 @@ public:
     static std::string AddressFor(const std::string& pathOrUrl);
 
 private:
-    GtkBrowserChild(GtkBackend& backend, NativeId id, WebKitWebView* view);
-    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer self);
-    static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
-    static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
-    static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                       gpointer self);
+    GtkBrowserChild(GtkBackend& backend, const VarnoliteWebPreview& engine, NativeId id);
+    static void OnOpenUrl(void* self, const char* uri);
+    static void OnLoaded(void* self);
+    static void OnRestarted(void* self);
 
-    WebKitWebView* m_view = nullptr;
-    // Reloads after the web process died since the last page loaded whole.
-    int m_restarts = 0;
+    const VarnoliteWebPreview& m_engine;
+    VarnoliteWebPreviewHost m_host;
+    GtkWidget* m_view = nullptr;
 };
 
 } // namespace platform

@@ -17,12 +17,12 @@ deb=$E2E_TMP/out/varnolite_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || e2e_fail "no $(basename "$deb"): $(ls "$E2E_TMP/out")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libgtk-3-0 libjpeg62-turbo libpng16-16 libutf8proc2; do
+for lib in libc6 libgtk-3-0 libjpeg62-turbo libpng16-16 libutf8proc2 libwebkit2gtk-4.1-0; do
     grep -q "$lib" <<<"$depends" || e2e_fail "Depends lacks $lib: $depends"
 done
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$E2E_TMP/contents.log"
-for f in ./usr/bin/varnolite ./usr/bin/varnolite-convert \
+for f in ./usr/bin/varnolite ./usr/bin/varnolite-convert ./usr/lib/varnolite/varnolite-preview.so \
     ./usr/share/applications/org.varnolite.Varnolite.desktop \
     ./usr/share/metainfo/org.varnolite.Varnolite.metainfo.xml \
     ./usr/share/icons/hicolor/256x256/apps/org.varnolite.Varnolite.png \
