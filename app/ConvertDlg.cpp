@@ -196,6 +196,7 @@ ON_MESSAGE(WM_COLOUR_CHANGED, OnSettingChanged)
 ON_CBN_CLOSEUP(IDC_FONT_COMBO, OnFontCloseUp)
 ON_WM_DROPFILES()
 ON_MESSAGE(WM_FIRSTFRAMESHOWN, OnFirstFrameShown)
+ON_MESSAGE(WM_PAGELOADED, OnPageLoaded)
 END_MESSAGE_MAP()
 
 CConvertDlg::CConvertDlg() : CDialog(IDD)
@@ -259,6 +260,14 @@ LRESULT CConvertDlg::OnFirstFrameShown(WPARAM, LPARAM)
         return 0;
     m_browser.Create(nullptr, nullptr, kBrowserStyle, kBrowserRect, this, 0);
     Convert();
+    return 0;
+}
+
+// A picture's full decode waits for its first page to be shown (see
+// LoadImageFile).
+LRESULT CConvertDlg::OnPageLoaded(WPARAM, LPARAM)
+{
+    m_panel.StartDecode();
     return 0;
 }
 
@@ -408,11 +417,11 @@ void CConvertDlg::FocusTextBox()
     m_textBox.SetSel(0, -1);
 }
 
-void CConvertDlg::Convert()
+bool CConvertDlg::Convert()
 {
     std::string text = m_textBox.GetWindowText();
     if (text.empty())
-        return;
+        return false;
     // After a picture failed to load there is nothing to convert; the last
     // page stays where it is. A picture still decoding is sampled from its file.
     std::string why;
@@ -422,7 +431,7 @@ void CConvertDlg::Convert()
             m_panel.DropPicture();
             AfxMessageBox(why, MB_OK);
         }
-        return;
+        return false;
     }
 
     ConversionSettings settings = CurrentSettings();
@@ -437,7 +446,7 @@ void CConvertDlg::Convert()
                           " rows; a page can have at most " + std::to_string(kMaxPageRows) +
                           ". Crop the picture, or use fewer characters per line.",
                       MB_OK | MB_ICONERROR);
-        return;
+        return false;
     }
     std::optional<std::string> page =
         BuildPage(*source, settings, m_panel.imageName, m_template, footerLink, &why);
@@ -449,7 +458,7 @@ void CConvertDlg::Convert()
         if (loadFailed)
             m_panel.DropPicture();
         AfxMessageBox(why.c_str(), loadFailed ? MB_OK : MB_OK | MB_ICONERROR);
-        return;
+        return false;
     }
     lastPage = std::move(*page);
     m_lastSettings = settings;
@@ -464,11 +473,12 @@ void CConvertDlg::Convert()
             why = FileNotFolder(squatter);
         AfxMessageBox("The page cannot be written to the data folder " + folder + ". " + why,
                       MB_OK | MB_ICONERROR);
-        return;
+        return false;
     }
     trace::Mark("page-written");
     m_browser.Navigate(m_pagePath);
     ComposeBackground();
+    return true;
 }
 
 // ---- commands -------------------------------------------------------------------
@@ -496,11 +506,17 @@ void CConvertDlg::OnLoadImage()
 void CConvertDlg::LoadImageFile(const std::string& path)
 {
     trace::Mark("load-image");
-    m_panel.LoadPicture(path);
+    // The first page is sampled from the file as it streams past; the full
+    // decode (thumbnail, crops, later pages) begins once that page is shown.
+    // Two decoders of one file side by side slow each other down more than
+    // running one after the other does.
+    m_panel.LoadPicture(path, CPictureLoader::Begin::Held);
     m_panel.SetImageName(CFileDialog::FileTitleOf(path));
     m_panel.Render();
-    Convert();
-    ComposeBackground();
+    if (!Convert())
+        ComposeBackground();
+    if (m_browser.GetSafeHwnd() == nullptr)
+        m_panel.StartDecode();
 }
 
 void CConvertDlg::OnDropFiles(HDROP drop)
@@ -689,9 +705,10 @@ void CConvertDlg::ComposeBackground()
     const int height = window.Height();
 
     {
-        CBitmap face;
-        face.LoadBitmap(IDB_MAIN_FACE);
-        CSelectedBitmap faceDC(&buffer, face);
+        // Loaded once: every conversion composes the face again.
+        if (m_face.GetSafeHandle() == nullptr)
+            m_face.LoadBitmap(IDB_MAIN_FACE);
+        CSelectedBitmap faceDC(&buffer, m_face);
         buffer.SetStretchBltMode(HALFTONE);
         buffer.BitBlt(0, 0, width, height, faceDC.DC(), 0, 0, SRCCOPY);
     }

@@ -57,7 +57,8 @@ public:
     CConvertDlg();
     ~CConvertDlg() override;
 
-    void Convert();
+    // True when a new page went to the preview (the face is then composed).
+    bool Convert();
     // The product web address, assembled from its two tables.
     static std::string BuildFooterLink();
 
@@ -88,6 +89,7 @@ protected:
     afx_msg void OnFontCloseUp();
     afx_msg void OnDropFiles(HDROP drop);
     afx_msg LRESULT OnFirstFrameShown(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPageLoaded(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     // The start-up steps, in the order OnInitDialog takes them.
@@ -140,5 +142,6 @@ protected:
     CWebBrowser2 m_browser;
 
     CBackBuffer m_buffer;
+    CBitmap m_face;
     HICON m_icon = nullptr;
 };

@@ -94,7 +94,7 @@ void CImagePanel::Accept(std::unique_ptr<CxImage> picture)
     AfxMessageBox(picture->GetLastError(), MB_OK);
 }
 
-void CImagePanel::LoadPicture(std::string path)
+void CImagePanel::LoadPicture(std::string path, CPictureLoader::Begin begin)
 {
     m_loader.Cancel();
     m_picture.reset();
@@ -108,7 +108,7 @@ void CImagePanel::LoadPicture(std::string path)
         AfxMessageBox(error, MB_OK);
         return;
     }
-    m_loader.Start(imagePath, GetSafeHwnd(), WM_PICTURE_DECODED);
+    m_loader.Start(imagePath, GetSafeHwnd(), WM_PICTURE_DECODED, begin);
 }
 
 CxImage* CImagePanel::GetPicture()

@@ -26,7 +26,9 @@ public:
     // Replaces the picture by the file's. A file whose header cannot be read
     // is reported in a message box at once, one that fails later when its
     // decode ends; either leaves no picture (imagePath is kept).
-    void LoadPicture(std::string path);
+    // A held decode begins at StartDecode (or when the picture is asked for).
+    void LoadPicture(std::string path, CPictureLoader::Begin begin = CPictureLoader::Begin::Now);
+    void StartDecode() { m_loader.Release(); }
     // Keeps (left, top)-(right, bottom) of the file's picture, rows counted
     // from the top, so crops never accumulate.
     void CropPicture(int left, int top, int right, int bottom);

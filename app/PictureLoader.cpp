@@ -18,7 +18,9 @@ struct CPictureLoader::Job
 {
     std::mutex mutex;
     std::condition_variable ended;
-    bool done = false; // under `mutex`
+    std::condition_variable_any go;
+    bool released = false; // under `mutex`
+    bool done = false;     // under `mutex`
     std::unique_ptr<CxImage> picture;
     std::atomic<bool> finished{false}; // the worker has returned or is about to
 };
@@ -30,13 +32,18 @@ CPictureLoader::~CPictureLoader()
     m_cancelled.clear();
 }
 
-unsigned CPictureLoader::Start(const std::string& path, HWND window, UINT message)
+unsigned CPictureLoader::Start(const std::string& path, HWND window, UINT message, Begin begin)
 {
     Cancel();
     const unsigned number = ++m_number;
     auto job = std::make_shared<Job>();
+    job->released = begin == Begin::Now;
     m_job = job;
     m_worker = std::jthread([job, path, window, message, number](std::stop_token stop) {
+        {
+            std::unique_lock<std::mutex> lock(job->mutex);
+            job->go.wait_for(lock, stop, kHoldLimit, [&] { return job->released; });
+        }
         // Background work: the window thread's first page comes first when
         // the cores are busy.
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
@@ -55,6 +62,17 @@ unsigned CPictureLoader::Start(const std::string& path, HWND window, UINT messag
         job->finished = true;
     });
     return number;
+}
+
+void CPictureLoader::Release()
+{
+    if (!m_job)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_job->mutex);
+        m_job->released = true;
+    }
+    m_job->go.notify_all();
 }
 
 void CPictureLoader::Cancel()
@@ -90,6 +108,7 @@ std::unique_ptr<CxImage> CPictureLoader::Wait()
 {
     if (!m_job)
         return nullptr;
+    Release();
     std::unique_ptr<CxImage> picture;
     {
         std::unique_lock<std::mutex> lock(m_job->mutex);

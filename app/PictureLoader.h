@@ -3,6 +3,7 @@
 #include "core/CxImage.h"
 #include "platform/base/WinTypes.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,7 +13,9 @@
 // Decodes a picture file in full on a worker thread, so that the window
 // thread is free to build the first page meanwhile. The worker never touches
 // a window: it posts one message when the picture is there, and the window
-// thread takes it.
+// thread takes it. A decode can be held until the first page is shown: two
+// decoders of one file side by side slow each other down more than running
+// one after the other does.
 class CPictureLoader
 {
 public:
@@ -24,8 +27,13 @@ public:
 
     // Starts decoding `path`, cancelling the decode started before. When it
     // ends, `message` is posted to `window` with the load's number (the
-    // return value) as wParam; a cancelled decode posts nothing.
-    unsigned Start(const std::string& path, HWND window, UINT message);
+    // return value) as wParam; a cancelled decode posts nothing. A held
+    // decode waits for Release (or Wait), or kHoldLimit at most.
+    enum class Begin { Now, Held };
+    unsigned Start(const std::string& path, HWND window, UINT message, Begin begin = Begin::Now);
+    // Lets a held decode begin.
+    void Release();
+    static constexpr std::chrono::milliseconds kHoldLimit{3000};
     // Cancels the current decode, if any.
     void Cancel();
     // Whether a decode was started and its picture not taken yet.

@@ -63,9 +63,12 @@ void GtkBrowserChild::OnOpenUrl(void* self, const char* uri)
     static_cast<GtkBrowserChild*>(self)->m_backend.OpenUrl(uri);
 }
 
-void GtkBrowserChild::OnLoaded(void*)
+void GtkBrowserChild::OnLoaded(void* self)
 {
     trace::Mark("preview-loaded");
+    auto* b = static_cast<GtkBrowserChild*>(self);
+    if (BackendSink* sink = b->m_backend.Sink())
+        sink->OnBrowserLoaded(b->m_id);
 }
 
 void GtkBrowserChild::OnRestarted(void*)

@@ -249,6 +249,9 @@ void HeadlessBackend::NavigateBrowser(NativeId browser, const std::string& pathO
         b->navigations.push_back(pathOrUrl);
     if (onNavigate)
         onNavigate(pathOrUrl);
+    // The in-memory browser shows a page the moment it is sent there.
+    if (m_sink && Browser(browser))
+        m_sink->OnBrowserLoaded(browser);
 }
 
 std::optional<std::vector<std::string>> HeadlessBackend::RunFileDialog(const FileDialogRequest& req)

@@ -72,6 +72,8 @@ public:
     virtual void OnFrameShown(NativeId) {}
     // A native edit's text changed by user input.
     virtual void OnNativeEditChanged(NativeId edit) = 0;
+    // A native browser finished loading a page.
+    virtual void OnBrowserLoaded(NativeId) {}
     // A native child took or lost keyboard focus.
     virtual void OnNativeChildFocus(NativeId child, bool focused) = 0;
     // Something dropped on a top-level that accepts drops: the URIs of a

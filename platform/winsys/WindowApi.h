@@ -90,6 +90,9 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Posted to a top-level window once its first frame is on the screen: what
 // that frame need not wait for can follow it.
 constexpr UINT WM_FIRSTFRAMESHOWN = 0x03F0;
+// Posted to a web view's parent once the view finished loading a page:
+// wParam is the view's control id, lParam the view.
+constexpr UINT WM_PAGELOADED = 0x03F1;
 // Any thread may post; the message is handled on the window thread.
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);

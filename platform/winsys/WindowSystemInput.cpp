@@ -294,6 +294,13 @@ void WindowSystem::OnNativeEditChanged(NativeId edit)
         NotifyParent(h, EN_CHANGE);
 }
 
+void WindowSystem::OnBrowserLoaded(NativeId browser)
+{
+    HWND h = FindByNativeChild(browser);
+    if (h != nullptr && h->parent != nullptr)
+        Post(h->parent, WM_PAGELOADED, static_cast<WPARAM>(h->id), reinterpret_cast<LPARAM>(h));
+}
+
 SHORT WindowSystem::KeyState(int vk) const
 {
     bool down = false;

@@ -879,6 +879,27 @@ TEST(ConvertDlgLoad, LoadReplacedBeforeItsDecodeEndsShowsTheSecondPicture)
     EXPECT_TRUE(p.h.MessageBoxes().empty());
 }
 
+// The full decode waits for the first page to be shown (a decoder beside the
+// first page's sampler slows both), then begins at once, not at its hold limit.
+TEST(ConvertDlgLoad, FullDecodeBeginsOnceTheFirstPageIsShown)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir pictures;
+    const std::string path =
+        pictures.Write("small.jpg", fixtures::EncodeJpeg(fixtures::PhotoLike(64, 48, 2)));
+    const size_t shownBefore = p.h.Navigations().size();
+    ASSERT_GT(shownBefore, 0u) << "no preview to show pages in";
+    const auto start = std::chrono::steady_clock::now();
+    p.dialog.LoadFile(path);
+    EXPECT_EQ(p.h.Navigations().size(), shownBefore + 1)
+        << "the first page was not sent to the preview";
+    p.WaitForDecode();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, CPictureLoader::kHoldLimit / 2)
+        << "the decode waited out its hold instead of the page";
+    ASSERT_NE(p.dialog.Panel().ReadyPicture(), nullptr);
+}
+
 TEST(ConvertDlgLoad, ClosingDuringADecodeEndsCleanly)
 {
     RUN_IN_FRESH_FOLDER();

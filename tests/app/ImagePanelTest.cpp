@@ -260,3 +260,57 @@ TEST_F(ImagePanelTest, CropStartsFromTheFileEachTime)
 }
 
 } // namespace
+
+namespace {
+
+// The picture of load `number` once it is there, waiting up to `limit`.
+std::unique_ptr<CxImage> TakeWithin(CPictureLoader& loader, unsigned number,
+                                    std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::unique_ptr<CxImage> picture = loader.Take(number))
+            return picture;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return nullptr;
+}
+
+// A held decode waits for Release, or for the hold limit when nothing
+// releases it (no preview to show the first page, say).
+TEST(PictureLoader, HeldDecodeBeginsWhenReleasedOrAtTheHoldLimit)
+{
+    TestHarness h;
+    CRecordingWnd window;
+    ASSERT_TRUE(window.CreateTopLevel(CRect(0, 0, 50, 50)));
+    fixtures::TempDir dir;
+    const std::string path =
+        dir.Write("small.png", fixtures::EncodePng(Solid(8, 6, kRed), fixtures::PngKind::Rgb));
+    CPictureLoader loader;
+
+    const unsigned held =
+        loader.Start(path, window.GetSafeHwnd(), WM_APP, CPictureLoader::Begin::Held);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(loader.Take(held), nullptr) << "decoded before it was released";
+    loader.Release();
+    std::unique_ptr<CxImage> picture = TakeWithin(loader, held, std::chrono::seconds(5));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetWidth(), 8u);
+
+    const auto start = std::chrono::steady_clock::now();
+    const unsigned forgotten =
+        loader.Start(path, window.GetSafeHwnd(), WM_APP, CPictureLoader::Begin::Held);
+    ASSERT_NE(TakeWithin(loader, forgotten, CPictureLoader::kHoldLimit * 3), nullptr);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, CPictureLoader::kHoldLimit);
+
+    // Cancelled while held (here by closing), it winds up at once.
+    const auto closed = std::chrono::steady_clock::now();
+    {
+        CPictureLoader closing;
+        closing.Start(path, window.GetSafeHwnd(), WM_APP, CPictureLoader::Begin::Held);
+    }
+    h.Pump();
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, CPictureLoader::kHoldLimit);
+}
+
+} // namespace

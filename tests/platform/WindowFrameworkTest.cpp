@@ -1,4 +1,5 @@
 #include "platform/afx/Afx.h"
+#include "platform/afx/WebView.h"
 #include "res/ResourceIds.h"
 #include "tests/support/RecordingWnd.h"
 #include "tests/support/TestHarness.h"
@@ -135,6 +136,30 @@ TEST(Framework, MessageFontComesFromTheSystemMetrics)
     ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0));
     EXPECT_NE(ncm.lfMessageFont.lfFaceName[0], '\0');
     EXPECT_NE(ncm.lfMessageFont.lfHeight, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A finished page is told to the view's parent, as a posted message naming
+// the view.
+TEST(WebView, ParentHearsWhenThePageHasLoaded)
+{
+    platform::TestHarness h;
+    CRecordingWnd top;
+    ASSERT_TRUE(top.CreateTopLevel(CRect(0, 0, 300, 200)));
+    CWebView view;
+    ASSERT_TRUE(view.CreateView("", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 150), &top, 42));
+    h.Pump();
+    top.Clear();
+    view.NavigateTo("/tmp/page.html");
+    EXPECT_EQ(top.Count(WM_PAGELOADED), 0) << "posted, not sent from inside the navigation";
+    h.Pump();
+    const std::vector<RecordedMessage> loaded = top.Messages(WM_PAGELOADED);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].wParam, 42u);
+    EXPECT_EQ(reinterpret_cast<HWND>(loaded[0].lParam), view.GetSafeHwnd());
 }
 
 } // namespace

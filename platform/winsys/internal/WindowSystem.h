@@ -218,6 +218,7 @@ public:
     void OnExpose(NativeId topLevel) override;
     void OnFrameShown(NativeId topLevel) override;
     void OnNativeEditChanged(NativeId edit) override;
+    void OnBrowserLoaded(NativeId browser) override;
     void OnNativeChildFocus(NativeId child, bool focused) override;
     void OnFilesDropped(NativeId topLevel, int screenX, int screenY,
                         const std::vector<std::string>& uris) override;
