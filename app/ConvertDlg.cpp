@@ -535,6 +535,7 @@ void CConvertDlg::OnDropFiles(HDROP drop)
 
 void CConvertDlg::OnCropImage()
 {
+    trace::Mark("crop-image");
     if (m_panel.imagePath.empty()) {
         AfxMessageBox(kNoImageMessage, MB_OK);
         return;

@@ -3,6 +3,7 @@
 #include "controls/ThreeSliceSkin.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/base/RectApi.h"
+#include "platform/base/Trace.h"
 #include "platform/winsys/DialogTemplate.h"
 
 namespace {
@@ -43,6 +44,7 @@ BEGIN_MESSAGE_MAP(CCropDlg, CDialog)
 ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
 ON_BN_CLICKED(IDC_CLOSE, OnCloseButton)
+ON_MESSAGE(WM_FIRSTFRAMESHOWN, OnFirstFrameShown)
 END_MESSAGE_MAP()
 
 CCropDlg::CCropDlg() : CDialog(IDD)
@@ -53,6 +55,13 @@ CCropDlg::CCropDlg() : CDialog(IDD)
 CCropDlg::~CCropDlg()
 {
     m_buffer.Release();
+}
+
+// For the benchmarks' timing log: the dialog is on the screen.
+LRESULT CCropDlg::OnFirstFrameShown(WPARAM, LPARAM)
+{
+    trace::Mark("crop-shown");
+    return 0;
 }
 
 BOOL CCropDlg::OnInitDialog()

@@ -42,6 +42,7 @@ protected:
     afx_msg void OnPaint();
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnCloseButton();
+    afx_msg LRESULT OnFirstFrameShown(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     void PaintSkin();
