@@ -144,8 +144,7 @@ GtkBackend::GtkBackend() : m_cursors(std::make_unique<CursorCache>())
     // X11 even on a Wayland desktop: windows are placed at absolute
     // positions, which only X lets a client do.
     gdk_set_allowed_backends("x11");
-    const bool opened = gtk_init_check(nullptr, nullptr);
-    if (!opened) {
+    if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
         throw std::runtime_error(
             std::string("cannot open the X display") +

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -15,6 +16,15 @@ std::string ProgramDir()
     const std::string exe(buf.data(), n > 0 ? static_cast<size_t>(n) : 0);
     const size_t slash = exe.rfind('/');
     return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+}
+
+// Where the module is looked for: only places fixed relative to the program
+// itself, beside it (the build folder) and in the library folder of the
+// prefix it is installed in.
+std::vector<std::string> Candidates(const std::string& programDir)
+{
+    return {programDir + VARNOLITE_PREVIEW_MODULE,
+            programDir + "../" VARNOLITE_LIBDIR "/varnolite/" VARNOLITE_PREVIEW_MODULE};
 }
 
 } // namespace
@@ -30,14 +40,6 @@ GtkWebPreviewModule::~GtkWebPreviewModule()
 {
     if (m_loading.valid())
         m_loading.wait();
-}
-
-std::vector<std::string> GtkWebPreviewModule::Candidates(const std::string& programDir)
-{
-    // Only places fixed relative to the program itself: beside it in the
-    // build folder, and in the library folder of the prefix it is installed in.
-    return {programDir + VARNOLITE_PREVIEW_MODULE,
-            programDir + "../" VARNOLITE_LIBDIR "/varnolite/" VARNOLITE_PREVIEW_MODULE};
 }
 
 GtkWebPreviewModule::Loaded GtkWebPreviewModule::Load()

@@ -12,7 +12,6 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -27,9 +26,6 @@ public:
     // Waits for the load to end. Null when the module could not be loaded;
     // the first call then says why on standard error.
     const VarnoliteWebPreview* Engine();
-
-    // Where the module is looked for, beside the program first.
-    static std::vector<std::string> Candidates(const std::string& programDir);
 
 private:
     struct Handle
