@@ -24,7 +24,7 @@ std::string ProgramDir()
 std::vector<std::string> Candidates(const std::string& programDir)
 {
     return {programDir + VARNOLITE_PREVIEW_MODULE,
-            programDir + "../" VARNOLITE_LIBDIR "/varnolite/" VARNOLITE_PREVIEW_MODULE};
+            programDir + "../" VARNOLITE_MODULE_DIR "/" VARNOLITE_PREVIEW_MODULE};
 }
 
 } // namespace

@@ -22,7 +22,7 @@ for lib in libc6 libgtk-3-0 libjpeg62-turbo libpng16-16 libutf8proc2 libwebkit2g
 done
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$E2E_TMP/contents.log"
-for f in ./usr/bin/varnolite ./usr/bin/varnolite-convert ./usr/lib/varnolite/varnolite-preview.so \
+for f in ./usr/bin/varnolite ./usr/bin/varnolite-convert ./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/varnolite/varnolite-preview.so \
     ./usr/share/applications/org.varnolite.Varnolite.desktop \
     ./usr/share/metainfo/org.varnolite.Varnolite.metainfo.xml \
     ./usr/share/icons/hicolor/256x256/apps/org.varnolite.Varnolite.png \
