@@ -26,7 +26,7 @@ for f in ./usr/bin/varnolite ./usr/bin/varnolite-convert ./usr/lib/$(dpkg-archit
     ./usr/share/applications/org.varnolite.Varnolite.desktop \
     ./usr/share/metainfo/org.varnolite.Varnolite.metainfo.xml \
     ./usr/share/icons/hicolor/256x256/apps/org.varnolite.Varnolite.png \
-    ./usr/share/man/man1/varnolite-convert.1.gz \
+    ./usr/share/man/man1/varnolite-convert.1.gz ./usr/share/man/man1/varnolite.1.gz \
     ./usr/share/bash-completion/completions/varnolite-convert \
     ./usr/share/zsh/site-functions/_varnolite-convert \
     ./usr/share/fish/vendor_completions.d/varnolite-convert.fish \
