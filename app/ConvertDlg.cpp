@@ -513,9 +513,11 @@ void CConvertDlg::LoadImageFile(const std::string& path)
     m_panel.LoadPicture(path, CPictureLoader::Begin::Held);
     m_panel.SetImageName(CFileDialog::FileTitleOf(path));
     m_panel.Render();
-    if (!Convert())
+    const bool shown = Convert();
+    if (!shown)
         ComposeBackground();
-    if (m_browser.GetSafeHwnd() == nullptr)
+    // With no page on its way to a preview, nothing will say one is shown.
+    if (!shown || m_browser.GetSafeHwnd() == nullptr)
         m_panel.StartDecode();
 }
 

@@ -73,18 +73,23 @@ BOOL CImagePanel::Create(const RECT& rect, CWnd* parent)
     return TRUE;
 }
 
-bool CImagePanel::ReadPicture()
+void CImagePanel::StartOver()
 {
-    m_loader.Cancel();
+    DropPicture();
     m_cropped = false;
     m_fileStamp = FileStamp(imagePath);
-    m_picture.reset();
+}
+
+bool CImagePanel::ReadPicture()
+{
+    StartOver();
     Accept(std::make_unique<CxImage>(imagePath, CXIMAGE_FORMAT_JPG));
     return m_picture != nullptr;
 }
 
 void CImagePanel::Accept(std::unique_ptr<CxImage> picture)
 {
+    m_opened.reset();
     if (picture->IsValid()) {
         m_picture = std::move(picture);
         trace::Mark("picture-decoded");
@@ -96,18 +101,17 @@ void CImagePanel::Accept(std::unique_ptr<CxImage> picture)
 
 void CImagePanel::LoadPicture(std::string path, CPictureLoader::Begin begin)
 {
-    m_loader.Cancel();
-    m_picture.reset();
-    m_cropped = false;
     imagePath = std::move(path);
-    m_fileStamp = FileStamp(imagePath);
+    StartOver();
     // A file that is no picture at all is said at once, as it always was.
-    CStreamingRowSource header(imagePath);
+    // The source opened to tell gives the first page.
+    auto source = std::make_unique<CStreamingRowSource>(imagePath);
     std::string error;
-    if (!header.Open(error)) {
+    if (!source->Open(error)) {
         AfxMessageBox(error, MB_OK);
         return;
     }
+    m_opened = std::move(source);
     m_loader.Start(imagePath, GetSafeHwnd(), WM_PICTURE_DECODED, begin);
 }
 
@@ -144,6 +148,8 @@ std::unique_ptr<CRowSource> CImagePanel::PictureSource(std::string& error)
         return std::make_unique<CImageRowSource>(*m_picture);
     if (!m_loader.Pending())
         return nullptr;
+    if (m_opened)
+        return std::move(m_opened);
     auto source = std::make_unique<CStreamingRowSource>(imagePath);
     if (!source->Open(error))
         return nullptr;
@@ -154,6 +160,7 @@ void CImagePanel::DropPicture()
 {
     m_loader.Cancel();
     m_picture.reset();
+    m_opened.reset();
 }
 
 LRESULT CImagePanel::OnPictureDecoded(WPARAM wParam, LPARAM)

@@ -66,6 +66,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Forgets the picture and its decode, for imagePath's file as it is now.
+    void StartOver();
     // Decodes imagePath here and now into the picture, or reports why it cannot.
     bool ReadPicture();
     // Takes a finished decode: the picture, or its failure reported.
@@ -77,4 +79,6 @@ private:
     // is decoded again for the crop dialog.
     std::string m_fileStamp;
     CPictureLoader m_loader;
+    // Opened to check a newly loaded file; it gives that file's first page.
+    std::unique_ptr<CRowSource> m_opened;
 };

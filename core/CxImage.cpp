@@ -110,11 +110,9 @@ void CxImage::Clear()
     m_error.clear();
 }
 
-bool CxImage::Load(const std::string& path, DWORD)
+bool CxImage::Load(const std::string& path, DWORD imageType)
 {
-    Clear();
-    Sink sink;
-    return TakeResult(CPictureDecoder::DecodeFile(path, sink), sink);
+    return Load(path, imageType, std::stop_token());
 }
 
 bool CxImage::Load(const std::string& path, DWORD, std::stop_token stop)
