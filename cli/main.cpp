@@ -477,8 +477,8 @@ std::vector<Option> MakeOptions()
              [](Arguments& a, const std::string&, const std::string&) { a.fit = true; }, "",
              Option::Usage::Listed, "One line is left for the prompt; the proportions are kept."},
             {nullptr, "--background", "COLOUR",
-             "background colour, '#RGB', '#RRGGBB' or a CSS name\n(default " +
-                 ColourText(kStartBackground) + "; terminal text: the terminal's own)",
+             "background colour, '#RGB', '#RRGGBB', a CSS name or\nnone (default " +
+                 ColourText(kStartBackground) + "; for terminal text, the\nterminal's own)",
              [](Arguments& a, const std::string&, const std::string& v) {
                  a.transparent = v == "none";
                  if (a.transparent)
@@ -576,7 +576,7 @@ std::vector<Option> MakeOptions()
              "looks nearest to its own.",
              Option::Complete::Words},
             {nullptr, "--sample", "HOW",
-             "each character's colour: point (the pixel at its\ncorner, default) or area (the "
+             "each character's colour: point (the pixel at its\ncorner, classic's) or area (the "
              "average of its pixels)",
              [](Arguments& a, const std::string& name, const std::string& v) {
                  if (v != "point" && v != "area")
