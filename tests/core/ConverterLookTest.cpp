@@ -237,6 +237,8 @@ TEST(ConverterLook, ExactInkReachesTheTargetMean)
         dir.Write("grey.png", EncodePng(Solid(120, 90, {64, 64, 64}), PngKind::Rgb));
     const std::string white =
         dir.Write("white.png", EncodePng(Solid(120, 90, {255, 255, 255}), PngKind::Rgb));
+    const std::string dark =
+        dir.Write("dark.png", EncodePng(Solid(120, 90, {40, 40, 40}), PngKind::Rgb));
     const std::string text = " --text 'HAPPY BIRTHDAY GRANDMA WE LOVE YOU ' -w 40 ";
     const struct
     {
@@ -250,6 +252,7 @@ TEST(ConverterLook, ExactInkReachesTheTargetMean)
          Linear(64) * 0.95, Linear(64) * 1.05},
         {&grey, "--style mosaic --font 'DejaVu Serif'", Linear(64) * 0.95, Linear(64) * 1.05},
         {&grey, "--skip-spaces --grid fixed --font 'DejaVu Sans'", 0, Linear(64) * 0.5},
+        {&dark, "--style mosaic --font 'DejaVu Sans'", Linear(40) * 0.95, Linear(40) * 1.05},
         {&white, "--tint 100 --grid fixed --font 'DejaVu Sans'", 0.9, 1.0},
     };
     for (const auto& c : cases) {
@@ -260,6 +263,42 @@ TEST(ConverterLook, ExactInkReachesTheTargetMean)
         EXPECT_GE(s.luminance, c.low);
         EXPECT_LE(s.luminance, c.high);
     }
+    // On the dark picture a 45 % tint would leave the letters hard to read;
+    // the cells are darkened until each letter stands out 3:1 from its cell.
+    const Result svg = Convert(dark, text + "--style mosaic --font 'DejaVu Sans'", "a.svg");
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    static const std::regex cell(
+        "<rect x=\"([0-9]+)\" y=\"[0-9]+\" width=\"([0-9]+)\"[^>]*fill=\"#([0-9a-f]{6})\"/>");
+    static const std::regex letter("<tspan x=\"([0-9.]+)\" fill=\"#([0-9a-f]{6})\">");
+    auto luminance = [](const std::string& hex) {
+        const int v = std::stoi(hex, nullptr, 16);
+        return 0.2126 * Linear(v >> 16) + 0.7152 * Linear((v >> 8) & 0xFF) +
+               0.0722 * Linear(v & 0xFF);
+    };
+    // A line of the SVG is a row: its cells' rects, then its letters.
+    size_t letters = 0, readable = 0;
+    std::istringstream rows(svg.out);
+    for (std::string row; std::getline(rows, row);) {
+        struct Cell
+        {
+            double left, right, luminance;
+        };
+        std::vector<Cell> cells;
+        for (std::sregex_iterator it(row.begin(), row.end(), cell), end; it != end; ++it)
+            cells.push_back({std::stod((*it)[1]), std::stod((*it)[1]) + std::stod((*it)[2]),
+                             luminance((*it)[3])});
+        for (std::sregex_iterator it(row.begin(), row.end(), letter), end; it != end; ++it) {
+            ++letters;
+            const double x = std::stod((*it)[1]), ink = luminance((*it)[2]);
+            for (const Cell& c : cells) {
+                if (c.left <= x && x < c.right &&
+                    (std::max(ink, c.luminance) + 0.05) / (std::min(ink, c.luminance) + 0.05) >= 3)
+                    ++readable;
+            }
+        }
+    }
+    EXPECT_GT(letters, 100u);
+    EXPECT_EQ(readable, letters);
 }
 
 TEST(ConverterLook, FixedGridKeepsTheProportionsOfAnyText)
