@@ -2,8 +2,8 @@
 // every byte it had, and the other styles, tints, weights, grids, tones and
 // backgrounds do what the manual page says of them.
 
-#include "core/CxImage.h"
-#include "core/TerminalPalette.h"
+#include "core/picture/CxImage.h"
+#include "core/terminal/TerminalPalette.h"
 #include "tests/support/PictureFixtures.h"
 #include "tests/support/ShellQuote.h"
 
@@ -88,6 +88,23 @@ PngStats Measure(const std::string& png, Rgba page = {0, 0, 0})
     return s;
 }
 
+// A PNG picture's pixels, top row first, with alpha.
+std::vector<std::uint32_t> Pixels(const std::string& png)
+{
+    TempDir tmp;
+    CxImage img(tmp.Write("p.png", png), CXIMAGE_FORMAT_PNG);
+    std::vector<std::uint32_t> pixels;
+    for (long y = static_cast<long>(img.GetHeight()) - 1; y >= 0; --y) {
+        for (long x = 0; x < static_cast<long>(img.GetWidth()); ++x) {
+            const RGBQUAD q = img.GetPixelColor(x, y);
+            pixels.push_back(std::uint32_t{q.rgbReserved} << 24 | std::uint32_t{q.rgbRed} << 16 |
+                             std::uint32_t{q.rgbGreen} << 8 | q.rgbBlue);
+        }
+    }
+    EXPECT_FALSE(pixels.empty());
+    return pixels;
+}
+
 // Terminal text as its cells: the text colour in force and the character.
 std::vector<std::string> AnsiCells(const std::string& ansi)
 {
@@ -169,6 +186,9 @@ TEST(ConverterLook, ClassicKeepsEveryByte)
                 // every cell keeps its colour and character.
                 if (std::string(o.output) == "art.ans")
                     EXPECT_EQ(AnsiCells(r.out), AnsiCells(golden));
+                // The PNG's encoder has changed since; its pixels have not.
+                else if (std::string(o.output) == "art.png")
+                    EXPECT_TRUE(Pixels(r.out) == Pixels(golden));
                 else
                     EXPECT_TRUE(r.out == golden) << "the output differs from " << golden.size()
                                                  << " bytes of the classic one";
