@@ -74,9 +74,13 @@ private:
     void Accept(std::unique_ptr<CxImage> picture);
 
     std::unique_ptr<CxImage> m_picture;
+    // Shown while the picture decodes: taken by the first page's pass.
+    std::unique_ptr<CxImage> m_thumbnail;
+    // Counts loads, so that a thumbnail of a picture since replaced is dropped.
+    unsigned m_load = 0;
     bool m_cropped = false;
-    // The file's size and time when its decode began: a file changed since
-    // is decoded again for the crop dialog.
+    // The file's identity and times when its decode began: a file changed
+    // since is decoded again for the crop dialog.
     std::string m_fileStamp;
     CPictureLoader m_loader;
     // Opened to check a newly loaded file; it gives that file's first page.
