@@ -4,6 +4,7 @@
 #include "controls/BufferedWnd.h"
 #include "core/CxImage.h"
 #include "core/RowSource.h"
+#include "core/StreamingRowSource.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Wnd.h"
@@ -84,5 +85,5 @@ private:
     std::string m_fileStamp;
     CPictureLoader m_loader;
     // Opened to check a newly loaded file; it gives that file's first page.
-    std::unique_ptr<CRowSource> m_opened;
+    std::unique_ptr<CStreamingRowSource> m_opened;
 };

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -327,10 +328,34 @@ TEST_F(ImagePanelTest, FirstPagesPassShowsTheThumbnailTheDecodeWillShow)
 // (cp -p, rsync -t, a restored backup) is still a new picture for the crop.
 TEST_F(ImagePanelTest, CropSeesAFileReplacedUnderTheSameSizeAndTime)
 {
-    const std::vector<unsigned char> oldBytes = fixtures::EncodePng(Solid(30, 30, kBlue), fixtures::PngKind::Rgb);
-    const std::vector<unsigned char> newBytes =
-        fixtures::EncodePng(Solid(30, 30, kGreen), fixtures::PngKind::Rgb);
-    ASSERT_EQ(oldBytes.size(), newBytes.size()) << "the fixture needs two files of one size";
+    // Uncompressed, so both pictures make files of one size.
+    auto bmp = [](Rgba c) {
+        constexpr int kSide = 30, kRow = (kSide * 3 + 3) & ~3, kSize = 54 + kRow * kSide;
+        std::vector<unsigned char> b(kSize, 0);
+        auto put32 = [&](size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        };
+        b[0] = 'B';
+        b[1] = 'M';
+        put32(2, kSize);
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, kSide);
+        put32(22, kSide);
+        b[26] = 1;
+        b[28] = 24;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                unsigned char* p = &b[54 + static_cast<size_t>(y) * kRow + x * 3];
+                p[0] = c.b;
+                p[1] = c.g;
+                p[2] = c.r;
+            }
+        return b;
+    };
+    const std::vector<unsigned char> oldBytes = bmp(kBlue);
+    const std::vector<unsigned char> newBytes = bmp(kGreen);
     const timespec past{std::time(nullptr) - 3600, 123456789};
     auto setTimes = [&](const std::string& path) {
         const timespec times[2] = {past, past};
@@ -344,19 +369,19 @@ TEST_F(ImagePanelTest, CropSeesAFileReplacedUnderTheSameSizeAndTime)
     const Case cases[] = {
         {"written over in place",
          [&](const std::string& path) {
-             dir.Write("pic.png", newBytes);
+             dir.Write("pic.bmp", newBytes);
              setTimes(path);
          }},
         {"another file renamed over it",
          [&](const std::string& path) {
-             const std::string other = dir.Write("other.png", newBytes);
+             const std::string other = dir.Write("other.bmp", newBytes);
              setTimes(other);
              ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = dir.Write("pic.png", oldBytes);
+        const std::string path = dir.Write("pic.bmp", oldBytes);
         setTimes(path);
         // Past the clock tick the file was written in, so its times can be trusted.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

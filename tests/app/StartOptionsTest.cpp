@@ -45,12 +45,14 @@ TEST(StartOptions, PictureHelpVersionAndWhatIsRefused)
         SCOPED_TRACE(shown);
         const StartOptions o = StartOptions::Parse(c.args);
         EXPECT_EQ(o.action, c.action);
-        if (c.action == Action::Run)
+        if (c.action == Action::Run) {
             EXPECT_EQ(o.picture, c.picture);
-        if (c.action == Action::Wrong)
+        }
+        if (c.action == Action::Wrong) {
             EXPECT_NE(o.error.find(c.errorHas), std::string::npos) << o.error;
-        else
+        } else {
             EXPECT_TRUE(o.error.empty()) << o.error;
+        }
     }
 }
 

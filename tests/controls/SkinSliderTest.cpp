@@ -197,12 +197,14 @@ TEST_F(SkinSliderTest, EmptyRangeAndZeroWidthNeitherDivideByZeroNorCrash)
 
 namespace {
 
-// The tip window the slider owns that is showing, or null.
+// The tip window of the slider that is showing, or null: a pop-up owned by
+// the slider's top-level window (a child owns nothing itself).
 CWnd* ShownTip(CWnd& slider)
 {
-    for (HWND w = ::GetWindow(slider.m_hWnd, GW_HWNDFIRST); w != nullptr;
-         w = ::GetWindow(w, GW_HWNDNEXT)) {
-        if (::GetWindow(w, GW_OWNER) == slider.m_hWnd && ::IsWindowVisible(w))
+    const HWND top = ::GetParent(slider.m_hWnd);
+    for (HWND w = ::GetWindow(top, GW_HWNDFIRST); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        const HWND owner = ::GetWindow(w, GW_OWNER);
+        if ((owner == top || owner == slider.m_hWnd) && ::IsWindowVisible(w))
             return CWnd::FromHandle(w);
     }
     return nullptr;

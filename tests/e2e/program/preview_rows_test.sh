@@ -13,40 +13,49 @@ page=$E2E_PAGE
 # The sliders' rows (146 pixels wide from x 550): font size, characters per
 # line, aspect. A press at x gives position x * (max - min) / 146.
 font_y=368 chars_y=403 aspect_y=438
-press() { xdotool mousemove "$1" "$2" sleep 0.2 click 1 sleep 0.3; }
+press() { xdotool mousemove $((550 + $1)) "$2" sleep 0.2 click 1 sleep 0.3; }
 
 # The page's rows of art: each ends in a cell and a line break.
 page_rows() { grep -c '</Font><br>'$'\r''\?$' "$page"; }
 
 # The rows of ink in the preview's view (less its right and bottom edges,
-# where scroll bars may show): a screen row counts as ink when any pixel in
-# it is clearly brighter than the black ground and the dark footer. Prints
-# "count start1 start2 ...", the first screen row of each run of ink.
+# where scroll bars may show): runs of screen rows with a pixel brighter than
+# the black ground. The footer, seven line breaks below the art, is no row
+# of it. Prints "count start1 start2 ...", the first screen row of each run.
 ink_rows()
 {
-    convert "$1" -crop 500x400+18+80 +repage -channel RGB -separate -evaluate-sequence max \
-        -threshold 30% -scale '1x400!' -depth 8 txt:- |
-        awk -F'[,:() ]+' 'NR > 1 { ink = $4 > 0
-            if (ink && !was) starts = starts " " $2
-            if (ink && !was) n++
-            was = ink }
-            END { print n + 0 starts }'
+    convert "$1" -crop 496x396+20+82 +repage -channel RGB -separate -evaluate-sequence max \
+        -depth 8 gray:- | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+width = 496
+rows = [max(data[y * width:(y + 1) * width]) for y in range(len(data) // width)]
+bands, inside = [], False
+for y, m in enumerate(rows):
+    if m > 12 and not inside:
+        bands.append(y)
+    inside = m > 12
+if len(bands) > 2 and bands[-1] - bands[-2] > 3 * (bands[1] - bands[0]):
+    bands.pop()
+print(len(bands), *bands)
+'
 }
 
 # Types `text`, sets the sliders by presses at the given x (or leaves one
 # alone with -), refreshes, and checks the preview.
 check_case()
 {
-    local name=$1 text=$2 font_x=$3 chars_x=$4 aspect_x=$5
+    local name=$1 text=$2 font_x=$3 chars_x=$4 aspect_x=$5 before
+    before=$(md5sum <"$page")
     [[ $font_x == - ]] || press "$font_x" $font_y
     [[ $chars_x == - ]] || press "$chars_x" $chars_y
     [[ $aspect_x == - ]] || press "$aspect_x" $aspect_y
     xdotool mousemove 620 285 sleep 0.2 click 1 sleep 0.2 key ctrl+a sleep 0.2 \
         type --delay 30 "$text"
-    local before
-    before=$(md5sum <"$page")
     xdotool mousemove 642 246 sleep 0.2 click 1
-    e2e_wait_for 10 "the page of '$text'" bash -c "[[ \$(md5sum <'$page') != '$before' ]]"
+    e2e_wait_for 10 "the page of '$text'" bash -c "[[ \$(md5sum <'$page') != '$before' ]] &&
+        grep -qF '>${text:0:1}</Font>' '$page'"
+    sleep 0.5
     local rows
     rows=$(page_rows)
     ((rows > 5)) || e2e_fail "$name: the page has only $rows rows"
@@ -76,6 +85,6 @@ check_case()
 # The aspect is lowered where the rows would not all fit the view's height.
 check_case default-size 'HELLO WORLD ' - - -
 check_case size-15 'HELLO WORLD ' 145 - 0
-check_case size-6-wide '@' 0 145 0
+check_case size-6-wide 'HIX' 0 145 0
 check_case size-12-digits '0123456789' 100 60 20
 echo "PASS"
