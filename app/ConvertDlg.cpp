@@ -606,9 +606,10 @@ void CConvertDlg::OnSaveHtml()
                        OFN_ALLOWMULTISELECT | OFN_OVERWRITEPROMPT, kPageFilter, this);
     // Where a page was last saved; the first time beside the picture (the
     // sample's folder is the program's own: pictures are kept elsewhere).
-    dialog.m_ofn.lpstrInitialDir = !m_saveFolder.empty()                ? m_saveFolder
-                                   : m_panel.imagePath == m_samplePath ? GetUserPicturesFolder()
-                                                                        : FolderOf(m_panel.imagePath);
+    dialog.m_ofn.lpstrInitialDir = !m_saveFolder.empty() ? m_saveFolder
+                                   : m_panel.imagePath == m_samplePath
+                                       ? GetUserPicturesFolder()
+                                       : FolderOf(m_panel.imagePath);
     if (dialog.DoModal() != IDOK)
         return;
     m_saveFolder = FolderOf(dialog.GetPathName());

@@ -18,8 +18,8 @@ CConvertApp theApp;
 int main(int argc, char** argv)
 {
     // Help and the version need no display.
-    const StartOptions options =
-        StartOptions::Parse(std::span<const char* const>(argv + 1, argc > 1 ? static_cast<size_t>(argc - 1) : 0));
+    const StartOptions options = StartOptions::Parse(
+        std::span<const char* const>(argv + 1, argc > 1 ? static_cast<size_t>(argc - 1) : 0));
     switch (options.action) {
     case StartOptions::Action::Help:
         std::fputs(StartOptions::Usage().c_str(), stdout);

@@ -35,8 +35,8 @@ double PassMs(const char* path, bool thumbnail)
     const ConversionSettings settings;
     const PageGeometry grid = ComputePageGeometry(source.GetWidth(), source.GetHeight(),
                                                   settings.charsPerLine, settings.aspectFactor);
-    if (!source.SampleRows(grid.rows, grid.columns, [](size_t, const BYTE*) { return true; },
-                           error)) {
+    if (!source.SampleRows(
+            grid.rows, grid.columns, [](size_t, const BYTE*) { return true; }, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(1);
     }

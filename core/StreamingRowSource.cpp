@@ -215,8 +215,8 @@ public:
                std::string& error) override
     {
         // A picture delivered smaller than it is would not give Draw's pixels.
-        m_active = width == m_fullWidth && height == m_fullHeight && !m_rows.empty() &&
-                   !m_columns.empty();
+        m_active =
+            width == m_fullWidth && height == m_fullHeight && !m_rows.empty() && !m_columns.empty();
         if (m_active) {
             m_thumbnail = std::make_unique<CxImage>();
             m_thumbnail->Create(static_cast<DWORD>(m_size.cx), static_cast<DWORD>(m_size.cy),
@@ -302,7 +302,7 @@ private:
     DWORD m_fullWidth;
     DWORD m_fullHeight;
     CSize m_size;
-    std::vector<DWORD> m_columns;               // picture column of each thumbnail column
+    std::vector<DWORD> m_columns;              // picture column of each thumbnail column
     std::vector<std::pair<DWORD, int>> m_rows; // (picture row, thumbnail row), sorted
     bool m_active = false;
     bool m_alpha = false;

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
-#include <unistd.h>
 #include <system_error>
+#include <unistd.h>
 
 std::string GetModuleFileName()
 {

@@ -768,8 +768,9 @@ TEST(ConvertDlgLoad, PictureGivenAtTheStartTakesTheSamplesPlace)
         bool said;         // in a message box
     };
     const Case cases[] = {
-        {pictures.Write("red sky.png", fixtures::EncodePng(fixtures::Solid(40, 20, Rgba{200, 10, 20}),
-                                                           fixtures::PngKind::Rgb)),
+        {pictures.Write("red sky.png",
+                        fixtures::EncodePng(fixtures::Solid(40, 20, Rgba{200, 10, 20}),
+                                            fixtures::PngKind::Rgb)),
          "red sky", false},
         {pictures.Write("notes.png", std::string("these are not pixels\n")), "sample", true},
         {pictures.Write("half.png", truncated), "sample", true},
@@ -850,9 +851,9 @@ TEST(ConvertDlgDialogs, WithoutAPicturesFolderOpenStartsAtHome)
     const std::string homeFolder = home.path().substr(0, home.path().size() - 1);
     ::setenv("HOME", homeFolder.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home.path() + "nothing-here").c_str(), 1);
-    const std::string photo = home.Write(
-        "beach.png",
-        fixtures::EncodePng(fixtures::Solid(40, 20, Rgba{0, 0, 250}), fixtures::PngKind::Rgb));
+    const std::string photo =
+        home.Write("beach.png", fixtures::EncodePng(fixtures::Solid(40, 20, Rgba{0, 0, 250}),
+                                                    fixtures::PngKind::Rgb));
     Program p(photo);
     p.h.CancelFileDialog();
     p.Click(CConvertDlg::IDC_LOAD_IMAGE);

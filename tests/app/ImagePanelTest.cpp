@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -305,8 +305,8 @@ TEST_F(ImagePanelTest, FirstPagesPassShowsTheThumbnailTheDecodeWillShow)
         ASSERT_NE(source, nullptr) << error;
         const DWORD rows[] = {source->GetHeight() - 1, source->GetHeight() / 2};
         const DWORD columns[] = {0, source->GetWidth() / 3};
-        ASSERT_TRUE(source->SampleRows(rows, columns, [](size_t, const BYTE*) { return true; },
-                                       error))
+        ASSERT_TRUE(source->SampleRows(
+            rows, columns, [](size_t, const BYTE*) { return true; }, error))
             << error;
         ASSERT_EQ(panel.ReadyPicture(), nullptr) << "the decode did not wait";
         const std::vector<COLORREF> thumbnail = shot();

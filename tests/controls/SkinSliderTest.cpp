@@ -243,10 +243,11 @@ TEST_F(SkinSliderTest, HoverAndDragShowTheValueInATip)
     const int thumb = ThumbMiddle();
     h.MoveTo(slider, thumb, 6);
     h.Press(slider, thumb, 6);
-    const Step steps[] = {{thumb, "Characters Per Line: " + std::to_string(thumb * 120 / kWidth + 60)},
-                          {100, "Characters Per Line: 142"},
-                          {kWidth + 40, "Characters Per Line: 180"},
-                          {73, "Characters Per Line: 120"}};
+    const Step steps[] = {
+        {thumb, "Characters Per Line: " + std::to_string(thumb * 120 / kWidth + 60)},
+        {100, "Characters Per Line: 142"},
+        {kWidth + 40, "Characters Per Line: 180"},
+        {73, "Characters Per Line: 120"}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.x);
         h.MoveTo(slider, s.x, 6);

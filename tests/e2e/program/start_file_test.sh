@@ -31,8 +31,10 @@ printf 'these are not pixels\n' >"$E2E_TMP/notes.png"
 e2e_start varnolite "$folder/varnolite" "$E2E_TMP/notes.png"
 e2e_wait_for 30 "the message box" xdotool search --onlyvisible --name '^Varnolite$'
 e2e_shot message.png >/dev/null
+# Its OK button spans the bottom of the box.
 box=$(xdotool search --onlyvisible --name '^Varnolite$' | head -n 1)
-xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
+eval "$(xdotool getwindowgeometry --shell "$box")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 16)) sleep 0.2 click 1
 e2e_wait_for 30 "the main window" e2e_main_window
 e2e_wait_for 20 "the sample's page" grep -q '<title>sample</title>' "$folder/Data/sample.html"
 e2e_alive varnolite || e2e_fail "the program ended after the message box"
