@@ -35,5 +35,6 @@ trap 'rm -rf "$build"' EXIT
 cmake -S "$source_dir" -B "$build" -G Ninja -DVARNOLITE_TESTS=OFF >"$build/configure.log" 2>&1 ||
     fail "configuring without the tests failed: $(tail -n 20 "$build/configure.log")"
 grep -qi 'gtest' "$build/CMakeCache.txt" && fail "configured without the tests, it still looked for GoogleTest"
-[[ ! -d $build/tests ]] || fail "configured without the tests, it still made the tests' folder"
+tests=$(ctest --test-dir "$build" -N | sed -n 's/^Total Tests: //p')
+[[ ${tests:-0} == 0 ]] || fail "configured without the tests, it still has $tests tests"
 echo "PASS ($(wc -l <<<"$run") packages to run, $(wc -l <<<"$only_test") more to test)"
