@@ -2,9 +2,9 @@
 
 #include "app/PictureLoader.h"
 #include "controls/BufferedWnd.h"
-#include "core/CxImage.h"
-#include "core/RowSource.h"
-#include "core/StreamingRowSource.h"
+#include "core/picture/CxImage.h"
+#include "core/sampling/RowSource.h"
+#include "core/sampling/StreamingRowSource.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Wnd.h"

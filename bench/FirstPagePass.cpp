@@ -5,8 +5,8 @@
 //   varnolite-bench-first-pass PICTURE [RUNS]
 
 #include "core/ConversionSettings.h"
-#include "core/PageBuilder.h"
-#include "core/StreamingRowSource.h"
+#include "core/page/PageBuilder.h"
+#include "core/sampling/StreamingRowSource.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "core/StreamingRowSource.h"
+#include "core/sampling/StreamingRowSource.h"
 
-#include "core/PictureDecoder.h"
-#include "core/PictureFit.h"
+#include "core/picture/PictureDecoder.h"
+#include "core/picture/PictureFit.h"
 
 #include <algorithm>
 #include <cstring>

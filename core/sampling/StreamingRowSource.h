@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/CellAverager.h"
-#include "core/CxImage.h"
-#include "core/PictureDecoder.h"
-#include "core/RowSource.h"
+#include "core/picture/CxImage.h"
+#include "core/picture/PictureDecoder.h"
+#include "core/sampling/CellAverager.h"
+#include "core/sampling/RowSource.h"
 #include "platform/base/Size.h"
 
 #include <cstdio>
