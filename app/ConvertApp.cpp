@@ -18,6 +18,7 @@ BOOL CConvertApp::InitInstance()
 
     {
         CConvertDlg dialog;
+        dialog.SetStartPicture(m_startPicture);
         m_pMainWnd = &dialog;
         dialog.DoModal();
         m_pMainWnd = nullptr;

@@ -52,8 +52,9 @@ std::string WindowTitle()
     return kWindowTitle;
 }
 
-// Load Image's filter: the formats the dialog has always offered, together
-// (preselected) and then one extension at a time; last, every format.
+// Load Image's filter: every picture Varnolite reads first (preselected), so
+// no folder looks empty; then the formats the dialog has always offered,
+// together and one extension at a time.
 std::string PictureFilter()
 {
     std::string label;
@@ -72,7 +73,13 @@ std::string PictureFilter()
             single += "(" + pattern + ")|" + pattern + "|";
         }
     }
-    return "(" + label + ")|" + together + "|" + single + "(all supported pictures)|" + all + "||";
+    return "(all supported pictures)|" + all + "|(" + label + ")|" + together + "|" + single + "|";
+}
+
+// The folder a chosen file lies in.
+std::string FolderOf(const std::string& path)
+{
+    return std::filesystem::path(path).parent_path().string();
 }
 
 // A dropped file is taken when it is named as a picture Varnolite reads.
@@ -182,7 +189,14 @@ LRESULT CConvertDlg::OnFirstFrameShown(WPARAM, LPARAM)
     if (m_browser.GetSafeHwnd() != nullptr)
         return 0;
     m_browser.Create(nullptr, nullptr, kBrowserStyle, kBrowserRect, this, 0);
-    Convert();
+    if (!Convert() && !m_startPicture.empty() && m_panel.ReadyPicture() == nullptr &&
+        !m_panel.Decoding()) {
+        // The picture the program was started with failed as it was read
+        // (said already): the sample after all.
+        m_startPicture.clear();
+        ShowSamplePicture();
+        Convert();
+    }
     return 0;
 }
 
@@ -289,6 +303,7 @@ void CConvertDlg::CreateSliders()
         m_sliders[i].Create(layout::SliderRect(i), this, IDC_FIRST_SLIDER + static_cast<UINT>(i));
         m_sliders[i].SetRange(range.first, range.last, FALSE);
         m_sliders[i].SetPosition(range.start);
+        m_sliders[i].ShowValueTip(kSliderSettings[i].label, range.offset);
     }
 }
 
@@ -320,6 +335,17 @@ void CConvertDlg::WriteSamplePicture()
 
 void CConvertDlg::ShowSamplePicture()
 {
+    // A picture the program was started with takes the sample's place. One
+    // that cannot be opened has been said in a message box: the sample shows.
+    if (!m_startPicture.empty()) {
+        m_panel.LoadPicture(m_startPicture, CPictureLoader::Begin::Held);
+        m_panel.SetImageName(CFileDialog::FileTitleOf(m_startPicture));
+        if (m_panel.Decoding()) {
+            m_panel.Render();
+            return;
+        }
+        m_startPicture.clear();
+    }
     // The sample could not be written: say why once, not as a picture that
     // cannot be opened.
     const std::string folder = GetDataFolder();
@@ -411,8 +437,13 @@ void CConvertDlg::OnLoadImage()
     // Several files may be chosen; the panel holds one, the first.
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_OVERWRITEPROMPT,
                        PictureFilter().c_str(), this);
+    // Where it was last used; the first time, where pictures are kept.
+    if (m_openFolder.empty())
+        m_openFolder = GetUserPicturesFolder();
+    dialog.m_ofn.lpstrInitialDir = m_openFolder;
     if (dialog.DoModal() != IDOK)
         return;
+    m_openFolder = FolderOf(dialog.GetPathName());
     LoadImageFile(dialog.GetPathName());
 }
 
@@ -486,8 +517,15 @@ void CConvertDlg::OnSaveHtml()
     }
     CFileDialog dialog(FALSE, "*.html", m_panel.imageName.c_str(),
                        OFN_ALLOWMULTISELECT | OFN_OVERWRITEPROMPT, kSaveFilter, this);
+    // Where a page was last saved; the first time beside the picture (the
+    // sample's folder is the program's own: pictures are kept elsewhere).
+    dialog.m_ofn.lpstrInitialDir = !m_saveFolder.empty() ? m_saveFolder
+                                   : m_panel.imagePath == m_samplePath
+                                       ? GetUserPicturesFolder()
+                                       : FolderOf(m_panel.imagePath);
     if (dialog.DoModal() != IDOK)
         return;
+    m_saveFolder = FolderOf(dialog.GetPathName());
     // A FIFO or device would hold the window until something reads it.
     if (IsBlockingTarget(dialog.GetPathName())) {
         AfxMessageBox("Cannot write \"" + dialog.GetPathName() +

@@ -57,6 +57,10 @@ public:
     CConvertDlg();
     ~CConvertDlg() override;
 
+    // A picture to show at the start in place of the sample; a file that
+    // cannot be read is said, and the sample shows. Before the window is created.
+    void SetStartPicture(const std::string& path) { m_startPicture = path; }
+
     // True when a new page went to the preview (the face is then composed).
     bool Convert();
     // The product web address, assembled from its two tables.
@@ -131,6 +135,10 @@ protected:
     std::string m_templatePath;
     std::string m_pagePath;
     std::string m_samplePath;
+    std::string m_startPicture;
+    // Where Load Image's and Save HTML's dialogs were last used.
+    std::string m_openFolder;
+    std::string m_saveFolder;
     // The settings of the latest conversion, for the other formats Save HTML offers.
     ConversionSettings m_lastSettings;
 

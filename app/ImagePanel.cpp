@@ -9,6 +9,7 @@
 #include "platform/winsys/WindowApi.h"
 
 #include <ctime>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -24,20 +25,28 @@ HBRUSH PanelBackgroundBrush()
     return brush;
 }
 
-// Size and modification time: what tells that a file was rewritten. Empty
-// when it cannot tell: a file changed within the clock tick it was read in
-// could keep both.
+// What tells that a file was rewritten, as version control tells it for
+// its index: device, inode, size, and modification and change times to the
+// nanosecond. A copy that keeps the size and modification time (`cp -p`,
+// `rsync -t`, a restored backup) still moves the change time. Empty when it
+// cannot tell: a file changed within the clock tick it was read in could
+// keep every one of them.
 std::string FileStamp(const std::string& path)
 {
     struct stat st;
     timespec now;
     if (::stat(path.c_str(), &st) != 0 || ::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
         return {};
-    if (st.st_mtim.tv_sec > now.tv_sec ||
-        (st.st_mtim.tv_sec == now.tv_sec && st.st_mtim.tv_nsec >= now.tv_nsec))
+    auto notBefore = [](const timespec& t, const timespec& limit) {
+        return t.tv_sec > limit.tv_sec || (t.tv_sec == limit.tv_sec && t.tv_nsec >= limit.tv_nsec);
+    };
+    if (notBefore(st.st_mtim, now) || notBefore(st.st_ctim, now))
         return {};
-    return std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-           std::to_string(st.st_mtim.tv_nsec);
+    auto time = [](const timespec& t) {
+        return std::to_string(t.tv_sec) + "." + std::to_string(t.tv_nsec);
+    };
+    return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+           std::to_string(st.st_size) + " " + time(st.st_mtim) + " " + time(st.st_ctim);
 }
 
 bool RegisterPanelClass()
@@ -54,6 +63,46 @@ bool RegisterPanelClass()
     wc.lpszClassName = kClassName;
     return ::RegisterClass(&wc) != 0;
 }
+
+// A page's pass over the file, which also takes the thumbnail on its way and
+// hands it to the panel as soon as the pass has ended.
+class ThumbnailingSource : public CRowSource
+{
+public:
+    using Taken = std::function<void(std::unique_ptr<CxImage>)>;
+
+    ThumbnailingSource(std::unique_ptr<CStreamingRowSource> source, Taken taken)
+        : m_source(std::move(source)), m_taken(std::move(taken))
+    {
+    }
+
+    DWORD GetWidth() const override { return m_source->GetWidth(); }
+    DWORD GetHeight() const override { return m_source->GetHeight(); }
+    bool Sample(std::span<const DWORD> rows, std::span<const DWORD> columns, std::vector<BYTE>& bgr,
+                std::string& error) override
+    {
+        const bool ok = m_source->Sample(rows, columns, bgr, error);
+        HandOver();
+        return ok;
+    }
+    bool SampleRows(std::span<const DWORD> rows, std::span<const DWORD> columns,
+                    const RowHandler& onRow, std::string& error) override
+    {
+        const bool ok = m_source->SampleRows(rows, columns, onRow, error);
+        HandOver();
+        return ok;
+    }
+
+private:
+    void HandOver()
+    {
+        if (std::unique_ptr<CxImage> thumbnail = m_source->TakeThumbnail())
+            m_taken(std::move(thumbnail));
+    }
+
+    std::unique_ptr<CStreamingRowSource> m_source;
+    Taken m_taken;
+};
 
 } // namespace
 
@@ -90,6 +139,7 @@ bool CImagePanel::ReadPicture()
 void CImagePanel::Accept(std::unique_ptr<CxImage> picture)
 {
     m_opened.reset();
+    m_thumbnail.reset();
     if (picture->IsValid()) {
         m_picture = std::move(picture);
         trace::Mark("picture-decoded");
@@ -148,19 +198,36 @@ std::unique_ptr<CRowSource> CImagePanel::PictureSource(std::string& error)
         return std::make_unique<CImageRowSource>(*m_picture);
     if (!m_loader.Pending())
         return nullptr;
-    if (m_opened)
-        return std::move(m_opened);
-    auto source = std::make_unique<CStreamingRowSource>(imagePath);
-    if (!source->Open(error))
-        return nullptr;
-    return source;
+    std::unique_ptr<CStreamingRowSource> source = std::move(m_opened);
+    if (!source) {
+        source = std::make_unique<CStreamingRowSource>(imagePath);
+        if (!source->Open(error))
+            return nullptr;
+    }
+    if (m_thumbnail)
+        return source;
+    // The panel must not stay grey (as after a failed load) until the
+    // decode ends: the page's pass over the file brings the thumbnail.
+    CRect client;
+    GetClientRect(&client);
+    source->KeepThumbnail(client.Width(), client.Height());
+    return std::make_unique<ThumbnailingSource>(
+        std::move(source), [this, load = m_load](std::unique_ptr<CxImage> thumbnail) {
+            if (load != m_load || m_picture)
+                return;
+            m_thumbnail = std::move(thumbnail);
+            trace::Mark("thumbnail-shown");
+            Render();
+        });
 }
 
 void CImagePanel::DropPicture()
 {
     m_loader.Cancel();
     m_picture.reset();
+    m_thumbnail.reset();
     m_opened.reset();
+    ++m_load;
 }
 
 LRESULT CImagePanel::OnPictureDecoded(WPARAM wParam, LPARAM)
@@ -183,13 +250,15 @@ void CImagePanel::Render()
     const int ch = client.Height();
     buffer.FillSolidRect(&client, kBackgroundColour);
 
-    if (m_picture) {
-        const CSize fitted = FitPictureSize(m_picture->GetWidth(), m_picture->GetHeight(), cw, ch);
+    // Until the decoded picture is there, its thumbnail, which is already
+    // the fitted size and draws the same pixels.
+    if (const CxImage* shown = m_picture ? m_picture.get() : m_thumbnail.get()) {
+        const CSize fitted = FitPictureSize(shown->GetWidth(), shown->GetHeight(), cw, ch);
         const int x0 = (cw - fitted.cx) / 2;
         const int y0 = (ch - fitted.cy) / 2;
         const CRect target(x0, y0, x0 + fitted.cx, y0 + fitted.cy);
         buffer.FillSolidRect(&target, kPictureGroundColour);
-        m_picture->Draw(buffer, target, nullptr, false);
+        shown->Draw(buffer, target, nullptr, false);
     }
 
     m_buffer.Show(this);

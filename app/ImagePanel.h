@@ -4,6 +4,7 @@
 #include "controls/BufferedWnd.h"
 #include "core/picture/CxImage.h"
 #include "core/sampling/RowSource.h"
+#include "core/sampling/StreamingRowSource.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Wnd.h"
@@ -74,11 +75,15 @@ private:
     void Accept(std::unique_ptr<CxImage> picture);
 
     std::unique_ptr<CxImage> m_picture;
+    // Shown while the picture decodes: taken by the first page's pass.
+    std::unique_ptr<CxImage> m_thumbnail;
+    // Counts loads, so that a thumbnail of a picture since replaced is dropped.
+    unsigned m_load = 0;
     bool m_cropped = false;
-    // The file's size and time when its decode began: a file changed since
-    // is decoded again for the crop dialog.
+    // The file's identity and times when its decode began: a file changed
+    // since is decoded again for the crop dialog.
     std::string m_fileStamp;
     CPictureLoader m_loader;
     // Opened to check a newly loaded file; it gives that file's first page.
-    std::unique_ptr<CRowSource> m_opened;
+    std::unique_ptr<CStreamingRowSource> m_opened;
 };

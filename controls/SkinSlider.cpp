@@ -6,6 +6,9 @@
 #include "platform/afx/Brush.h"
 #include "res/ResourceIds.h"
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 // The channel bitmap: two caps kept whole, a sample from the middle
@@ -47,7 +50,55 @@ void CSkinSlider::SetSkin(UINT channel, UINT hotThumb, UINT normalThumb)
 void CSkinSlider::SetPosition(int position)
 {
     SendMessage(TBM_SETPOS, TRUE, position);
+    UpdateValueTip();
     Render();
+}
+
+void CSkinSlider::ShowValueTip(const std::string& label, int offset)
+{
+    m_tipLabel = label;
+    m_tipOffset = offset;
+    if (m_tip.GetSafeHwnd() == nullptr) {
+        if (!m_tip.Create(this))
+            return;
+        m_tip.AddTool(this, "");
+    }
+    UpdateValueTip();
+}
+
+void CSkinSlider::UpdateValueTip()
+{
+    if (m_tip.GetSafeHwnd() == nullptr)
+        return;
+    const int value = static_cast<int>(SendMessage(TBM_GETPOS)) + m_tipOffset;
+    m_tip.UpdateTipText((m_tipLabel + ": " + std::to_string(value)).c_str(), this);
+}
+
+BOOL CSkinSlider::PreTranslateMessage(MSG* msg)
+{
+    // Only the pointer's moves and its leaving: a press must not hide the
+    // value it changes. While dragging, the pointer may be anywhere; the tip
+    // stays as if it were over the slider.
+    if (m_tip.GetSafeHwnd() != nullptr && msg->hwnd == m_hWnd &&
+        (msg->message == WM_MOUSEMOVE || (msg->message == WM_MOUSELEAVE && !m_dragging))) {
+        MSG relayed = *msg;
+        if (msg->message == WM_MOUSEMOVE) {
+            // The tip goes when the pointer leaves, over the thumb or not.
+            TRACKMOUSEEVENT tme;
+            tme.dwFlags = TME_LEAVE;
+            tme.hwndTrack = m_hWnd;
+            ::_TrackMouseEvent(&tme);
+        }
+        if (m_dragging && msg->message == WM_MOUSEMOVE) {
+            CRect client;
+            GetClientRect(&client);
+            const int x = std::clamp<int>(GET_X_LPARAM(msg->lParam), 0, client.right - 1);
+            const int y = std::clamp<int>(GET_Y_LPARAM(msg->lParam), 0, client.bottom - 1);
+            relayed.lParam = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+        }
+        m_tip.RelayEvent(&relayed);
+    }
+    return CBufferedWnd<CSliderCtrl>::PreTranslateMessage(msg);
 }
 
 TrackRange CSkinSlider::Range() const
@@ -156,6 +207,15 @@ void CSkinSlider::OnLButtonUp(UINT flags, CPoint point)
         NotifyParent(static_cast<int>(SendMessage(TBM_GETPOS)));
         ReleaseCapture();
         m_dragging = false;
+        // The tip stayed through the drag; a drag ended off the slider ends it.
+        CRect client;
+        GetClientRect(&client);
+        if (m_tip.GetSafeHwnd() != nullptr && !client.PtInRect(point)) {
+            MSG left{};
+            left.hwnd = m_hWnd;
+            left.message = WM_MOUSELEAVE;
+            m_tip.RelayEvent(&left);
+        }
     }
     Render();
     CSliderCtrl::OnLButtonUp(flags, point);

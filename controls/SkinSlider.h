@@ -3,7 +3,10 @@
 #include "controls/BufferedWnd.h"
 #include "controls/ControlMessages.h"
 #include "platform/afx/SliderCtrl.h"
+#include "platform/afx/ToolTipCtrl.h"
 #include "platform/base/TrackRange.h"
+
+#include <string>
 
 // Name: a slider drawn from a skin (the program's bitmaps).
 // A horizontal slider drawn from a channel and a thumb bitmap over a flat
@@ -22,6 +25,9 @@ public:
     // Moves the thumb (the trackbar clamps to the range) and draws.
     void SetPosition(int position);
     CRect ThumbRect() const;
+    // Hovering over the slider, and dragging it, shows "label: value" in a
+    // tip, the value being the position plus `offset`.
+    void ShowValueTip(const std::string& label, int offset);
     // Draws the face into the back buffer and shows it at once.
     void Render() override;
 
@@ -29,6 +35,7 @@ public:
     static constexpr COLORREF kBackground = RGB(200, 200, 210);
 
 protected:
+    BOOL PreTranslateMessage(MSG* msg) override;
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);
     afx_msg void OnMouseMove(UINT flags, CPoint point);
@@ -42,6 +49,8 @@ private:
     // is set.
     int PositionAt(int x) const;
     void NotifyParent(int position);
+    // The tip's text for the current position.
+    void UpdateValueTip();
 
     UINT m_channelId = 0;
     UINT m_hotThumbId = 0;
@@ -50,4 +59,7 @@ private:
     bool m_hot = false;
     bool m_dragging = false;
     UINT m_id = 0;
+    CToolTipCtrl m_tip;
+    std::string m_tipLabel;
+    int m_tipOffset = 0;
 };

@@ -3,6 +3,7 @@
 #include "controls/ColourGridWnd.h"
 #include "controls/ThreeSliceSkin.h"
 #include "platform/afx/Bitmap.h"
+#include "platform/afx/SelectedBitmap.h"
 #include "res/ResourceIds.h"
 
 #include <algorithm>
@@ -87,6 +88,17 @@ void CVelColourPicker::DrawItem(LPDRAWITEMSTRUCT dis)
         .end = {&face, CRect(kRightSource, 0, kRightSource + kRightWidth, height)},
         .stretchMode = HALFTONE};
     skin.Draw(*dc, CRect(0, 0, width, height));
+    // The face is a row shorter than the picker: the ends repeat its last
+    // row below it, where they would otherwise leave a notch.
+    if (height > kFaceHeight) {
+        CSelectedBitmap source(dc, face);
+        const int rows = height - kFaceHeight;
+        dc->SetStretchBltMode(COLORONCOLOR);
+        dc->StretchBlt(0, kFaceHeight, kLeftWidth, rows, source.DC(), 0, kFaceHeight - 1,
+                       kLeftWidth, 1, SRCCOPY);
+        dc->StretchBlt(width - kRightWidth, kFaceHeight, kRightWidth, rows, source.DC(),
+                       kRightSource, kFaceHeight - 1, kRightWidth, 1, SRCCOPY);
+    }
     // The top entry's value is no plain colour; the fill uses its low 24 bits.
     const CRect swatch(item.left + 20, item.top + 5, item.right - 40, item.bottom - 5);
     dc->FillSolidRect(&swatch, m_colour);

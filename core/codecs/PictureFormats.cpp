@@ -99,18 +99,31 @@ constexpr std::string_view kHeifExtensions[] = {"heic", "heif"};
 constexpr std::string_view kJxlExtensions[] = {"jxl"};
 constexpr std::string_view kBmpExtensions[] = {"bmp", "dib"};
 
+constexpr std::string_view kJpegTypes[] = {"image/jpeg"};
+constexpr std::string_view kGifTypes[] = {"image/gif"};
+constexpr std::string_view kPngTypes[] = {"image/png"};
+constexpr std::string_view kWebpTypes[] = {"image/webp"};
+constexpr std::string_view kTiffTypes[] = {"image/tiff"};
+constexpr std::string_view kAvifTypes[] = {"image/avif"};
+constexpr std::string_view kHeifTypes[] = {"image/heif", "image/heic"};
+constexpr std::string_view kJxlTypes[] = {"image/jxl"};
+constexpr std::string_view kBmpTypes[] = {"image/bmp"};
+
 // The order is the Open dialog's.
 constexpr PictureFormat kFormats[] = {
     {"JPEG", kJpegExtensions, IsJpeg, codec::DecodeJpeg, true, true,
-     "libjpeg62-turbo-dev, libexif-dev"},
-    {"GIF", kGifExtensions, IsGif, codec::DecodeGif, true, true, "libgif-dev"},
-    {"PNG", kPngExtensions, IsPng, codec::DecodePng, true, true, "libpng-dev"},
-    {"WebP", kWebpExtensions, IsWebp, codec::DecodeWebp, true, false, "libwebp-dev"},
-    {"AVIF", kAvifExtensions, IsAvif, codec::DecodeAvif, false, false, "libavif-dev, libdav1d-dev"},
-    {"HEIC", kHeifExtensions, IsHeif, codec::DecodeHeif, false, false, "libheif-dev, libde265-dev"},
-    {"JPEG XL", kJxlExtensions, IsJxl, codec::DecodeJxl, true, false, "libjxl-dev"},
-    {"TIFF", kTiffExtensions, IsTiff, codec::DecodeTiff, true, false, "libtiff-dev"},
-    {"BMP", kBmpExtensions, IsBmp, codec::DecodeBmp, true, false, "none (read by Varnolite)"},
+     "libjpeg62-turbo-dev, libexif-dev", kJpegTypes},
+    {"GIF", kGifExtensions, IsGif, codec::DecodeGif, true, true, "libgif-dev", kGifTypes},
+    {"PNG", kPngExtensions, IsPng, codec::DecodePng, true, true, "libpng-dev", kPngTypes},
+    {"WebP", kWebpExtensions, IsWebp, codec::DecodeWebp, true, false, "libwebp-dev", kWebpTypes},
+    {"AVIF", kAvifExtensions, IsAvif, codec::DecodeAvif, false, false, "libavif-dev, libdav1d-dev",
+     kAvifTypes},
+    {"HEIC", kHeifExtensions, IsHeif, codec::DecodeHeif, false, false, "libheif-dev, libde265-dev",
+     kHeifTypes},
+    {"JPEG XL", kJxlExtensions, IsJxl, codec::DecodeJxl, true, false, "libjxl-dev", kJxlTypes},
+    {"TIFF", kTiffExtensions, IsTiff, codec::DecodeTiff, true, false, "libtiff-dev", kTiffTypes},
+    {"BMP", kBmpExtensions, IsBmp, codec::DecodeBmp, true, false, "none (read by Varnolite)",
+     kBmpTypes},
 };
 
 } // namespace
@@ -127,6 +140,15 @@ const PictureFormat* SniffPictureFormat(std::span<const unsigned char> head)
             return &f;
     }
     return nullptr;
+}
+
+std::string PictureMediaTypeList()
+{
+    std::string s;
+    for (const PictureFormat& f : kFormats)
+        for (std::string_view type : f.mediaTypes)
+            (s += type) += ';';
+    return s;
 }
 
 std::string PictureFormatNames()

@@ -29,6 +29,9 @@ struct PictureFormat
     // (the formats it has always offered).
     bool ownDialogEntries;
     std::string_view packages; // the Debian packages it is built with
+    // Its media types as the desktop's shared MIME database names them (the
+    // desktop entry's MimeType list, so that "Open With" offers Varnolite).
+    std::span<const std::string_view> mediaTypes;
 };
 
 // How many first bytes the sniff functions look at.
@@ -41,6 +44,9 @@ const PictureFormat* SniffPictureFormat(std::span<const unsigned char> head);
 
 // The names in a sentence: "JPEG, GIF or PNG".
 std::string PictureFormatNames();
+
+// Every format's media types, each followed by ';' as a desktop entry lists them.
+std::string PictureMediaTypeList();
 
 // Whether the file name ends in one of the table's extensions, in any case.
 bool HasPictureExtension(std::string_view path);

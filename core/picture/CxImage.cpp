@@ -167,6 +167,33 @@ RGBQUAD CxImage::GetPixelColor(long x, long y, bool getAlpha) const
     return q;
 }
 
+bool CxImage::Create(DWORD width, DWORD height, bool withAlpha)
+{
+    Clear();
+    if (width == 0 || height == 0)
+        return false;
+    m_width = width;
+    m_height = height;
+    m_effWidth = EffWidth(width);
+    m_bits = Allocate(static_cast<size_t>(m_effWidth) * height, true);
+    if (withAlpha)
+        m_alpha = Allocate(static_cast<size_t>(width) * height, true);
+    return true;
+}
+
+void CxImage::SetPixelColor(long x, long y, RGBQUAD colour, bool setAlpha)
+{
+    if (!IsValid() || x < 0 || y < 0 || x >= static_cast<long>(m_width) ||
+        y >= static_cast<long>(m_height))
+        return;
+    BYTE* p = m_bits.get() + static_cast<size_t>(y) * m_effWidth + static_cast<size_t>(x) * 3;
+    p[0] = colour.rgbBlue;
+    p[1] = colour.rgbGreen;
+    p[2] = colour.rgbRed;
+    if (setAlpha && m_alpha)
+        m_alpha[static_cast<size_t>(y) * m_width + static_cast<size_t>(x)] = colour.rgbReserved;
+}
+
 bool CxImage::Crop(long left, long top, long right, long bottom, CxImage* dest)
 {
     if (!IsValid())

@@ -45,6 +45,13 @@ public:
     // rgbReserved is the alpha (255 without an alpha plane) when `getAlpha`, else 0.
     RGBQUAD GetPixelColor(long x, long y, bool getAlpha = true) const;
 
+    // A picture of `width` x `height` black pixels (transparent ones with an
+    // alpha plane), to be filled with SetPixelColor. False for an empty size.
+    bool Create(DWORD width, DWORD height, bool withAlpha);
+    // Row y counts from the bottom; outside the picture nothing happens. The
+    // alpha is set from rgbReserved when `setAlpha` and the picture has an alpha plane.
+    void SetPixelColor(long x, long y, RGBQUAD colour, bool setAlpha = false);
+
     // Keeps the rectangle [left, right) x [top, bottom), rows counted from the
     // top; values are clamped to the picture and either order is accepted.
     // An empty rectangle leaves the picture as it is and returns false. With

@@ -1,6 +1,7 @@
 #include "core/sampling/StreamingRowSource.h"
 
 #include "core/picture/PictureDecoder.h"
+#include "core/picture/PictureFit.h"
 
 #include <algorithm>
 #include <cstring>
@@ -184,6 +185,136 @@ private:
     std::optional<CCellAverager> m_averager;
 };
 
+// Passes every row to the sink it wraps and keeps, on the way, the pixels a
+// thumbnail of the whole picture takes: for thumbnail pixel (i, j) the
+// picture pixel CxImage::Draw takes for it, ((2i + 1) * iw / 2w, (2j + 1) *
+// ih / 2h), colour and alpha as the decoder wrote them. Rows only the
+// thumbnail needs are decoded into a buffer of its own; rows neither needs
+// stay skipped.
+class ThumbnailTee : public CPictureSink
+{
+public:
+    ThumbnailTee(CPictureSink& inner, DWORD width, DWORD height, CSize size)
+        : m_inner(inner), m_fullWidth(width), m_fullHeight(height), m_size(size)
+    {
+        for (int i = 0; i < size.cx; ++i)
+            m_columns.push_back(static_cast<DWORD>((2LL * i + 1) * width / (2LL * size.cx)));
+        for (int j = 0; j < size.cy; ++j)
+            m_rows.emplace_back(static_cast<DWORD>((2LL * j + 1) * height / (2LL * size.cy)), j);
+    }
+
+    // The thumbnail when every row of it came; null otherwise.
+    std::unique_ptr<CxImage> Take()
+    {
+        return m_active && m_rowsDone == m_rows.size() ? std::move(m_thumbnail) : nullptr;
+    }
+
+    void SetPremultiplied(bool premultiplied) override { m_inner.SetPremultiplied(premultiplied); }
+
+    bool Begin(DWORD width, DWORD height, bool hasAlpha, bool rowsRevisited,
+               std::string& error) override
+    {
+        // A picture delivered smaller than it is would not give Draw's pixels.
+        m_active =
+            width == m_fullWidth && height == m_fullHeight && !m_rows.empty() && !m_columns.empty();
+        if (m_active) {
+            m_thumbnail = std::make_unique<CxImage>();
+            m_thumbnail->Create(static_cast<DWORD>(m_size.cx), static_cast<DWORD>(m_size.cy),
+                                hasAlpha);
+            m_alpha = hasAlpha;
+            m_revisited = rowsRevisited;
+            m_rowBytes = static_cast<size_t>(width) * (hasAlpha ? 4 : 3);
+            m_width = width;
+            m_scratch.resize(m_rowBytes);
+        }
+        return m_inner.Begin(width, height, hasAlpha, rowsRevisited, error);
+    }
+
+    bool WantsRow(DWORD top) const override { return m_inner.WantsRow(top) || Takes(top); }
+
+    bool WantsColumn(DWORD x) const override
+    {
+        return m_inner.WantsColumn(x) ||
+               (m_active && std::binary_search(m_columns.begin(), m_columns.end(), x));
+    }
+
+    RowBuffers Row(DWORD top) override
+    {
+        if (!Takes(top))
+            return m_inner.Row(top);
+        BYTE* line = m_scratch.data();
+        if (m_revisited) {
+            std::vector<BYTE>& kept = m_kept[top];
+            if (kept.empty())
+                kept.assign(m_rowBytes, 0);
+            line = kept.data();
+        }
+        RowBuffers row;
+        row.bgr = line;
+        if (m_alpha)
+            row.alpha = line + static_cast<size_t>(m_width) * 3;
+        return row;
+    }
+
+    void RowDone(DWORD top) override
+    {
+        if (!Takes(top)) {
+            m_inner.RowDone(top);
+            return;
+        }
+        const BYTE* line = m_revisited ? m_kept[top].data() : m_scratch.data();
+        const BYTE* alpha = m_alpha ? line + static_cast<size_t>(m_width) * 3 : nullptr;
+        auto it = std::lower_bound(m_rows.begin(), m_rows.end(), std::make_pair(top, 0));
+        for (; it != m_rows.end() && it->first == top; ++it, ++m_rowsDone) {
+            // CxImage rows count from the bottom.
+            const long y = m_size.cy - 1 - it->second;
+            for (size_t i = 0; i < m_columns.size(); ++i) {
+                const BYTE* p = line + static_cast<size_t>(m_columns[i]) * 3;
+                RGBQUAD q;
+                q.rgbBlue = p[0];
+                q.rgbGreen = p[1];
+                q.rgbRed = p[2];
+                q.rgbReserved = alpha != nullptr ? alpha[m_columns[i]] : 0xFF;
+                m_thumbnail->SetPixelColor(static_cast<long>(i), y, q, alpha != nullptr);
+            }
+        }
+        if (m_inner.WantsRow(top)) {
+            const RowBuffers row = m_inner.Row(top);
+            std::memcpy(row.bgr, line, static_cast<size_t>(m_width) * 3);
+            if (row.alpha != nullptr && alpha != nullptr)
+                std::memcpy(row.alpha, alpha, m_width);
+            m_inner.RowDone(top);
+        }
+        if (m_revisited)
+            m_kept.erase(top);
+    }
+
+private:
+    bool Takes(DWORD top) const
+    {
+        if (!m_active)
+            return false;
+        auto it = std::lower_bound(m_rows.begin(), m_rows.end(), std::make_pair(top, 0));
+        return it != m_rows.end() && it->first == top;
+    }
+
+    CPictureSink& m_inner;
+    DWORD m_fullWidth;
+    DWORD m_fullHeight;
+    CSize m_size;
+    std::vector<DWORD> m_columns;              // picture column of each thumbnail column
+    std::vector<std::pair<DWORD, int>> m_rows; // (picture row, thumbnail row), sorted
+    bool m_active = false;
+    bool m_alpha = false;
+    bool m_revisited = false;
+    DWORD m_width = 0;
+    size_t m_rowBytes = 0;
+    size_t m_rowsDone = 0;
+    std::vector<BYTE> m_scratch;
+    std::map<DWORD, std::vector<BYTE>> m_kept;
+    std::unique_ptr<CxImage> m_thumbnail;
+};
+
 // Stands in for the sink while only the header is read.
 class NoSink : public CPictureSink
 {
@@ -196,8 +327,28 @@ public:
 
 } // namespace
 
+void CStreamingRowSource::KeepThumbnail(int boxWidth, int boxHeight)
+{
+    m_thumbnailSize = FitPictureSize(m_fullWidth, m_fullHeight, boxWidth, boxHeight);
+}
+
 CPictureDecoder::Result CStreamingRowSource::Decode(CPictureSink& sink,
                                                     const CPictureDecoder::Options& options)
+{
+    if (m_thumbnailSize.cx <= 0 || m_thumbnailSize.cy <= 0 || m_thumbnail || options.headerOnly)
+        return DecodeFrom(sink, options);
+    ThumbnailTee tee(sink, m_fullWidth, m_fullHeight, m_thumbnailSize);
+    CPictureDecoder::Result result = DecodeFrom(tee, options);
+    if (result.ok && result.width == m_fullWidth && result.height == m_fullHeight) {
+        m_thumbnail = tee.Take();
+        if (m_thumbnail)
+            m_thumbnailSize = CSize();
+    }
+    return result;
+}
+
+CPictureDecoder::Result CStreamingRowSource::DecodeFrom(CPictureSink& sink,
+                                                        const CPictureDecoder::Options& options)
 {
     if (m_stream != nullptr)
         return CPictureDecoder::DecodeStream(m_stream, m_seen, sink, options);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/picture/CxImage.h"
 #include "core/picture/PictureDecoder.h"
 #include "core/sampling/CellAverager.h"
 #include "core/sampling/RowSource.h"
+#include "platform/base/Size.h"
 
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +43,16 @@ public:
     // Point sampling unless told otherwise.
     void SetQuality(const SampleQuality& quality) { m_quality = quality; }
 
+    // Also keeps, from the next pass that reads the picture's rows, its
+    // thumbnail in a box of `boxWidth` x `boxHeight`: the whole picture
+    // fitted (FitPictureSize), made of exactly the pixels CxImage::Draw takes
+    // from the decoded picture for that rectangle. Drawn at its own size in
+    // the same place, it shows what the decoded picture will, pixel for pixel.
+    void KeepThumbnail(int boxWidth, int boxHeight);
+    // The thumbnail once a pass has read all of it; null before (and when the
+    // picture came smaller than its size, as area sampling may ask of JPEG).
+    std::unique_ptr<CxImage> TakeThumbnail() { return std::move(m_thumbnail); }
+
     DWORD GetWidth() const override { return m_width; }
     DWORD GetHeight() const override { return m_height; }
     bool Sample(std::span<const DWORD> rows, std::span<const DWORD> columns, std::vector<BYTE>& bgr,
@@ -56,6 +69,7 @@ private:
                  const std::function<bool(size_t out, const BYTE* samples)>& deliver,
                  std::string& error);
     CPictureDecoder::Result Decode(CPictureSink& sink, const CPictureDecoder::Options& options);
+    CPictureDecoder::Result DecodeFrom(CPictureSink& sink, const CPictureDecoder::Options& options);
     // Whether the decoding went through on the picture Open saw.
     bool Decoded(const CPictureDecoder::Result& result, std::string& error) const;
 
@@ -71,4 +85,6 @@ private:
     DWORD m_width = 0;
     DWORD m_height = 0;
     SampleQuality m_quality;
+    CSize m_thumbnailSize; // none asked for while empty
+    std::unique_ptr<CxImage> m_thumbnail;
 };

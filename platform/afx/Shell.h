@@ -15,6 +15,11 @@ inline BOOL PathFileExists(const std::string& path)
     return PathFileExists(path.c_str());
 }
 
+// The user's pictures folder as the desktop names it (XDG_PICTURES_DIR in
+// the user's user-dirs.dirs), when it exists; else the home folder. Empty
+// only when neither can be told.
+std::string GetUserPicturesFolder();
+
 // Only the "open" verb (or none) is known. A web address (http, https,
 // mailto, file) or an existing local file is handed to the desktop's default
 // program; nothing is ever run through a command line. Returns a value

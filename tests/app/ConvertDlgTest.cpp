@@ -200,8 +200,10 @@ private:
 class Program
 {
 public:
-    Program()
+    // With `startPicture` as if given on the command line.
+    explicit Program(const std::string& startPicture = {})
     {
+        dialog.SetStartPicture(startPicture);
         dialog.Create(CConvertDlg::IDD);
         h.Pump();
         WaitForDecode(); // the sample picture
@@ -715,18 +717,25 @@ TEST(ConvertDlgLoad, ChosenPictureIsShownNamedAndConverted)
     EXPECT_EQ(req.defaultExtension, "");
     EXPECT_EQ(req.initialName, "");
     EXPECT_EQ(req.filterIndex, 0);
+    // The first, preselected, lists every extension of the format table
+    // once, so a folder of HEIC or WebP pictures does not look empty; the
+    // entries the dialog has always had follow in their order.
     ASSERT_EQ(req.filters.size(), 6u);
-    EXPECT_EQ(req.filters[0].first, "(*.jpg;*.gif;*.png)");
-    EXPECT_EQ(req.filters[0].second,
-              (std::vector<std::string>{"*.jpg", "*.jpeg", "*.gif", "*.png"}));
-    EXPECT_EQ(req.filters[4].first, "(*.png)");
-    // The sixth lists every extension of the format table, once.
-    EXPECT_EQ(req.filters[5].first, "(all supported pictures)");
+    EXPECT_EQ(req.filters[0].first, "(all supported pictures)");
     std::vector<std::string> every;
     for (const PictureFormat& f : PictureFormats())
         for (std::string_view ext : f.extensions)
             every.push_back("*." + std::string(ext));
-    EXPECT_EQ(req.filters[5].second, every);
+    EXPECT_EQ(req.filters[0].second, every);
+    EXPECT_EQ(req.filters[1].first, "(*.jpg;*.gif;*.png)");
+    EXPECT_EQ(req.filters[1].second,
+              (std::vector<std::string>{"*.jpg", "*.jpeg", "*.gif", "*.png"}));
+    const char* singles[] = {"jpg", "jpeg", "gif", "png"};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string pattern = std::string("*.") + singles[i];
+        EXPECT_EQ(req.filters[2 + i].first, "(" + pattern + ")");
+        EXPECT_EQ(req.filters[2 + i].second, std::vector<std::string>{pattern});
+    }
     for (const char* pattern : {"*.webp", "*.avif", "*.heic", "*.jxl", "*.tif", "*.tiff"})
         EXPECT_NE(std::ranges::find(every, pattern), every.end()) << pattern;
 
@@ -741,6 +750,117 @@ TEST(ConvertDlgLoad, ChosenPictureIsShownNamedAndConverted)
     // The panel shows it once it is decoded, fitted and centred (40 x 20 in 153 x 140).
     p.WaitForDecode();
     EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(200, 10, 20));
+}
+
+// A picture given on the command line (a file manager's "Open With") is
+// shown in the sample's place; one that cannot be read is said in the
+// message box a failed load gives, and the sample shows.
+TEST(ConvertDlgLoad, PictureGivenAtTheStartTakesTheSamplesPlace)
+{
+    RUN_IN_FRESH_FOLDER();
+    fixtures::TempDir pictures;
+    auto truncated = fixtures::EncodePng(fixtures::PhotoLike(200, 100, 1), fixtures::PngKind::Rgb);
+    truncated.resize(truncated.size() / 2);
+    struct Case
+    {
+        std::string path;
+        std::string title; // of the first page
+        bool said;         // in a message box
+    };
+    const Case cases[] = {
+        {pictures.Write("red sky.png",
+                        fixtures::EncodePng(fixtures::Solid(40, 20, Rgba{200, 10, 20}),
+                                            fixtures::PngKind::Rgb)),
+         "red sky", false},
+        {pictures.Write("notes.png", std::string("these are not pixels\n")), "sample", true},
+        {pictures.Write("half.png", truncated), "sample", true},
+        {pictures.path() + "missing.jpg", "sample", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Program p(c.path);
+        p.WaitForDecode();
+        const std::string page = p.PageOnDisk();
+        EXPECT_NE(page.find("<title>" + c.title + "</title>"), std::string::npos);
+        EXPECT_EQ(p.dialog.Panel().imageName, c.title);
+        ASSERT_NE(p.dialog.Panel().GetPicture(), nullptr);
+        if (!c.said) {
+            EXPECT_TRUE(p.h.MessageBoxes().empty());
+            EXPECT_EQ(p.dialog.Panel().imagePath, c.path);
+            EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(200, 10, 20));
+            continue;
+        }
+        ASSERT_EQ(p.h.MessageBoxes().size(), 1u);
+        EXPECT_EQ(p.h.MessageBoxes()[0].text, CxImage(c.path, CXIMAGE_FORMAT_JPG).GetLastError());
+        EXPECT_EQ(p.dialog.Panel().imagePath, p.data + "images/sample.png");
+    }
+}
+
+// Open and Save open where they were last used while the program runs; the
+// first time, Open in the user's pictures folder and Save beside the
+// picture (in the pictures folder for the built-in sample).
+TEST(ConvertDlgDialogs, OpenAndSaveStartWhereTheUserWas)
+{
+    RUN_IN_FRESH_FOLDER();
+    fixtures::TempDir home;
+    const std::string picturesFolder = home.path() + "My Pictures";
+    fs::create_directories(picturesFolder);
+    fs::create_directories(home.path() + "config");
+    home.Write("config/user-dirs.dirs", std::string("# written by xdg-user-dirs-update\n"
+                                                    "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                    "XDG_PICTURES_DIR=\"$HOME/My Pictures\"\n"));
+    ::setenv("HOME", home.path().substr(0, home.path().size() - 1).c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home.path() + "config").c_str(), 1);
+    Program p;
+    fixtures::TempDir elsewhere;
+    fs::create_directories(elsewhere.path() + "trip");
+    const std::string photo = elsewhere.Write(
+        "trip/beach.png",
+        fixtures::EncodePng(fixtures::Solid(40, 20, Rgba{0, 0, 250}), fixtures::PngKind::Rgb));
+    fs::create_directories(elsewhere.path() + "pages");
+    auto folder = [](const std::string& f) { return fs::path(f).lexically_normal().string(); };
+    auto lastFolder = [&] { return folder(p.h.FileDialogs().back().initialFolder); };
+
+    p.h.AnswerFileDialog({elsewhere.path() + "pages/sample.html"});
+    p.Click(CConvertDlg::IDC_SAVE_HTML);
+    EXPECT_EQ(lastFolder(), folder(picturesFolder)) << "the first Save, of the sample";
+    EXPECT_TRUE(Exists(elsewhere.path() + "pages/sample.html"));
+    p.h.CancelFileDialog();
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+    EXPECT_EQ(lastFolder(), folder(picturesFolder)) << "the first Open";
+    p.h.AnswerFileDialog({photo});
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+    EXPECT_EQ(lastFolder(), folder(picturesFolder)) << "Open after a cancelled Open";
+    p.WaitForDecode();
+    p.h.CancelFileDialog();
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+    EXPECT_EQ(lastFolder(), folder(elsewhere.path() + "trip")) << "Open after a picture was opened";
+    // Save was used before: there again, whatever the picture.
+    p.h.CancelFileDialog();
+    p.Click(CConvertDlg::IDC_SAVE_HTML);
+    EXPECT_EQ(lastFolder(), folder(elsewhere.path() + "pages")) << "Save after a save";
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
+}
+
+// Without a pictures folder of the user's, Open starts at home; Save with a
+// loaded picture starts beside it.
+TEST(ConvertDlgDialogs, WithoutAPicturesFolderOpenStartsAtHome)
+{
+    RUN_IN_FRESH_FOLDER();
+    fixtures::TempDir home;
+    const std::string homeFolder = home.path().substr(0, home.path().size() - 1);
+    ::setenv("HOME", homeFolder.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home.path() + "nothing-here").c_str(), 1);
+    const std::string photo =
+        home.Write("beach.png", fixtures::EncodePng(fixtures::Solid(40, 20, Rgba{0, 0, 250}),
+                                                    fixtures::PngKind::Rgb));
+    Program p(photo);
+    p.h.CancelFileDialog();
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+    EXPECT_EQ(p.h.FileDialogs().back().initialFolder, homeFolder);
+    p.h.CancelFileDialog();
+    p.Click(CConvertDlg::IDC_SAVE_HTML);
+    EXPECT_EQ(fs::path(p.h.FileDialogs().back().initialFolder), fs::path(homeFolder));
 }
 
 TEST(ConvertDlgLoad, CancelledDialogChangesNothing)

@@ -12,9 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -257,6 +263,139 @@ TEST_F(ImagePanelTest, CropStartsFromTheFileEachTime)
     EXPECT_EQ(h.MessageBoxes()[0].text, kitText);
     EXPECT_EQ(panel.GetPicture(), nullptr);
     EXPECT_EQ(panel.imagePath, path);
+}
+
+// While the full decode waits, the first page's pass over the file brings
+// the thumbnail: the panel never looks like a failed load for a picture that
+// loads, and the decoded picture, when it takes over, changes no pixel.
+TEST_F(ImagePanelTest, FirstPagesPassShowsTheThumbnailTheDecodeWillShow)
+{
+    const fixtures::Picture wide = fixtures::PhotoLike(1000, 500, 3);
+    const fixtures::Picture tall = fixtures::PhotoLike(97, 389, 4);
+    auto translucent = fixtures::PhotoLike(61, 41, 5);
+    for (size_t i = 0; i < translucent.pixels.size(); ++i)
+        translucent.pixels[i].a = static_cast<unsigned char>(i * 7 % 256);
+    fixtures::JpegOptions turned;
+    turned.exifOrientation = 6;
+    const std::string files[] = {
+        dir.Write("wide.png", fixtures::EncodePng(wide, fixtures::PngKind::Rgb)),
+        dir.Write("tall.jpg", fixtures::EncodeJpeg(tall)),
+        dir.Write("turned.jpg", fixtures::EncodeJpeg(wide, turned)),
+        dir.Write("translucent.png", fixtures::EncodePng(translucent, fixtures::PngKind::Rgba)),
+        dir.Write("interlaced.png", fixtures::EncodePng(tall, fixtures::PngKind::Rgba, true)),
+        dir.Write("palette.png",
+                  fixtures::EncodePng(wide, fixtures::PngKind::PaletteWithTransparency)),
+    };
+    auto shot = [&] {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 140; ++y)
+            for (int x = 0; x < 153; ++x)
+                pixels.push_back(h.Pixel(panel, x, y));
+        return pixels;
+    };
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        panel.LoadPicture(path, CPictureLoader::Begin::Held);
+        panel.Render();
+        ASSERT_TRUE(ShowsOnlyGrey());
+
+        // A page samples a few rows and columns, as the first page does.
+        std::string error;
+        std::unique_ptr<CRowSource> source = panel.PictureSource(error);
+        ASSERT_NE(source, nullptr) << error;
+        const DWORD rows[] = {source->GetHeight() - 1, source->GetHeight() / 2};
+        const DWORD columns[] = {0, source->GetWidth() / 3};
+        ASSERT_TRUE(source->SampleRows(
+            rows, columns, [](size_t, const BYTE*) { return true; }, error))
+            << error;
+        ASSERT_EQ(panel.ReadyPicture(), nullptr) << "the decode did not wait";
+        const std::vector<COLORREF> thumbnail = shot();
+
+        panel.StartDecode();
+        WaitForDecode();
+        ASSERT_NE(panel.ReadyPicture(), nullptr);
+        panel.Render();
+        const std::vector<COLORREF> decoded = shot();
+        ASSERT_NE(decoded[70 * 153 + 76], kGrey) << "the decoded picture is not drawn";
+        size_t differing = 0;
+        for (size_t i = 0; i < decoded.size(); ++i)
+            differing += thumbnail[i] != decoded[i];
+        EXPECT_EQ(differing, 0u) << "pixels of the thumbnail that the decoded picture changed";
+    }
+}
+
+// A copy that keeps the size and modification time of the file it replaces
+// (cp -p, rsync -t, a restored backup) is still a new picture for the crop.
+TEST_F(ImagePanelTest, CropSeesAFileReplacedUnderTheSameSizeAndTime)
+{
+    // Uncompressed, so both pictures make files of one size.
+    auto bmp = [](Rgba c) {
+        constexpr int kSide = 30, kRow = (kSide * 3 + 3) & ~3, kSize = 54 + kRow * kSide;
+        std::vector<unsigned char> b(kSize, 0);
+        auto put32 = [&](size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        };
+        b[0] = 'B';
+        b[1] = 'M';
+        put32(2, kSize);
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, kSide);
+        put32(22, kSide);
+        b[26] = 1;
+        b[28] = 24;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                unsigned char* p = &b[54 + static_cast<size_t>(y) * kRow + x * 3];
+                p[0] = c.b;
+                p[1] = c.g;
+                p[2] = c.r;
+            }
+        return b;
+    };
+    const std::vector<unsigned char> oldBytes = bmp(kBlue);
+    const std::vector<unsigned char> newBytes = bmp(kGreen);
+    const timespec past{std::time(nullptr) - 3600, 123456789};
+    auto setTimes = [&](const std::string& path) {
+        const timespec times[2] = {past, past};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& path)> replace;
+    };
+    const Case cases[] = {
+        {"written over in place",
+         [&](const std::string& path) {
+             dir.Write("pic.bmp", newBytes);
+             setTimes(path);
+         }},
+        {"another file renamed over it",
+         [&](const std::string& path) {
+             const std::string other = dir.Write("other.bmp", newBytes);
+             setTimes(other);
+             ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("pic.bmp", oldBytes);
+        setTimes(path);
+        // Past the clock tick the file was written in, so its times can be trusted.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        panel.LoadPicture(path);
+        WaitForDecode();
+        ASSERT_NE(panel.GetPicture(), nullptr);
+
+        c.replace(path);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const CxImage* uncropped = panel.UncroppedPicture();
+        ASSERT_NE(uncropped, nullptr);
+        const RGBQUAD q = uncropped->GetPixelColor(15, 15, false);
+        EXPECT_EQ(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue), ToColorRef(kGreen));
+    }
 }
 
 } // namespace

@@ -137,6 +137,13 @@ TEST_F(ColourPickerTest, FaceIsTheSkinWithASwatchOfTheColour)
         ASSERT_EQ(h.Pixel(picker, 3, y), face.At(3, y)) << "left part, row " << y;
         ASSERT_EQ(h.Pixel(picker, 146 - 20 + 10, y), face.At(94 + 10, y)) << "arrow, row " << y;
     }
+    // The picker is a row taller than its face: the ends repeat the face's
+    // last row there, leaving no notch at either bottom corner.
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(h.Pixel(picker, x, 20), face.At(x, 19)) << "left end, bottom row, x " << x;
+    for (int x = 0; x < 20; ++x)
+        EXPECT_EQ(h.Pixel(picker, 126 + x, 20), face.At(94 + x, 19))
+            << "right end, bottom row, x " << 126 + x;
     const COLORREF plain = h.Pixel(picker, 30, 2);
     struct Case
     {

@@ -194,3 +194,79 @@ TEST_F(SkinSliderTest, EmptyRangeAndZeroWidthNeitherDivideByZeroNorCrash)
 }
 
 } // namespace
+
+namespace {
+
+// The tip window of the slider that is showing, or null: a pop-up owned by
+// the slider's top-level window (a child owns nothing itself).
+CWnd* ShownTip(CWnd& slider)
+{
+    const HWND top = ::GetParent(slider.m_hWnd);
+    for (HWND w = ::GetWindow(top, GW_HWNDFIRST); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        const HWND owner = ::GetWindow(w, GW_OWNER);
+        if ((owner == top || owner == slider.m_hWnd) && ::IsWindowVisible(w))
+            return CWnd::FromHandle(w);
+    }
+    return nullptr;
+}
+
+std::string TipText(CWnd& tip, CWnd& slider)
+{
+    TOOLINFO info;
+    info.hwnd = slider.m_hWnd;
+    info.uFlags = TTF_IDISHWND;
+    info.uId = reinterpret_cast<UINT_PTR>(slider.m_hWnd);
+    if (!tip.SendMessage(TTM_GETTEXT, 0, reinterpret_cast<LPARAM>(&info)))
+        return "(no tool)";
+    return info.lpszText;
+}
+
+// Hovering shows the value (position plus the setting's offset); a drag
+// keeps it showing and up to date, past the slider's end too; leaving hides it.
+TEST_F(SkinSliderTest, HoverAndDragShowTheValueInATip)
+{
+    CreateSlider(0, 120, 44);
+    slider.ShowValueTip("Characters Per Line", 60);
+    h.MoveTo(slider, 20, 6); // on the channel, off the thumb
+    EXPECT_EQ(ShownTip(slider), nullptr) << "no tip before the pause";
+    h.AdvanceTime(600);
+    CWnd* tip = ShownTip(slider);
+    ASSERT_NE(tip, nullptr) << "no tip while hovering";
+    EXPECT_EQ(TipText(*tip, slider), "Characters Per Line: 104");
+
+    // A drag from the thumb to past the right end, and back.
+    struct Step
+    {
+        int x;
+        std::string text;
+    };
+    const int thumb = ThumbMiddle();
+    h.MoveTo(slider, thumb, 6);
+    h.Press(slider, thumb, 6);
+    const Step steps[] = {
+        {thumb, "Characters Per Line: " + std::to_string(thumb * 120 / kWidth + 60)},
+        {100, "Characters Per Line: 142"},
+        {kWidth + 40, "Characters Per Line: 180"},
+        {73, "Characters Per Line: 120"}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.x);
+        h.MoveTo(slider, s.x, 6);
+        h.AdvanceTime(600);
+        tip = ShownTip(slider);
+        ASSERT_NE(tip, nullptr) << "the tip went during the drag";
+        EXPECT_EQ(TipText(*tip, slider), s.text);
+    }
+    h.MoveTo(slider, kWidth + 40, 6);
+    h.Release(slider, kWidth + 40, 6);
+    h.AdvanceTime(600);
+    EXPECT_EQ(ShownTip(slider), nullptr) << "the tip stayed after a drag ended off the slider";
+
+    // Without a tip asked for, none shows.
+    CSkinSlider plain;
+    ASSERT_TRUE(plain.Create(CRect(10, 60, 156, 73), &parent, kId + 1));
+    h.MoveTo(plain, 20, 6);
+    h.AdvanceTime(600);
+    EXPECT_EQ(ShownTip(plain), nullptr);
+}
+
+} // namespace

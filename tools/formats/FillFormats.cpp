@@ -1,6 +1,7 @@
 // Writes a copy of a text file with "@PICTURE_FORMATS@" replaced by the
-// names of the formats Varnolite reads, so that the manual page and the
-// metainfo list what the format table holds:
+// names of the formats Varnolite reads and "@PICTURE_MEDIA_TYPES@" by their
+// media types, so that the manual page, the metainfo and the desktop entry
+// list what the format table holds:
 //   fill_formats TEMPLATE OUTPUT
 
 #include "core/codecs/PictureFormats.h"
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 int main(int argc, char** argv)
 {
@@ -24,10 +26,14 @@ int main(int argc, char** argv)
     std::ostringstream text;
     text << in.rdbuf();
     std::string s = text.str();
-    const std::string token = "@PICTURE_FORMATS@";
-    const std::string names = PictureFormatNames();
-    for (size_t at = s.find(token); at != std::string::npos; at = s.find(token, at + names.size()))
-        s.replace(at, token.size(), names);
+    const std::pair<std::string, std::string> tokens[] = {
+        {"@PICTURE_FORMATS@", PictureFormatNames()},
+        {"@PICTURE_MEDIA_TYPES@", PictureMediaTypeList()},
+    };
+    for (const auto& [token, value] : tokens)
+        for (size_t at = s.find(token); at != std::string::npos;
+             at = s.find(token, at + value.size()))
+            s.replace(at, token.size(), value);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out << s;
     if (!out.flush()) {

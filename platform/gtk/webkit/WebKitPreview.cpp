@@ -137,6 +137,17 @@ GtkWidget* Create(const VarnoliteWebPreviewHost* host)
     // A file dropped on the preview goes to the window; the view must never
     // replace the page with it.
     gtk_drag_dest_unset(widget);
+    // Pages keep every row of the art on one line with the old `nowrap`
+    // attribute of their div, which today's engines honour only on table
+    // cells; a row wider than the view would break in two and the picture
+    // fall apart. Given as the user's style, so a page's own rule still wins.
+    WebKitUserContentManager* content =
+        webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(widget));
+    WebKitUserStyleSheet* nowrap = webkit_user_style_sheet_new(
+        "div[nowrap] { white-space: nowrap; }", WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content, nowrap);
+    webkit_user_style_sheet_unref(nowrap);
     g_object_set_data(G_OBJECT(widget), kHostKey, const_cast<VarnoliteWebPreviewHost*>(host));
     g_signal_connect(widget, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
     g_signal_connect(widget, "create", G_CALLBACK(OnCreate), nullptr);

@@ -26,6 +26,8 @@ desktop-file-validate "$desktop" >"$E2E_TMP/desktop.log" 2>&1 ||
     e2e_fail "desktop-file-validate: $(cat "$E2E_TMP/desktop.log")"
 appstreamcli validate --no-net "$metainfo" >"$E2E_TMP/metainfo.log" 2>&1 ||
     e2e_fail "appstreamcli validate: $(cat "$E2E_TMP/metainfo.log")"
+grep -q '<project_license>MIT</project_license>' "$metainfo" ||
+    e2e_fail "the metainfo gives no project licence"
 grep -qx "Icon=$id" "$desktop" || e2e_fail "the desktop entry names another icon"
 for size in 16 24 32 48 256; do
     icon=$prefix/share/icons/hicolor/${size}x$size/apps/$id.png
@@ -83,4 +85,25 @@ done
 
 xdotool mousemove 702 13 sleep 0.2 click 1
 e2e_wait_exit varnolite 10 || e2e_fail "the installed program did not end after the close button"
+
+# "Open With" in a file manager: the desktop entry offers the program for
+# every picture type of the format table, and its Exec line, with the file
+# in place of %f, opens the window on that picture.
+mime=$(sed -n 's/^MimeType=//p' "$desktop")
+for type in image/jpeg image/gif image/png image/webp image/avif image/heic image/jxl image/tiff \
+    image/bmp; do
+    [[ ";$mime" == *";$type;"* ]] || e2e_fail "the desktop entry's MimeType lacks $type: $mime"
+done
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+[[ $exec_line == "varnolite %f" ]] || e2e_fail "the desktop entry's Exec is \"$exec_line\""
+picture="$E2E_TMP/folder with space/holiday.png"
+mkdir -p "$(dirname "$picture")"
+convert -size 300x100 'xc:#3060F0' "$picture"
+rm -f "$data/sample.html"
+PATH="$prefix/bin:$PATH" e2e_start opened ${exec_line%% *} "$picture"
+e2e_wait_for 30 "the page of the picture opened with the program" \
+    grep -q '<title>holiday</title>' "$data/sample.html"
+grep -q '<Font color=#3060F0>' "$data/sample.html" || e2e_fail "the opened picture's page has other colours"
+xdotool mousemove 702 13 sleep 0.2 click 1
+e2e_wait_exit opened 10 || e2e_fail "the program opened with a picture did not end after the close button"
 echo "PASS"

@@ -2,13 +2,14 @@
 # `cpack -G DEB` makes varnolite_<version>_<arch>.deb with its dependencies
 # found by dpkg-shlibdeps and everything the install puts in place; lintian
 # finds no error in it; unpacked into a scratch root (never installed), its
-# converter runs.
+# converter runs and its copyright file gives the project's MIT licence.
 #
-#   package_test.sh BUILD_DIR VERSION
+#   package_test.sh BUILD_DIR VERSION SOURCE_DIR
 source "$(dirname "$0")/../e2e_lib.sh"
 
 build=$1
 version=$2
+source_dir=$3
 e2e_need cpack dpkg-deb dpkg-shlibdeps lintian
 
 (cd "$E2E_TMP" && cpack -G DEB -B "$E2E_TMP/out" --config "$build/CPackConfig.cmake") \
@@ -46,4 +47,12 @@ dpkg-deb -x "$deb" "$root" || e2e_fail "dpkg-deb -x failed"
 "$root/usr/bin/varnolite-convert" -o "$E2E_TMP/page.html" </dev/null ||
     e2e_fail "the unpacked converter failed"
 grep -q '<title>sample</title>' "$E2E_TMP/page.html" || e2e_fail "the unpacked converter's page is wrong"
+# The licence: named in the machine-readable copyright file, with the words
+# of the source tree's LICENSE (from its grant of permission on).
+copyright=$root/usr/share/doc/varnolite/copyright
+grep -qx 'License: Expat' "$copyright" || e2e_fail "the copyright file names no MIT (Expat) licence"
+sed -n '/^License: Expat$/,/^Comment:/{/^ /p}' "$copyright" | sed 's/^ //; s/^\.$//' >"$E2E_TMP/licence"
+sed -n '/^Permission/,$p' "$source_dir/LICENSE" | diff -q - "$E2E_TMP/licence" >/dev/null ||
+    e2e_fail "the copyright file's licence text is not LICENSE's"
+grep -q 'have not yet published' "$copyright" && e2e_fail "the copyright file still says no licence"
 echo "PASS: package ($(grep -c '' "$E2E_TMP/lintian.log") lintian lines, no errors)"
