@@ -197,8 +197,12 @@ public:
 } // namespace
 
 CPictureDecoder::Result CStreamingRowSource::Decode(CPictureSink& sink,
-                                                    const CPictureDecoder::Options& options)
+                                                    const CPictureDecoder::Options& given)
 {
+    // The sinks here keep rows only as they pass.
+    CPictureDecoder::Options options = given;
+    options.maxBytes = m_maxBytes;
+    options.sinkBytesPerPixel = 0;
     if (m_stream != nullptr)
         return CPictureDecoder::DecodeStream(m_stream, m_seen, sink, options);
     if (m_inMemory)

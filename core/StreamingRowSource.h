@@ -37,6 +37,9 @@ public:
     // order); an empty rectangle leaves the picture whole and returns false.
     bool Crop(long left, long top, long right, long bottom);
 
+    // The memory reading the picture may take (kDefaultMemoryBudget unless told).
+    void SetMemoryBudget(std::uint64_t bytes) { m_maxBytes = bytes; }
+
     // Point sampling unless told otherwise.
     void SetQuality(const SampleQuality& quality) { m_quality = quality; }
 
@@ -71,4 +74,5 @@ private:
     DWORD m_width = 0;
     DWORD m_height = 0;
     SampleQuality m_quality;
+    std::uint64_t m_maxBytes = kDefaultMemoryBudget;
 };

@@ -131,6 +131,8 @@ TEST(ConverterCli, BadRequestsGetOneLineAndWriteNothing)
         {2, {"--font", "x</style><script>"}},
         {2, {"--font", "x'y\\"}},
         {2, {"--font", "a\\62 c"}},
+        {2, {"--font", "/*"}},
+        {2, {"--font", "Sans*/x"}},
         {2, {"--name", "{stem}/{ext}"}},
         {2, {"--chars"}},
         {2, {"--html", "plain"}},
@@ -323,7 +325,7 @@ TEST(ConverterCli, OutputNeverDamagesWhatItReplaces)
             break;
         }
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << c.name;
+            EXPECT_FALSE(e.path().filename().string().starts_with(".varnolite-")) << c.name;
     }
 }
 
@@ -704,7 +706,7 @@ TEST(ConverterCli, DescriptorNamesWriteThroughTheOpenDescriptor)
         EXPECT_EQ(std::system(cmd.c_str()), 0) << c.output << " " << c.redirect;
         EXPECT_TRUE(ReadFile(log) == "old line\n" + page) << c.output << " " << c.redirect;
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos);
+            EXPECT_FALSE(e.path().filename().string().starts_with(".varnolite-"));
     }
     // A descriptor that is not open is an error, not a file of that name.
     RunResult closed = Convert({picture, "-o", "/dev/fd/9"});
@@ -1040,5 +1042,92 @@ TEST(ConverterCli, InterruptedConversionLeavesNothingBehind)
             names.push_back(entry.path().filename().string());
         EXPECT_EQ(names, std::vector<std::string>{"page.html"}) << name;
         EXPECT_EQ(ReadFile(page), "the old page") << name;
+    }
+}
+
+TEST(ConverterCli, TinyFilesThatClaimMuchAreRefusedInASentence)
+{
+    TempDir dir;
+    ASSERT_EQ(
+        std::system(("python3 " +
+                     ShellQuote(std::string(VARNOLITE_SOURCE_DIR) + "/tests/core/make_hostile.py") +
+                     " " + ShellQuote(dir.path() + "h"))
+                        .c_str()),
+        0);
+    struct Case
+    {
+        const char* file;
+        const char* said;
+    };
+    const Case cases[] = {
+        // Rows, canvases and frames larger than the memory budget.
+        {"wide.bmp", "too large (100000000 x 1 pixels)"},
+        {"wide.tif", "too large (100000000 x 1 pixels)"},
+        {"canvas.webp", "too large (10000 x 10000 pixels)"},
+        {"huge.heic", "too large (60000 x 60000 pixels)"},
+        // No buffer is filled ahead of the data that would fill it.
+        {"wide20m.bmp", "ends before the picture does"},
+        {"far.bmp", "pixels start further into the file than any picture needs"},
+        // Kinds of picture the libraries do not read are said to be so.
+        {"jpeg2000.tif", "stored in a way Varnolite cannot read"},
+        {"palette16.tif", "stored in a way Varnolite cannot read"},
+    };
+    for (const Case& c : cases) {
+        Measured r = ConvertMeasured({dir.path() + "h/" + c.file, "-o", dir.path() + "page.html"});
+        EXPECT_EQ(r.status, 1) << c.file << ": " << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.file << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_LT(r.maxRssKb, kFewMegabytesKb) << c.file;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "page.html")) << c.file;
+    }
+
+    // The gap before a BMP's pixels on a pipe is skipped in large reads:
+    // 500 MB of it passes well within the hang limit.
+    const std::string gap = ReadFile(dir.path() + "h/gap.bmp");
+    Measured r = ConvertMeasured({"-"}, [&](int fd) {
+        WriteRepeated(fd, gap, gap.size());
+        WriteRepeated(fd, std::string(1 << 20, '\0'), 480ull << 20);
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(r.maxRssKb, kFewMegabytesKb);
+}
+
+TEST(ConverterCli, OutputNamesAsLongAsTheFileSystemAllows)
+{
+    TempDir dir;
+    const std::string picture = dir.Write("p.png", EncodePng(PhotoLike(30, 20), PngKind::Rgb));
+    const std::string page = dir.path() + std::string(250, 'n') + ".html"; // 255 characters
+    for (const char* runAs : {"", "env VARNOLITE_NAMED_TEMPORARY=1 "}) {
+        std::filesystem::remove(page);
+        RunResult r = Convert({picture, "-o", page}, "/dev/null", runAs);
+        EXPECT_EQ(r.status, 0) << runAs << r.err;
+        EXPECT_NE(ReadFile(page).find("</html>"), std::string::npos) << runAs;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".varnolite-"));
+    }
+}
+
+TEST(ConverterCli, WholeFilePicturesOnStandardInputReadOnlyTheirOwnData)
+{
+    // Formats read whole, each followed on the pipe by far more zeros than
+    // the picture: the stream is read as far as the picture goes, once.
+    TempDir dir;
+    const std::string png = dir.Write("p.png", EncodePng(PhotoLike(64, 48), PngKind::Rgb));
+    const std::pair<const char*, std::string> encoders[] = {
+        {"p.avif", "avifenc -s 10 " + ShellQuote(png) + " " + ShellQuote(dir.path() + "p.avif")},
+        {"p.heic", "heif-enc " + ShellQuote(png) + " -o " + ShellQuote(dir.path() + "p.heic")},
+        {"p.tif",
+         "convert " + ShellQuote(png) + " -compress lzw " + ShellQuote(dir.path() + "p.tif")},
+    };
+    for (const auto& [name, encode] : encoders) {
+        ASSERT_EQ(std::system((encode + " >/dev/null 2>&1").c_str()), 0) << encode;
+        const std::string picture = ReadFile(dir.path() + name);
+        Measured r = ConvertMeasured({"-"}, [&](int fd) {
+            WriteRepeated(fd, picture, picture.size());
+            WriteRepeated(fd, std::string(1 << 20, '\0'), 790ull << 20);
+        });
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(AfterTitle(r.out), AfterTitle(Convert({dir.path() + name}).out)) << name;
+        EXPECT_LT(r.maxRssKb, kFewMegabytesKb) << name;
     }
 }
