@@ -2,11 +2,11 @@
 // texts, faces and backgrounds, each written in every format and held to the
 // cells the library samples from the same picture.
 
-#include "core/CxImage.h"
-#include "core/ImageRowSource.h"
-#include "core/PageBuilder.h"
 #include "core/output/ArtLayout.h"
 #include "core/output/CellGrid.h"
+#include "core/page/PageBuilder.h"
+#include "core/picture/CxImage.h"
+#include "core/sampling/ImageRowSource.h"
 #include "platform/base/Utf8.h"
 #include "tests/support/ArtSettings.h"
 #include "tests/support/PictureFixtures.h"

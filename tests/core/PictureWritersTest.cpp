@@ -1,13 +1,13 @@
 // The art as PNG and SVG: decoded or parsed back and held to the cells.
 
-#include "core/CxImage.h"
-#include "core/ImageRowSource.h"
-#include "core/PageBuilder.h"
 #include "core/output/ArtLayout.h"
 #include "core/output/CellGrid.h"
 #include "core/output/PngWriter.h"
 #include "core/output/StringSink.h"
 #include "core/output/SvgWriter.h"
+#include "core/page/PageBuilder.h"
+#include "core/picture/CxImage.h"
+#include "core/sampling/ImageRowSource.h"
 #include "tests/support/ArtSettings.h"
 #include "tests/support/PictureFixtures.h"
 
