@@ -1,6 +1,7 @@
 // Varnolite: turns a picture into a web page drawn with coloured text.
 
 #include "app/ConvertApp.h"
+#include "platform/base/StandardDescriptors.h"
 #include "platform/gtk/GtkDisplay.h"
 #include "platform/winsys/FrameworkSupport.h"
 
@@ -13,6 +14,7 @@ CConvertApp theApp;
 
 int main()
 {
+    EnsureStandardDescriptors();
     try {
         platform::StartWindowSystem(platform::CreateGtkBackend());
         return AfxWinMain();

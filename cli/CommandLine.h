@@ -6,10 +6,12 @@
 #include "OutputChoice.h"
 #include "core/ConversionSettings.h"
 #include "core/page/PageBuilder.h"
+#include "core/picture/PictureDecoder.h"
 #include "core/sampling/CellAverager.h"
 #include "core/terminal/TerminalPalette.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,7 +46,8 @@ struct Arguments
     std::optional<OutputFormat> format; // --format; unset: the destination decides
     OutputChoice choice;                // --html, --fragment, --scale
     size_t maxRows = kMaxPageRows;
-    std::optional<ColourDepth> colours; // unset: auto
+    std::uint64_t maxMemory = kDefaultMemoryBudget; // --max-memory, bytes
+    std::optional<ColourDepth> colours;             // unset: auto
     SampleMode sample = SampleMode::Point;
     bool blendAlpha = false;
     bool finished = false; // --help or --version answered; nothing to convert

@@ -138,6 +138,9 @@ TEST(ConverterCli, BadRequestsGetOneLineAndWriteNothing)
         {2, {"--html", "plain"}},
         {2, {"--scale", "5"}},
         {2, {"--max-rows", "-1"}},
+        {2, {"--max-memory", "lots"}},
+        {2, {"--max-memory", "0"}},
+        {2, {"--name", "{ext}"}},
         {2, {"--size", "80"}},
         {2, {"--size", "80x0"}},
         {2, {"--size", "80x24", "-w", "40"}},
@@ -1130,4 +1133,74 @@ TEST(ConverterCli, WholeFilePicturesOnStandardInputReadOnlyTheirOwnData)
         EXPECT_EQ(AfterTitle(r.out), AfterTitle(Convert({dir.path() + name}).out)) << name;
         EXPECT_LT(r.maxRssKb, kFewMegabytesKb) << name;
     }
+}
+
+TEST(ConverterCli, NoPageReplacesAnInputOfTheRun)
+{
+    TempDir dir;
+    const auto jpeg = EncodeJpeg(PhotoLike(40, 30));
+    const std::string jpg = dir.Write("holiday.jpg", std::string(jpeg.begin(), jpeg.end()));
+    const std::string png = dir.Write("holiday.png", EncodePng(PhotoLike(30, 40), PngKind::Rgb));
+    const std::string photo = ReadFile(png);
+    // holiday.jpg's picture would be holiday.png: said before anything is
+    // converted, and nothing is written.
+    RunResult r = Convert({jpg, png, "-O", dir.path(), "--format", "png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ReadFile(png) == photo) << "the photo was replaced";
+    EXPECT_NE(r.err.find("would replace \"" + png + "\", an input of this run"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("--name '{file}.{ext}'"), std::string::npos) << r.err;
+    // Each picture's whole name keeps the pages apart.
+    r = Convert({jpg, png, "-O", dir.path(), "--format", "png", "--name", "{file}.{ext}"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ReadFile(png) == photo);
+    for (const char* page : {"holiday.jpg.png", "holiday.png.png"})
+        EXPECT_TRUE(ReadFile(dir.path() + page).starts_with("\x89PNG")) << page;
+}
+
+TEST(ConverterCli, ClosedStandardErrorLeavesOutputsAndPicturesAlone)
+{
+    TempDir dir;
+    const std::string png = dir.Write("p.png", EncodePng(PhotoLike(64, 48), PngKind::Rgb));
+    ASSERT_EQ(std::system(("cjxl -d 0 " + ShellQuote(png) + " " + ShellQuote(dir.path() + "p.jxl") +
+                           " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    for (const char* picture : {"p.png", "p.jxl"}) {
+        for (const char* format : {"html", "png", "svg"}) {
+            const std::string open = dir.path() + "open." + format;
+            const std::string closed = dir.path() + "closed." + format;
+            const std::string command = "timeout 20 " + ShellQuote(VARNOLITE_CONVERT) + " " +
+                                        ShellQuote(dir.path() + picture) + " -o ";
+            ASSERT_EQ(std::system((command + ShellQuote(open) + " 2>/dev/null").c_str()), 0);
+            EXPECT_EQ(std::system((command + ShellQuote(closed) + " 2>&-").c_str()), 0)
+                << picture << " " << format;
+            EXPECT_TRUE(ReadFile(closed) == ReadFile(open)) << picture << " " << format;
+        }
+    }
+}
+
+TEST(ConverterCli, SeveralPicturesToStandardOutputWaitOutsideMemory)
+{
+    // Four pages of about 75 MB each, two at a time: the first goes out as
+    // soon as it is made, the others wait in files, in order.
+    TempDir dir;
+    const auto png = EncodePng(PhotoLike(320, 240), PngKind::Rgb);
+    std::vector<std::string> args;
+    for (int i = 1; i <= 4; ++i)
+        args.push_back(dir.Write("m" + std::to_string(i) + ".png", png));
+    const std::vector<std::string> options = {"-w", "1500", "-H", "1500", "--max-rows", "0"};
+    std::vector<std::string> all = args;
+    all.insert(all.end(), options.begin(), options.end());
+    all.insert(all.end(), {"-j", "2"});
+    Measured r = ConvertMeasured(all);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> one = {args[0]};
+    one.insert(one.end(), options.begin(), options.end());
+    const std::string first = Convert(one).out;
+    ASSERT_GT(first.size(), 50'000'000u);
+    EXPECT_EQ(r.out.size(), 4 * first.size()); // the titles m1 ... m4 are as long
+    EXPECT_EQ(r.out.compare(0, first.size(), first), 0);
+    EXPECT_NE(r.out.find("<title>m4</title>", 3 * first.size()), std::string::npos);
+    EXPECT_LT(r.maxRssKb, kFewMegabytesKb);
 }
