@@ -2,6 +2,7 @@
 
 #include "app/ConvertApp.h"
 #include "app/StartOptions.h"
+#include "platform/base/StandardDescriptors.h"
 #include "platform/gtk/GtkDisplay.h"
 #include "platform/winsys/FrameworkSupport.h"
 
@@ -17,6 +18,7 @@ CConvertApp theApp;
 
 int main(int argc, char** argv)
 {
+    EnsureStandardDescriptors();
     // Help and the version need no display.
     const StartOptions options = StartOptions::Parse(
         std::span<const char* const>(argv + 1, argc > 1 ? static_cast<size_t>(argc - 1) : 0));

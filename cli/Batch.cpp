@@ -2,9 +2,12 @@
 
 #include "Conversion.h"
 #include "Messages.h"
+#include "SpoolSink.h"
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,21 +21,49 @@ int ConvertMany(const Arguments& a, const Plan& p)
     const std::vector<FolderPage> pages =
         a.outputDir ? PagesInFolder(a, p) : std::vector<FolderPage>(count);
 
-    std::vector<std::optional<std::string>> results(count); // kept only for standard output
+    // Results for standard output wait in spools and go out in order, each
+    // as soon as those before it are out.
+    std::vector<std::unique_ptr<CSpoolSink>> spools(count);
     std::vector<std::optional<std::string>> errors(count);
+    const auto finished = std::make_unique<std::atomic<bool>[]>(count);
+    std::mutex writing;
+    size_t nextOut = 0;
+    auto writeFinished = [&] {
+        std::lock_guard lock(writing);
+        for (; nextOut < count && finished[nextOut]; ++nextOut) {
+            if (!spools[nextOut] || errors[nextOut])
+                continue;
+            try {
+                spools[nextOut]->CopyToStandardOutput();
+            } catch (const OutputError& e) {
+                errors[nextOut] = e.what();
+            }
+            spools[nextOut].reset();
+        }
+    };
+    // A page that cannot be written is said before anything is converted.
+    int status = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (pages[i].clash) {
+            ReportFailure(a.pictures[i], *pages[i].clash);
+            status = 1;
+        }
+    }
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next++) < count;) {
+            if (pages[i].clash) {
+                finished[i] = true;
+                continue;
+            }
             try {
-                if (pages[i].clash)
-                    throw Failure{*pages[i].clash};
                 std::vector<FileId> inputs;
                 Destination to;
                 if (a.outputDir) {
                     to.file = &pages[i].path;
                 } else {
-                    results[i].emplace();
-                    to.kept = &*results[i];
+                    spools[i] = std::make_unique<CSpoolSink>();
+                    to.spool = spools[i].get();
                 }
                 ConvertOne(a, p, a.pictures[i], inputs, to);
             } catch (const Failure& f) {
@@ -40,6 +71,9 @@ int ConvertMany(const Arguments& a, const Plan& p)
             } catch (const std::exception& e) {
                 errors[i] = e.what();
             }
+            finished[i] = true;
+            if (!a.outputDir)
+                writeFinished();
         }
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -51,13 +85,10 @@ int ConvertMany(const Arguments& a, const Plan& p)
     for (std::thread& t : threads)
         t.join();
 
-    int status = 0;
     for (size_t i = 0; i < count; ++i) {
         if (errors[i]) {
             ReportFailure(a.pictures[i], *errors[i]);
             status = 1;
-        } else if (results[i]) {
-            WriteToStandardOutput(*results[i]);
         }
     }
     return status;

@@ -115,12 +115,45 @@ std::string ColourText(COLORREF c)
     return "#" + ByteToHex(GetRValue(c)) + ByteToHex(GetGValue(c)) + ByteToHex(GetBValue(c));
 }
 
+std::uint64_t ParseMemory(const std::string& name, const std::string& v)
+{
+    std::string digits = v;
+    int shift = 20; // MiB when no unit is given
+    if (!digits.empty()) {
+        switch (digits.back()) {
+        case 'K':
+        case 'k':
+            shift = 10;
+            digits.pop_back();
+            break;
+        case 'M':
+        case 'm':
+            digits.pop_back();
+            break;
+        case 'G':
+        case 'g':
+            shift = 30;
+            digits.pop_back();
+            break;
+        default:
+            break;
+        }
+    }
+    const std::optional<long> n = ParseLong(digits);
+    if (!n || *n < 1 || static_cast<std::uint64_t>(*n) > (std::uint64_t{1} << (50 - shift)))
+        throw UsageError{name + " takes an amount of memory such as 512M or 2G, not \"" + v +
+                         "\"."};
+    return static_cast<std::uint64_t>(*n) << shift;
+}
+
 std::string ParseNameTemplate(const std::string& v)
 {
-    const std::string sample = ExpandName(v, "a", "html");
+    const std::string sample = ExpandName(v, "a", "html", "a.png");
     if (sample.empty() || sample.find('/') != std::string::npos ||
-        sample.find_first_of("{}") != std::string::npos || v.find("{stem}") == std::string::npos)
-        throw UsageError{"--name takes a file name made with {stem} and {ext}, without folders, "
+        sample.find_first_of("{}") != std::string::npos ||
+        (v.find("{stem}") == std::string::npos && v.find("{file}") == std::string::npos))
+        throw UsageError{"--name takes a file name made with {stem} or {file} and {ext}, without "
+                         "folders, "
                          "not \"" +
                          v + "\"."};
     return v;
@@ -174,14 +207,15 @@ std::vector<Option> MakeOptions()
          "standard output.",
          Option::Complete::Folder},
         {nullptr, "--name", "PATTERN",
-         "name of each page in DIR, from {stem} (the picture's\nname) and {ext} (default "
-         "{stem}.{ext})",
+         "name of each page in DIR, from {stem} (the picture's\nname), {file} (its name with "
+         "its extension) and\n{ext} (default {stem}.{ext})",
          [](Arguments& a, const std::string&, const std::string& v) {
              a.nameTemplate = ParseNameTemplate(v);
          },
          "", Option::Usage::Listed,
          "{ext} is html, or ans for terminal text. When two pictures' pages would have the same "
-         "name, the second is reported as failed rather than replacing the first."},
+         "name, the second is reported as failed rather than replacing the first; a page that "
+         "would replace any input of the run is refused before anything is converted."},
         {"-j", "--jobs", "N", "convert N pictures at a time (default: one per core)",
          [](Arguments& a, const std::string& name, const std::string& v) {
              a.jobs = ParseRange(name, v, 1, 1024);
@@ -322,6 +356,18 @@ std::vector<Option> MakeOptions()
              "The output is written while the picture is read, so memory does not grow with the "
              "page; the PNG and the SVG hold every row until they are written, a few bytes a "
              "character."},
+            {nullptr, "--max-memory", "SIZE",
+             "refuse pictures that would take more memory than\nSIZE to read, in MiB, or with K, "
+             "M or G (default " +
+                 std::to_string(kDefaultMemoryBudget >> 20) + "M)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.maxMemory = ParseMemory(name, v);
+             },
+             "", Option::Usage::Listed,
+             "What a picture takes is known from its header before any pixel is read: a row or "
+             "a band of rows for the formats read as a stream (JPEG, PNG, GIF, BMP, TIFF, still "
+             "WebP), the whole frame and its planes for AVIF, HEIC, JPEG XL and animations. A "
+             "file that claims more than SIZE is refused in a sentence."},
             {nullptr, "--colors", "WHEN",
              "colours of terminal text: auto (default), 24bit,\n256, 16 or none",
              [](Arguments& a, const std::string& name, const std::string& v) {

@@ -7,10 +7,12 @@
 #include "OutputChoice.h"
 #include "core/ConversionSettings.h"
 #include "core/page/PageBuilder.h"
+#include "core/picture/PictureDecoder.h"
 #include "core/sampling/CellAverager.h"
 #include "core/terminal/TerminalPalette.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,9 +47,10 @@ struct Arguments
     std::optional<OutputFormat> format; // --format; unset: the destination decides
     OutputChoice choice;                // --html, --fragment, --scale
     size_t maxRows = kMaxPageRows;
-    std::optional<ColourDepth> colours; // unset: auto
-    ColourChoice colour;                // --style and the options that override it, --sample too
-    bool transparent = false;           // --background none
+    std::uint64_t maxMemory = kDefaultMemoryBudget; // --max-memory, bytes
+    std::optional<ColourDepth> colours;             // unset: auto
+    ColourChoice colour;                            // --style and the options that override it, --sample too
+    bool transparent = false;                       // --background none
     bool blendAlpha = false;
     bool finished = false; // --help or --version answered; nothing to convert
 };

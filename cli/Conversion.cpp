@@ -94,6 +94,7 @@ void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
         source.emplace(*sample);
         title = "sample";
     }
+    source->SetMemoryBudget(a.maxMemory);
     std::string error;
     if (!source->Open(error))
         throw Failure{error};

@@ -2,6 +2,7 @@
 
 #include "DescriptorSink.h"
 #include "Messages.h"
+#include "SpoolSink.h"
 #include "core/output/StringSink.h"
 #include "core/terminal/TerminalInfo.h"
 
@@ -96,11 +97,9 @@ void Deliver(const Destination& to, const ResultWriter& write, std::span<const F
     if (to.file) {
         if (!WriteFileFrom(*to.file, produce, &error, inputs))
             throw Failure{error};
-    } else if (to.kept) {
-        CStringSink kept;
-        if (!write(kept, error))
+    } else if (to.spool) {
+        if (!write(*to.spool, error))
             throw Failure{error};
-        *to.kept = std::move(kept.Bytes());
     } else if (const int err = produce(STDOUT_FILENO, error); err != 0) {
         throw Failure{err > 0 ? std::string("The result could not be written to standard "
                                             "output: ") +
@@ -117,12 +116,16 @@ void WriteToStandardOutput(const std::string& bytes)
                       std::strerror(errno) + "."};
 }
 
-std::string ExpandName(const std::string& pattern, const std::string& stem, const std::string& ext)
+std::string ExpandName(const std::string& pattern, const std::string& stem, const std::string& ext,
+                       const std::string& file)
 {
     std::string out;
     for (size_t i = 0; i < pattern.size();) {
         if (pattern.compare(i, 6, "{stem}") == 0) {
             out += stem;
+            i += 6;
+        } else if (pattern.compare(i, 6, "{file}") == 0) {
+            out += file;
             i += 6;
         } else if (pattern.compare(i, 5, "{ext}") == 0) {
             out += ext;
@@ -144,18 +147,39 @@ std::vector<FolderPage> PagesInFolder(const Arguments& a, const Plan& p)
         throw Failure{"The folder \"" + *a.outputDir + "\" cannot be made: " +
                       (ec ? ec.message() : std::string("a file has that name")) + "."};
     const std::string ext = p.output.Extension();
+    // Every input of the run, by the file it is: no page may replace one.
+    std::vector<std::pair<FileId, std::string>> inputs;
+    for (const std::string& picture : a.pictures) {
+        if (picture == "-")
+            continue;
+        if (const std::optional<FileId> id = FileIdOf(picture))
+            inputs.emplace_back(*id, picture);
+    }
+    if (a.textFile && *a.textFile != "-") {
+        if (const std::optional<FileId> id = FileIdOf(*a.textFile))
+            inputs.emplace_back(*id, *a.textFile);
+    }
     for (size_t i = 0; i < count; ++i) {
-        const std::string stem = a.pictures[i] == "-"
-                                     ? std::string("stdin")
-                                     : std::filesystem::path(a.pictures[i]).stem().string();
+        const bool standardInput = a.pictures[i] == "-";
+        const std::filesystem::path name(a.pictures[i]);
+        const std::string stem = standardInput ? std::string("stdin") : name.stem().string();
+        const std::string file = standardInput ? std::string("stdin") : name.filename().string();
         pages[i].path =
-            (std::filesystem::path(*a.outputDir) / ExpandName(a.nameTemplate, stem, ext)).string();
+            (std::filesystem::path(*a.outputDir) / ExpandName(a.nameTemplate, stem, ext, file))
+                .string();
         for (size_t k = 0; k < i; ++k) {
             if (pages[k].path == pages[i].path && !pages[k].clash) {
                 pages[i].clash = "its page \"" + pages[i].path +
                                  "\" would replace the one made of \"" + a.pictures[k] + "\".";
                 break;
             }
+        }
+        const std::optional<FileId> target = FileIdOf(pages[i].path);
+        for (const auto& [id, input] : inputs) {
+            if (!pages[i].clash && target && *target == id)
+                pages[i].clash = "its page \"" + pages[i].path + "\" would replace \"" + input +
+                                 "\", an input of this run. Name the pages with --name "
+                                 "'{file}.{ext}' to keep each picture's whole name.";
         }
     }
     return pages;

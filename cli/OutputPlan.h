@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class CSpoolSink;
+
 namespace cli {
 
 // What every picture of the run shares: where its result goes and how it looks.
@@ -32,12 +34,13 @@ struct Plan
 
 Plan MakePlan(const Arguments& a);
 
-// Where a picture's result goes: a file (through the safe writer), a string
-// kept for later, or else standard output as it is made.
+// Where a picture's result goes: a file (through the safe writer), a spool
+// where it waits its turn for standard output, or else standard output as
+// it is made.
 struct Destination
 {
     const std::string* file = nullptr;
-    std::string* kept = nullptr;
+    CSpoolSink* spool = nullptr;
 };
 
 // Makes a picture's result into `out`; false, with a sentence in `why`,
@@ -52,8 +55,10 @@ void Deliver(const Destination& to, const ResultWriter& write, std::span<const F
 void WriteToStandardOutput(const std::string& bytes);
 
 // The file name --name makes of a picture: "{stem}" is the picture's name
-// without folder and extension, "{ext}" the output's extension.
-std::string ExpandName(const std::string& pattern, const std::string& stem, const std::string& ext);
+// without folder and extension, "{file}" its whole name without folder,
+// "{ext}" the output's extension.
+std::string ExpandName(const std::string& pattern, const std::string& stem, const std::string& ext,
+                       const std::string& file);
 
 // A picture's page in the folder of -O, or why it gets none.
 struct FolderPage

@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "OutputPlan.h"
 #include "core/page/PageFile.h"
+#include "platform/base/StandardDescriptors.h"
 
 #include <optional>
 #include <string>
@@ -56,6 +57,7 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    EnsureStandardDescriptors();
     RemoveTemporaryFilesOnSignals();
     try {
         return Run(argc, argv);

@@ -28,9 +28,11 @@ inline constexpr COLORREF kStartBackground = RGB(0, 0, 0);
 
 // Whether a face name can go into the page's style sheet as it stands:
 // nothing in it may end the rule or the element, or open a string or an
-// escape that would swallow the rest of the rule.
+// escape or a comment that would swallow the rest of the rule.
 constexpr bool IsPageSafeFaceName(std::string_view face)
 {
+    if (face.find("/*") != std::string_view::npos || face.find("*/") != std::string_view::npos)
+        return false;
     for (char c : face) {
         if (c == '<' || c == '>' || c == '{' || c == '}' || c == ';' || c == '"' || c == '\'' ||
             c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <avif/avif.h>
@@ -43,6 +44,150 @@ std::string Sentence(avifResult r, std::span<const unsigned char> bytes)
     }
 }
 
+// Bits of an AV1 header, most significant first.
+class BitReader
+{
+public:
+    explicit BitReader(std::span<const unsigned char> bytes) : m_bytes(bytes) {}
+    std::uint64_t Get(int n)
+    {
+        std::uint64_t v = 0;
+        for (int i = 0; i < n; ++i, ++m_bit) {
+            if (m_bit / 8 >= m_bytes.size()) {
+                m_over = true;
+                return 0;
+            }
+            v = (v << 1) | ((m_bytes[m_bit / 8] >> (7 - m_bit % 8)) & 1);
+        }
+        return v;
+    }
+    void Uvlc()
+    {
+        int zeros = 0;
+        while (!m_over && Get(1) == 0 && zeros < 32)
+            ++zeros;
+        Get(zeros);
+    }
+    bool Over() const { return m_over; }
+
+private:
+    std::span<const unsigned char> m_bytes;
+    size_t m_bit = 0;
+    bool m_over = false;
+};
+
+struct FrameSize
+{
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+};
+
+// The largest frame an AV1 sequence header allows.
+std::optional<FrameSize> SequenceFrameSize(std::span<const unsigned char> payload)
+{
+    BitReader b(payload);
+    b.Get(3);            // profile
+    b.Get(1);            // still picture
+    if (b.Get(1) != 0) { // reduced still picture header
+        b.Get(5);
+    } else {
+        bool decoderModel = false;
+        int delayBits = 0;
+        if (b.Get(1) != 0) { // timing info
+            b.Get(32);
+            b.Get(32);
+            if (b.Get(1) != 0)
+                b.Uvlc();
+            decoderModel = b.Get(1) != 0;
+            if (decoderModel) {
+                delayBits = static_cast<int>(b.Get(5)) + 1;
+                b.Get(32);
+                b.Get(5);
+                b.Get(5);
+            }
+        }
+        const bool initialDelay = b.Get(1) != 0;
+        const int points = static_cast<int>(b.Get(5)) + 1;
+        for (int i = 0; i < points && !b.Over(); ++i) {
+            b.Get(12);
+            if (b.Get(5) > 7)
+                b.Get(1);
+            if (decoderModel && b.Get(1) != 0) {
+                b.Get(delayBits);
+                b.Get(delayBits);
+                b.Get(1);
+            }
+            if (initialDelay && b.Get(1) != 0)
+                b.Get(4);
+        }
+    }
+    const int widthBits = static_cast<int>(b.Get(4)) + 1;
+    const int heightBits = static_cast<int>(b.Get(4)) + 1;
+    FrameSize size;
+    size.width = b.Get(widthBits) + 1;
+    size.height = b.Get(heightBits) + 1;
+    if (b.Over())
+        return std::nullopt;
+    return size;
+}
+
+// The largest frame the sequence headers among the AV1 units at the start
+// of `data` allow; empty when none is found.
+std::optional<FrameSize> CodedFrameSize(std::span<const unsigned char> data)
+{
+    std::optional<FrameSize> largest;
+    size_t at = 0;
+    while (at < data.size()) {
+        const unsigned char header = data[at];
+        const int type = (header >> 3) & 15;
+        size_t pos = at + 1 + ((header & 4) != 0 ? 1 : 0);
+        if ((header & 2) == 0) // no size: the unit runs to the end
+            break;
+        std::uint64_t size = 0;
+        for (int i = 0; i < 8; ++i, ++pos) {
+            if (pos >= data.size())
+                return largest;
+            size |= std::uint64_t{data[pos] & 0x7Fu} << (7 * i);
+            if ((data[pos] & 0x80) == 0) {
+                ++pos;
+                break;
+            }
+        }
+        if (size > data.size() - std::min(pos, data.size()))
+            break;
+        if (type == 1) { // sequence header
+            if (auto s = SequenceFrameSize(data.subspan(pos, static_cast<size_t>(size)))) {
+                if (!largest || s->width * s->height > largest->width * largest->height)
+                    largest = s;
+            }
+        }
+        at = pos + static_cast<size_t>(size);
+    }
+    return largest;
+}
+
+// Bytes a pixel the decoded frame takes: its planes as coded and its colours
+// as handed over.
+double FrameBytesPerPixel(const avifImage* image, bool alpha)
+{
+    const double sample = image->depth > 8 ? 2 : 1;
+    double chroma = 0;
+    switch (image->yuvFormat) {
+    case AVIF_PIXEL_FORMAT_YUV444:
+        chroma = 2;
+        break;
+    case AVIF_PIXEL_FORMAT_YUV422:
+        chroma = 1;
+        break;
+    case AVIF_PIXEL_FORMAT_YUV420:
+        chroma = 0.5;
+        break;
+    default:
+        break;
+    }
+    return sample * (1 + chroma + (alpha ? 1 : 0)) + (alpha ? 4 : 3);
+}
+
 } // namespace
 
 CPictureDecoder::Result DecodeAvif(Input& in, CPictureSink& sink,
@@ -50,8 +195,9 @@ CPictureDecoder::Result DecodeAvif(Input& in, CPictureSink& sink,
 {
     CPictureDecoder::Result result;
     result.format = CXIMAGE_FORMAT_AVIF;
+    const QuietStandardError quiet; // dav1d logs what it finds odd
     WholeInput whole;
-    if (!whole.Open(in, {}, options, result.error))
+    if (!whole.Open(in, {}, options, result.error, BoxesEnd))
         return result;
     std::unique_ptr<avifDecoder, DecoderDestroy> decoder(avifDecoderCreate());
     if (!decoder) {
@@ -61,8 +207,10 @@ CPictureDecoder::Result DecodeAvif(Input& in, CPictureSink& sink,
     if (avifCodecName(AVIF_CODEC_CHOICE_DAV1D, AVIF_CODEC_FLAG_CAN_DECODE) != nullptr)
         decoder->codecChoice = AVIF_CODEC_CHOICE_DAV1D;
     decoder->maxThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    // Our own budget decides, with our own words, once the size is known.
-    decoder->imageSizeLimit = AVIF_DEFAULT_IMAGE_SIZE_LIMIT;
+    // Our own budget decides, with our own words, once the size is known;
+    // the library and its AV1 decoder are held to it too.
+    decoder->imageSizeLimit = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(PixelsWithin(options, 4.5), AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
     decoder->strictFlags = AVIF_STRICT_DISABLED; // phones' files bend the rules
     decoder->ignoreXMP = AVIF_TRUE;
     avifResult r =
@@ -74,8 +222,20 @@ CPictureDecoder::Result DecodeAvif(Input& in, CPictureSink& sink,
         return result;
     }
     const avifImage* image = decoder->image;
-    if (!SizeAllowed(image->width, image->height, options, result.error))
+    const Holding holding{0, FrameBytesPerPixel(image, decoder->alphaPresent == AVIF_TRUE)};
+    if (!SizeAllowed(image->width, image->height, holding, options, result.error))
         return result;
+    // The frame is decoded at the size its own header says, whatever the
+    // container claims.
+    avifExtent extent{};
+    if (avifDecoderNthImageMaxExtent(decoder.get(), 0, &extent) == AVIF_RESULT_OK &&
+        extent.offset < whole.Bytes().size()) {
+        const auto coded = CodedFrameSize(whole.Bytes().subspan(
+            static_cast<size_t>(extent.offset),
+            std::min<size_t>(extent.size, whole.Bytes().size() - extent.offset)));
+        if (coded && !SizeAllowed(coded->width, coded->height, holding, options, result.error))
+            return result;
+    }
     const int quarterTurns =
         (image->transformFlags & AVIF_TRANSFORM_IROT) != 0 ? image->irot.angle : 0;
     const bool mirrored = (image->transformFlags & AVIF_TRANSFORM_IMIR) != 0;

@@ -109,10 +109,10 @@ void PaletteColour(const Layout& l, unsigned index, BYTE* out)
         out[0] = out[1] = out[2] = 0;
 }
 
-// One stored row of an uncompressed picture into blue-green-red.
-void Unpack(const Layout& l, const BYTE* in, BYTE* out)
+// `w` stored pixels of an uncompressed picture, starting on a byte, into
+// blue-green-red.
+void Unpack(const Layout& l, const BYTE* in, std::uint32_t w, BYTE* out)
 {
-    const std::uint32_t w = l.width;
     switch (l.bits) {
     case 1:
     case 4:
@@ -198,6 +198,52 @@ std::string ReadRle(Input& in, const Layout& l, RowWriter& rows)
     return {};
 }
 
+// Skips `n` bytes of the input in large reads (a pipe cannot seek).
+bool Skip(Input& in, std::uint64_t n)
+{
+    unsigned char buffer[64 * 1024];
+    while (n > 0) {
+        const size_t want = static_cast<size_t>(std::min<std::uint64_t>(n, sizeof buffer));
+        if (in.Read(buffer, want) != want)
+            return false;
+        n -= want;
+    }
+    return true;
+}
+
+// Reads stored row `i` of an uncompressed picture a piece at a time, so no
+// buffer the size of a row is filled before its data arrives; unpacks it into
+// the sink's row when the sink wants it.
+bool ReadRow(Input& in, const Layout& l, std::uint32_t i, CPictureSink& sink,
+             std::vector<BYTE>& piece)
+{
+    constexpr std::uint32_t kPiecePixels = 16 * 1024; // a whole number of bytes at any depth
+    const DWORD top = Shown(l, i);
+    CPictureSink::RowBuffers row;
+    if (sink.WantsRow(top))
+        row = sink.Row(top);
+    const std::uint64_t stride = (static_cast<std::uint64_t>(l.width) * l.bits + 31) / 32 * 4;
+    std::uint64_t taken = 0;
+    for (std::uint32_t x = 0; x < l.width; x += kPiecePixels) {
+        const std::uint32_t n = std::min(kPiecePixels, l.width - x);
+        const size_t bytes = (static_cast<size_t>(n) * l.bits + 7) / 8;
+        piece.resize(std::max(piece.size(), bytes));
+        if (in.Read(piece.data(), bytes) != bytes)
+            return false;
+        taken += bytes;
+        if (row.bgr != nullptr)
+            Unpack(l, piece.data(), n, row.bgr + static_cast<size_t>(x) * 3);
+    }
+    if (!Skip(in, stride - taken))
+        return false;
+    if (row.bgr != nullptr) {
+        if (row.alpha != nullptr)
+            std::memset(row.alpha, 0xFF, l.width);
+        sink.RowDone(top);
+    }
+    return true;
+}
+
 } // namespace
 
 CPictureDecoder::Result DecodeBmp(Input& in, CPictureSink& sink,
@@ -246,7 +292,8 @@ CPictureDecoder::Result DecodeBmp(Input& in, CPictureSink& sink,
         result.error = "The BMP picture is stored in a way Varnolite cannot read.";
         return result;
     }
-    if (!SizeAllowed(l.width, l.height, options, result.error))
+    // Rows are read a piece at a time straight into the sink's.
+    if (!SizeAllowed(l.width, l.height, Holding{0, 0}, options, result.error))
         return result;
     result.width = l.width;
     result.height = l.height;
@@ -256,14 +303,19 @@ CPictureDecoder::Result DecodeBmp(Input& in, CPictureSink& sink,
     }
 
     size_t consumed = 14 + kept;
-    // Skip what a longer header holds beyond what is kept.
-    for (std::uint32_t i = kept; i < infoSize; ++i, ++consumed) {
-        unsigned char skip;
-        if (in.Read(&skip, 1) != 1) {
-            result.error = kTruncated;
-            return result;
-        }
+    // What a longer header holds beyond what is kept, and the gap before the
+    // pixels, are bounded by the budget: skipping them takes time, not memory.
+    const std::uint64_t gap = std::max<std::uint64_t>(dataOffset, consumed) - consumed;
+    if (infoSize - kept > options.maxBytes || gap > options.maxBytes) {
+        result.error = "The BMP picture's pixels start further into the file than any picture "
+                       "needs; it is damaged.";
+        return result;
     }
+    if (!Skip(in, infoSize - kept)) {
+        result.error = kTruncated;
+        return result;
+    }
+    consumed += infoSize - kept;
     if (masks) {
         if (infoSize == 40) { // the masks follow the header
             unsigned char m[12];
@@ -297,12 +349,9 @@ CPictureDecoder::Result DecodeBmp(Input& in, CPictureSink& sink,
         result.error = Damaged(kName);
         return result;
     }
-    for (; consumed < dataOffset; ++consumed) {
-        unsigned char skip;
-        if (in.Read(&skip, 1) != 1) {
-            result.error = kTruncated;
-            return result;
-        }
+    if (!Skip(in, dataOffset - consumed)) {
+        result.error = kTruncated;
+        return result;
     }
 
     if (!sink.Begin(l.width, l.height, false, false, result.error))
@@ -313,18 +362,12 @@ CPictureDecoder::Result DecodeBmp(Input& in, CPictureSink& sink,
         result.ok = result.error.empty();
         return result;
     }
-    const size_t stride = ((static_cast<size_t>(l.width) * l.bits + 31) / 32) * 4;
-    std::vector<BYTE> stored(stride);
-    std::vector<BYTE> bgr(static_cast<size_t>(l.width) * 3);
+    std::vector<BYTE> piece;
     for (std::uint32_t i = 0; i < l.height; ++i) {
-        if (in.Read(stored.data(), stride) != stride) {
+        if (!ReadRow(in, l, i, sink, piece)) {
             result.error = in.readError ? "The picture file cannot be read." : kTruncated;
             return result;
         }
-        if (!sink.WantsRow(Shown(l, i)))
-            continue;
-        Unpack(l, stored.data(), bgr.data());
-        rows.Put(i, bgr.data());
     }
     result.ok = true;
     return result;

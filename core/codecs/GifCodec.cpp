@@ -99,7 +99,7 @@ CPictureDecoder::Result DecodeGif(Input& in, CPictureSink& sink,
         result.error = "The GIF picture cannot be read: it has no colour table.";
         return result;
     }
-    if (!SizeAllowed(width, height, options, result.error))
+    if (!SizeAllowed(width, height, Holding{}, options, result.error))
         return result;
     result.width = static_cast<DWORD>(width);
     result.height = static_cast<DWORD>(height);

@@ -6,6 +6,7 @@
 #include "core/codecs/internal/PictureCodec.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csetjmp>
 #include <memory>
@@ -236,7 +237,9 @@ bool RunJpeg(JpegState* st)
     st->inHeader = false;
     if (st->truncated)
         return false;
-    if (!SizeAllowed(cinfo->image_width, cinfo->image_height, *st->options, *st->error)) {
+    // A file of several scans keeps every coefficient of the picture.
+    Holding holding{48, jpeg_has_multiple_scans(cinfo) ? 6.0 : 0.0};
+    if (!SizeAllowed(cinfo->image_width, cinfo->image_height, holding, *st->options, *st->error)) {
         st->tooLarge = true;
         return false;
     }
@@ -358,7 +361,8 @@ CPictureDecoder::Result DecodeJpeg(Input& in, CPictureSink& sink,
     st->progress.progress_monitor = JpegProgress;
     st->cinfo.progress = &st->progress;
     // Backing store is not available; this bounds what a progressive file may ask for.
-    st->cinfo.mem->max_memory_to_use = 1536L * 1024 * 1024;
+    st->cinfo.mem->max_memory_to_use =
+        static_cast<long>(std::min<std::uint64_t>(options.maxBytes, LONG_MAX));
     if (in.file != nullptr) {
         JpegSource& src = st->source;
         src.in = &in;

@@ -8,9 +8,6 @@
 
 #include <memory>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <jxl/decode.h>
 #include <jxl/thread_parallel_runner.h>
 
@@ -50,36 +47,6 @@ void TakePixels(void* opaque, size_t x, size_t y, size_t n, const void* pixels)
     PutPixels(row, static_cast<const BYTE*>(pixels), static_cast<DWORD>(n),
               t->alpha ? Layout::Rgba : Layout::Rgb);
 }
-
-// Debian's libjxl prints its internal failures on standard error; the user
-// gets our sentence instead, so standard error points at /dev/null while it runs.
-class QuietStandardError
-{
-public:
-    QuietStandardError()
-    {
-        std::fflush(stderr);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null < 0)
-            return;
-        m_saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (m_saved >= 0)
-            ::dup2(null, STDERR_FILENO);
-        ::close(null);
-    }
-    ~QuietStandardError()
-    {
-        if (m_saved < 0)
-            return;
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-    }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-private:
-    int m_saved = -1;
-};
 
 } // namespace
 
@@ -123,7 +90,10 @@ CPictureDecoder::Result DecodeJxl(Input& in, CPictureSink& sink,
             JxlBasicInfo info;
             if (JxlDecoderGetBasicInfo(dec.get(), &info) != JXL_DEC_SUCCESS)
                 break;
-            if (!SizeAllowed(info.xsize, info.ysize, options, result.error))
+            // The library keeps the frame's colour planes as floats, and a
+            // plane for each extra channel, beside the rows it hands over.
+            const Holding holding{0, 12.0 + 4.0 * info.num_extra_channels};
+            if (!SizeAllowed(info.xsize, info.ysize, holding, options, result.error))
                 return result;
             const bool sideways = info.orientation >= JXL_ORIENT_TRANSPOSE;
             result.width = sideways ? info.ysize : info.xsize;

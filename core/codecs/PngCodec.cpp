@@ -79,7 +79,7 @@ bool RunPng(PngState* st)
 
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);
-    if (!SizeAllowed(width, height, *st->options, *st->error)) {
+    if (!SizeAllowed(width, height, Holding{}, *st->options, *st->error)) {
         st->tooLarge = true;
         return false;
     }

@@ -8,7 +8,9 @@
 #include "core/codecs/internal/PictureCodec.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <optional>
 
 #include <tiffio.h>
 
@@ -166,6 +168,65 @@ bool ReadRgbaBands(TIFF* tif, OrientingSink& sink, DWORD width, DWORD height, DW
     return true;
 }
 
+// Where the data of the first picture of a TIFF stream ends: its directory,
+// the values the directory points at, and its strips or tiles. libtiff reads
+// no further.
+std::optional<std::uint64_t> TiffEnd(std::span<const unsigned char> f)
+{
+    if (f.size() < 8)
+        return std::nullopt;
+    const bool little = f[0] == 'I';
+    auto get = [&](std::uint64_t at, int bytes) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const std::uint64_t b = f[static_cast<size_t>(at) + i];
+            v |= little ? b << (8 * i) : b << (8 * (bytes - 1 - i));
+        }
+        return v;
+    };
+    if (get(2, 2) != 42) // BigTIFF and the like: all of it
+        return std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t dir = get(4, 4);
+    if (dir + 2 > f.size())
+        return dir + 2;
+    const std::uint64_t entries = get(dir, 2);
+    std::uint64_t need = dir + 2 + 12 * entries + 4;
+    if (need > f.size())
+        return need;
+    static constexpr int kTypeBytes[] = {1, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+    // Each entry's values: where they are, how many, how wide.
+    struct Values
+    {
+        std::uint64_t at = 0, count = 0;
+        int width = 0;
+    };
+    Values offsets, counts;
+    for (std::uint64_t e = 0; e < entries; ++e) {
+        const std::uint64_t at = dir + 2 + 12 * e;
+        const auto tag = get(at, 2), type = get(at + 2, 2), count = get(at + 4, 4);
+        const int width = type < 14 ? kTypeBytes[type] : 1;
+        const std::uint64_t bytes = count * width;
+        const Values values{bytes > 4 ? get(at + 8, 4) : at + 8, count, width};
+        if (bytes > 4)
+            need = std::max(need, values.at + bytes);
+        if (tag == 273 || tag == 324)
+            offsets = values;
+        else if (tag == 279 || tag == 325)
+            counts = values;
+    }
+    if (need > f.size())
+        return need;
+    for (std::uint64_t i = 0; i < std::min(offsets.count, counts.count); ++i) {
+        if (offsets.width != 2 && offsets.width != 4)
+            break;
+        if (counts.width != 2 && counts.width != 4)
+            break;
+        need = std::max(need, get(offsets.at + i * offsets.width, offsets.width) +
+                                  get(counts.at + i * counts.width, counts.width));
+    }
+    return need;
+}
+
 } // namespace
 
 CPictureDecoder::Result DecodeTiff(Input& in, CPictureSink& sink,
@@ -174,7 +235,7 @@ CPictureDecoder::Result DecodeTiff(Input& in, CPictureSink& sink,
     CPictureDecoder::Result result;
     result.format = CXIMAGE_FORMAT_TIFF;
     WholeInput whole;
-    if (!whole.Open(in, {}, options, result.error))
+    if (!whole.Open(in, {}, options, result.error, TiffEnd))
         return result;
     Memory memory{whole.Bytes()};
     std::unique_ptr<TIFFOpenOptions, OptionsFree> opts(TIFFOpenOptionsAlloc());
@@ -185,7 +246,7 @@ CPictureDecoder::Result DecodeTiff(Input& in, CPictureSink& sink,
     TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), Quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), Quiet, nullptr);
     // One allocation beyond a strip of the largest picture is an attack.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), static_cast<tmsize_t>(options.maxPixels * 8));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), static_cast<tmsize_t>(options.maxBytes));
     std::unique_ptr<TIFF, TiffClose> tif(TIFFClientOpenExt("picture", "rm", &memory, MemRead,
                                                            MemWrite, MemSeek, MemClose, MemSize,
                                                            MemMap, MemUnmap, opts.get()));
@@ -196,23 +257,6 @@ CPictureDecoder::Result DecodeTiff(Input& in, CPictureSink& sink,
     uint32_t w = 0, h = 0;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
-    if (!SizeAllowed(w, h, options, result.error))
-        return result;
-    uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
-    const Turn turn = TurnFromExif(orientation);
-    result.width = turn.transpose ? h : w;
-    result.height = turn.transpose ? w : h;
-    char message[1024] = {};
-    if (!TIFFRGBAImageOK(tif.get(), message)) {
-        result.error = "The TIFF picture is stored in a way Varnolite cannot read.";
-        return result;
-    }
-    if (options.headerOnly) {
-        result.ok = true;
-        return result;
-    }
-
     uint16_t photometric = 0, bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG;
     uint16_t extraCount = 0;
     uint16_t* extra = nullptr;
@@ -226,12 +270,38 @@ CPictureDecoder::Result DecodeTiff(Input& in, CPictureSink& sink,
     uint32_t band = rowsPerStrip;
     if (TIFFIsTiled(tif.get()))
         TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &band);
-    band = std::clamp<uint32_t>(band, 1, h);
+    band = std::clamp<uint32_t>(band, 1, std::max<uint32_t>(h, 1));
     // Associated alpha is kept as stored; unassociated alpha would come out
     // of the RGBA reader multiplied in.
     const bool plain = !TIFFIsTiled(tif.get()) && photometric == PHOTOMETRIC_RGB && bits == 8 &&
                        planar == PLANARCONFIG_CONTIG &&
                        (samples == 3 || (samples == 4 && extraCount == 1));
+    // A band of stored rows, and for the RGBA reader their colours, four
+    // bytes a pixel.
+    const double storedBytes = std::max(1.0, samples * bits / 8.0);
+    if (!SizeAllowed(w, h, Holding{band * (storedBytes + (plain ? 0 : 4)), 0}, options,
+                     result.error))
+        return result;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    const Turn turn = TurnFromExif(orientation);
+    result.width = turn.transpose ? h : w;
+    result.height = turn.transpose ? w : h;
+    char message[1024] = {};
+    // Kinds libtiff opens but cannot decode: a compression it was built
+    // without (JPEG 2000), a palette wider than 8 bits.
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFIsCODECConfigured(compression) || (photometric == PHOTOMETRIC_PALETTE && bits > 8) ||
+        !TIFFRGBAImageOK(tif.get(), message)) {
+        result.error = "The TIFF picture is stored in a way Varnolite cannot read.";
+        return result;
+    }
+    if (options.headerOnly) {
+        result.ok = true;
+        return result;
+    }
+
     const bool hasAlpha = extraCount > 0;
 
     OrientingSink upright(sink, turn);

@@ -82,6 +82,16 @@ bool DecodeFirstFrame(std::span<const unsigned char> file, OrientingSink& sink, 
     return true;
 }
 
+// A RIFF file says its length in its header.
+std::optional<std::uint64_t> RiffEnd(std::span<const unsigned char> first)
+{
+    if (first.size() < 8)
+        return std::nullopt;
+    const std::uint64_t size =
+        first[4] | (first[5] << 8) | (first[6] << 16) | (std::uint64_t{first[7]} << 24);
+    return 8 + size + (size & 1);
+}
+
 } // namespace
 
 CPictureDecoder::Result DecodeWebp(Input& in, CPictureSink& sink,
@@ -112,8 +122,15 @@ CPictureDecoder::Result DecodeWebp(Input& in, CPictureSink& sink,
         result.error = Damaged(kName);
         return result;
     }
+    // An animation's frame is composed on a canvas the size of the picture,
+    // beside the canvas before it and the frame itself; a still picture is
+    // decoded into a buffer of its own size, beside a lossless decoder's
+    // pixels.
+    const double output = features.has_alpha ? 4 : 3;
+    const Holding holding{0, features.has_animation ? 12.0
+                                                    : output + (features.format == 2 ? 4.0 : 0.0)};
     if (!SizeAllowed(static_cast<std::uint64_t>(features.width),
-                     static_cast<std::uint64_t>(features.height), options, result.error))
+                     static_cast<std::uint64_t>(features.height), holding, options, result.error))
         return result;
     const auto width = static_cast<DWORD>(features.width);
     const auto height = static_cast<DWORD>(features.height);
@@ -122,7 +139,7 @@ CPictureDecoder::Result DecodeWebp(Input& in, CPictureSink& sink,
     Turn turn;
     const bool readWhole = features.has_animation || HasExifChunk(head);
     if (readWhole) {
-        if (!whole.Open(in, head, options, result.error))
+        if (!whole.Open(in, head, options, result.error, RiffEnd))
             return result;
         turn = TurnFromExif(OrientationOf(whole.Bytes()));
     }

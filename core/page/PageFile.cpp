@@ -142,13 +142,15 @@ void RemovePendingAndEnd(int signal)
     std::raise(signal);
 }
 
-// A fresh name beside `target` for a temporary file.
+// A fresh name in the folder of `target` for a temporary file: short and
+// of its own, so that a target whose name is as long as the file system
+// allows still gets one.
 std::string TemporaryName(const std::string& target)
 {
     static std::atomic<unsigned> counter{0};
     thread_local std::random_device rd;
-    return target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-           std::to_string(rd() % 100000);
+    return FolderOf(target) + "/.varnolite-" + std::to_string(::getpid()) + "-" +
+           std::to_string(counter++) + "-" + std::to_string(rd() % 100000) + ".tmp";
 }
 
 // A file with no name in the folder of `target`, where the file system has

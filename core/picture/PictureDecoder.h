@@ -24,8 +24,9 @@ enum : DWORD {
     CXIMAGE_FORMAT_JXL = 105,
 };
 
-// Pictures above this many pixels are refused before any pixel memory is taken.
-inline constexpr std::uint64_t kMaxPicturePixels = 100'000'000;
+// The memory reading one picture may take unless told otherwise; a picture
+// that would take more is refused before any pixel memory is taken.
+inline constexpr std::uint64_t kDefaultMemoryBudget = std::uint64_t{512} << 20;
 
 // What a picture read from a stream may hold before its pixels (metadata,
 // markers, chunks); all of it is kept to be read again.
@@ -33,7 +34,12 @@ inline constexpr size_t kMaxStreamHeaderBytes = 16 << 20;
 
 struct PictureDecodeOptions
 {
-    std::uint64_t maxPixels = kMaxPicturePixels;
+    // What the codec holds (a row as rows pass, or a whole frame and its
+    // planes) and what the sink keeps, together, in bytes.
+    std::uint64_t maxBytes = kDefaultMemoryBudget;
+    // Bytes a pixel the sink keeps of the whole picture (a picture held in
+    // memory: 4); 0 for a sink that keeps rows only as they pass.
+    unsigned sinkBytesPerPixel = 4;
     bool checkCrc = true;    // PNG chunk checksums; the fuzzer turns them off to get deeper
     bool headerOnly = false; // stop once the size is known; the sink is not called
     std::stop_token stop;    // once requested, the file reads as ended: decoding winds up early

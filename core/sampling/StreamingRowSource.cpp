@@ -333,8 +333,12 @@ void CStreamingRowSource::KeepThumbnail(int boxWidth, int boxHeight)
 }
 
 CPictureDecoder::Result CStreamingRowSource::Decode(CPictureSink& sink,
-                                                    const CPictureDecoder::Options& options)
+                                                    const CPictureDecoder::Options& given)
 {
+    // The sinks here keep rows only as they pass.
+    CPictureDecoder::Options options = given;
+    options.maxBytes = m_maxBytes;
+    options.sinkBytesPerPixel = 0;
     if (m_thumbnailSize.cx <= 0 || m_thumbnailSize.cy <= 0 || m_thumbnail || options.headerOnly)
         return DecodeFrom(sink, options);
     ThumbnailTee tee(sink, m_fullWidth, m_fullHeight, m_thumbnailSize);

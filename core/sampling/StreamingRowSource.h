@@ -40,6 +40,9 @@ public:
     // order); an empty rectangle leaves the picture whole and returns false.
     bool Crop(long left, long top, long right, long bottom);
 
+    // The memory reading the picture may take (kDefaultMemoryBudget unless told).
+    void SetMemoryBudget(std::uint64_t bytes) { m_maxBytes = bytes; }
+
     // Point sampling unless told otherwise.
     void SetQuality(const SampleQuality& quality) { m_quality = quality; }
 
@@ -87,4 +90,5 @@ private:
     SampleQuality m_quality;
     CSize m_thumbnailSize; // none asked for while empty
     std::unique_ptr<CxImage> m_thumbnail;
+    std::uint64_t m_maxBytes = kDefaultMemoryBudget;
 };

@@ -131,11 +131,16 @@ TEST(ConverterCli, BadRequestsGetOneLineAndWriteNothing)
         {2, {"--font", "x</style><script>"}},
         {2, {"--font", "x'y\\"}},
         {2, {"--font", "a\\62 c"}},
+        {2, {"--font", "/*"}},
+        {2, {"--font", "Sans*/x"}},
         {2, {"--name", "{stem}/{ext}"}},
         {2, {"--chars"}},
         {2, {"--html", "plain"}},
         {2, {"--scale", "5"}},
         {2, {"--max-rows", "-1"}},
+        {2, {"--max-memory", "lots"}},
+        {2, {"--max-memory", "0"}},
+        {2, {"--name", "{ext}"}},
         {2, {"--size", "80"}},
         {2, {"--size", "80x0"}},
         {2, {"--size", "80x24", "-w", "40"}},
@@ -323,7 +328,7 @@ TEST(ConverterCli, OutputNeverDamagesWhatItReplaces)
             break;
         }
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << c.name;
+            EXPECT_FALSE(e.path().filename().string().starts_with(".varnolite-")) << c.name;
     }
 }
 
@@ -716,7 +721,7 @@ TEST(ConverterCli, DescriptorNamesWriteThroughTheOpenDescriptor)
         EXPECT_EQ(std::system(cmd.c_str()), 0) << c.output << " " << c.redirect;
         EXPECT_TRUE(ReadFile(log) == "old line\n" + page) << c.output << " " << c.redirect;
         for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos);
+            EXPECT_FALSE(e.path().filename().string().starts_with(".varnolite-"));
     }
     // A descriptor that is not open is an error, not a file of that name.
     RunResult closed = Convert({picture, "-o", "/dev/fd/9"});
@@ -1053,4 +1058,161 @@ TEST(ConverterCli, InterruptedConversionLeavesNothingBehind)
         EXPECT_EQ(names, std::vector<std::string>{"page.html"}) << name;
         EXPECT_EQ(ReadFile(page), "the old page") << name;
     }
+}
+
+TEST(ConverterCli, TinyFilesThatClaimMuchAreRefusedInASentence)
+{
+    TempDir dir;
+    ASSERT_EQ(
+        std::system(("python3 " +
+                     ShellQuote(std::string(VARNOLITE_SOURCE_DIR) + "/tests/core/make_hostile.py") +
+                     " " + ShellQuote(dir.path() + "h"))
+                        .c_str()),
+        0);
+    struct Case
+    {
+        const char* file;
+        const char* said;
+    };
+    const Case cases[] = {
+        // Rows, canvases and frames larger than the memory budget.
+        {"wide.bmp", "too large (100000000 x 1 pixels)"},
+        {"wide.tif", "too large (100000000 x 1 pixels)"},
+        {"canvas.webp", "too large (10000 x 10000 pixels)"},
+        {"huge.heic", "too large (60000 x 60000 pixels)"},
+        // No buffer is filled ahead of the data that would fill it.
+        {"wide20m.bmp", "ends before the picture does"},
+        {"far.bmp", "pixels start further into the file than any picture needs"},
+        // Kinds of picture the libraries do not read are said to be so.
+        {"jpeg2000.tif", "stored in a way Varnolite cannot read"},
+        {"palette16.tif", "stored in a way Varnolite cannot read"},
+    };
+    for (const Case& c : cases) {
+        Measured r = ConvertMeasured({dir.path() + "h/" + c.file, "-o", dir.path() + "page.html"});
+        EXPECT_EQ(r.status, 1) << c.file << ": " << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.file << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_LT(r.maxRssKb, kFewMegabytesKb) << c.file;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "page.html")) << c.file;
+    }
+
+    // The gap before a BMP's pixels on a pipe is skipped in large reads:
+    // 500 MB of it passes well within the hang limit.
+    const std::string gap = ReadFile(dir.path() + "h/gap.bmp");
+    Measured r = ConvertMeasured({"-"}, [&](int fd) {
+        WriteRepeated(fd, gap, gap.size());
+        WriteRepeated(fd, std::string(1 << 20, '\0'), 480ull << 20);
+    });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(r.maxRssKb, kFewMegabytesKb);
+}
+
+TEST(ConverterCli, OutputNamesAsLongAsTheFileSystemAllows)
+{
+    TempDir dir;
+    const std::string picture = dir.Write("p.png", EncodePng(PhotoLike(30, 20), PngKind::Rgb));
+    const std::string page = dir.path() + std::string(250, 'n') + ".html"; // 255 characters
+    for (const char* runAs : {"", "env VARNOLITE_NAMED_TEMPORARY=1 "}) {
+        std::filesystem::remove(page);
+        RunResult r = Convert({picture, "-o", page}, "/dev/null", runAs);
+        EXPECT_EQ(r.status, 0) << runAs << r.err;
+        EXPECT_NE(ReadFile(page).find("</html>"), std::string::npos) << runAs;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".varnolite-"));
+    }
+}
+
+TEST(ConverterCli, WholeFilePicturesOnStandardInputReadOnlyTheirOwnData)
+{
+    // Formats read whole, each followed on the pipe by far more zeros than
+    // the picture: the stream is read as far as the picture goes, once.
+    TempDir dir;
+    const std::string png = dir.Write("p.png", EncodePng(PhotoLike(64, 48), PngKind::Rgb));
+    const std::pair<const char*, std::string> encoders[] = {
+        {"p.avif", "avifenc -s 10 " + ShellQuote(png) + " " + ShellQuote(dir.path() + "p.avif")},
+        {"p.heic", "heif-enc " + ShellQuote(png) + " -o " + ShellQuote(dir.path() + "p.heic")},
+        {"p.tif",
+         "convert " + ShellQuote(png) + " -compress lzw " + ShellQuote(dir.path() + "p.tif")},
+    };
+    for (const auto& [name, encode] : encoders) {
+        ASSERT_EQ(std::system((encode + " >/dev/null 2>&1").c_str()), 0) << encode;
+        const std::string picture = ReadFile(dir.path() + name);
+        Measured r = ConvertMeasured({"-"}, [&](int fd) {
+            WriteRepeated(fd, picture, picture.size());
+            WriteRepeated(fd, std::string(1 << 20, '\0'), 790ull << 20);
+        });
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(AfterTitle(r.out), AfterTitle(Convert({dir.path() + name}).out)) << name;
+        EXPECT_LT(r.maxRssKb, kFewMegabytesKb) << name;
+    }
+}
+
+TEST(ConverterCli, NoPageReplacesAnInputOfTheRun)
+{
+    TempDir dir;
+    const auto jpeg = EncodeJpeg(PhotoLike(40, 30));
+    const std::string jpg = dir.Write("holiday.jpg", std::string(jpeg.begin(), jpeg.end()));
+    const std::string png = dir.Write("holiday.png", EncodePng(PhotoLike(30, 40), PngKind::Rgb));
+    const std::string photo = ReadFile(png);
+    // holiday.jpg's picture would be holiday.png: said before anything is
+    // converted, and nothing is written.
+    RunResult r = Convert({jpg, png, "-O", dir.path(), "--format", "png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ReadFile(png) == photo) << "the photo was replaced";
+    EXPECT_NE(r.err.find("would replace \"" + png + "\", an input of this run"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("--name '{file}.{ext}'"), std::string::npos) << r.err;
+    // Each picture's whole name keeps the pages apart.
+    r = Convert({jpg, png, "-O", dir.path(), "--format", "png", "--name", "{file}.{ext}"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ReadFile(png) == photo);
+    for (const char* page : {"holiday.jpg.png", "holiday.png.png"})
+        EXPECT_TRUE(ReadFile(dir.path() + page).starts_with("\x89PNG")) << page;
+}
+
+TEST(ConverterCli, ClosedStandardErrorLeavesOutputsAndPicturesAlone)
+{
+    TempDir dir;
+    const std::string png = dir.Write("p.png", EncodePng(PhotoLike(64, 48), PngKind::Rgb));
+    ASSERT_EQ(std::system(("cjxl -d 0 " + ShellQuote(png) + " " + ShellQuote(dir.path() + "p.jxl") +
+                           " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    for (const char* picture : {"p.png", "p.jxl"}) {
+        for (const char* format : {"html", "png", "svg"}) {
+            const std::string open = dir.path() + "open." + format;
+            const std::string closed = dir.path() + "closed." + format;
+            const std::string command = "timeout 20 " + ShellQuote(VARNOLITE_CONVERT) + " " +
+                                        ShellQuote(dir.path() + picture) + " -o ";
+            ASSERT_EQ(std::system((command + ShellQuote(open) + " 2>/dev/null").c_str()), 0);
+            EXPECT_EQ(std::system((command + ShellQuote(closed) + " 2>&-").c_str()), 0)
+                << picture << " " << format;
+            EXPECT_TRUE(ReadFile(closed) == ReadFile(open)) << picture << " " << format;
+        }
+    }
+}
+
+TEST(ConverterCli, SeveralPicturesToStandardOutputWaitOutsideMemory)
+{
+    // Four pages of about 75 MB each, two at a time: the first goes out as
+    // soon as it is made, the others wait in files, in order.
+    TempDir dir;
+    const auto png = EncodePng(PhotoLike(320, 240), PngKind::Rgb);
+    std::vector<std::string> args;
+    for (int i = 1; i <= 4; ++i)
+        args.push_back(dir.Write("m" + std::to_string(i) + ".png", png));
+    const std::vector<std::string> options = {"-w", "1500", "-H", "1500", "--max-rows", "0"};
+    std::vector<std::string> all = args;
+    all.insert(all.end(), options.begin(), options.end());
+    all.insert(all.end(), {"-j", "2"});
+    Measured r = ConvertMeasured(all);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> one = {args[0]};
+    one.insert(one.end(), options.begin(), options.end());
+    const std::string first = Convert(one).out;
+    ASSERT_GT(first.size(), 50'000'000u);
+    EXPECT_EQ(r.out.size(), 4 * first.size()); // the titles m1 ... m4 are as long
+    EXPECT_EQ(r.out.compare(0, first.size(), first), 0);
+    EXPECT_NE(r.out.find("<title>m4</title>", 3 * first.size()), std::string::npos);
+    EXPECT_LT(r.maxRssKb, kFewMegabytesKb);
 }

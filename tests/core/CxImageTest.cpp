@@ -1,5 +1,6 @@
 #include "core/picture/CxImage.h"
 #include "tests/support/PictureFixtures.h"
+#include "tests/support/ShellQuote.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,34 @@ TEST(CxImageDecode, OversizedPictureIsRefusedBeforeAnyPixelMemory)
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(sink.began);
     EXPECT_NE(r.error.find("too large"), std::string::npos) << r.error;
+}
+
+TEST(CxImageDecode, FramesCodedLargerThanTheirContainerSaysAreRefusedBeforeDecoding)
+{
+    // 1024 x 1024 frames whose containers say 8 x 8, under a budget that
+    // holds the claim but not the frame.
+    TempDir dir;
+    ASSERT_EQ(
+        std::system(("python3 " +
+                     ShellQuote(std::string(VARNOLITE_SOURCE_DIR) + "/tests/core/make_hostile.py") +
+                     " " + ShellQuote(dir.path()))
+                        .c_str()),
+        0);
+    for (const char* file : {"frame.avif", "frame.heic"}) {
+        PictureDecodeOptions options;
+        options.maxBytes = 4 << 20;
+        RefusingSink sink;
+        PictureDecodeResult r = CPictureDecoder::DecodeFile(dir.path() + file, sink, options);
+        EXPECT_FALSE(r.ok) << file;
+        EXPECT_FALSE(sink.began) << file;
+        EXPECT_NE(r.error.find("too large (1024 x 1024 pixels)"), std::string::npos)
+            << file << ": " << r.error;
+        // Within the budget the same file opens as far as its container goes.
+        options.maxBytes = 64 << 20;
+        options.headerOnly = true;
+        r = CPictureDecoder::DecodeFile(dir.path() + file, sink, options);
+        EXPECT_TRUE(r.ok) << file << ": " << r.error;
+    }
 }
 
 TEST(CxImageCrop, ClampsAcceptsEitherOrderAndCountsFromTheTop)

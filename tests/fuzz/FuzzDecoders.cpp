@@ -14,7 +14,7 @@
 namespace {
 
 // A small budget keeps each run fast; the code paths are the same.
-constexpr std::uint64_t kFuzzPixels = 1u << 22;
+constexpr std::uint64_t kFuzzBytes = std::uint64_t{64} << 20;
 
 // Keeps every other row whole, to exercise skipping.
 class HalfSink : public CPictureSink
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     std::span<const unsigned char> bytes(data, size);
     PictureDecodeOptions options;
-    options.maxPixels = kFuzzPixels;
+    options.maxBytes = kFuzzBytes;
     options.checkCrc = false;
 
     HalfSink half;
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     // The real picture object and the page builder, when the picture is small.
     PictureDecodeOptions probe;
     probe.headerOnly = true;
-    probe.maxPixels = kFuzzPixels;
+    probe.maxBytes = kFuzzBytes;
     PictureDecodeResult header = CPictureDecoder::DecodeMemory(bytes, half, probe);
     if (header.ok) {
         CxImage img(bytes, CXIMAGE_FORMAT_JPG);

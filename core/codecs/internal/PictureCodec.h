@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -102,9 +103,23 @@ CPictureDecoder::Result DecodeBmp(Input& in, CPictureSink& sink,
 inline constexpr char kTruncated[] =
     "The picture file ends before the picture does; it is incomplete or damaged.";
 
-// Checks the size against the budget; fills `error` when it is refused.
-bool SizeAllowed(std::uint64_t w, std::uint64_t h, const CPictureDecoder::Options& options,
-                 std::string& error);
+// What a codec holds while it decodes a picture, in bytes a pixel: of the
+// row being decoded (a codec that streams), and of the whole picture (a
+// frame and its planes, a canvas, buffers the library keeps).
+struct Holding
+{
+    double perRowPixel = 8;
+    double perPixel = 0;
+};
+
+// Checks the memory a picture of w x h would take against the budget; fills
+// `error` when it is refused.
+bool SizeAllowed(std::uint64_t w, std::uint64_t h, const Holding& holding,
+                 const CPictureDecoder::Options& options, std::string& error);
+
+// The budget in whole pixels of `bytesPerPixel`, for libraries that take a
+// limit in pixels.
+std::uint64_t PixelsWithin(const CPictureDecoder::Options& options, double bytesPerPixel);
 
 // Turns a library's terse message into a sentence.
 std::string Sentence(const char* prefix, const char* message);
@@ -146,12 +161,34 @@ std::string Damaged(std::string_view format);
 // boxes claim more bytes than it has.
 bool BoxesRunPastEnd(std::span<const unsigned char> file);
 
+// Where the data of an ISO base media file ends: after its metadata and its
+// media data, or where its boxes stop.
+std::optional<std::uint64_t> BoxesEnd(std::span<const unsigned char> first);
+
+// Decoder libraries that print their own complaints (libjxl's internal
+// failures, dav1d's log) on standard error: the user gets our sentence
+// instead, so standard error points at /dev/null while any of them runs.
+// Decodes on several threads share one silence, restored when the last ends.
+class QuietStandardError
+{
+public:
+    QuietStandardError();
+    ~QuietStandardError();
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+};
+
 // The whole of the input at once, for libraries that need to seek or that
 // decode whole frames: a regular file is mapped, a pipe or memory read as it
 // is. A pipe is read up to a bound that no picture within the budget needs.
 class WholeInput
 {
 public:
+    // How far into a stream the picture's data goes, judged from its first
+    // bytes: an end past them asks for more, one within them ends the data
+    // there (what follows is not the picture), empty while it cannot be told.
+    using DataEnd = std::optional<std::uint64_t> (*)(std::span<const unsigned char> first);
+
     WholeInput() = default;
     WholeInput(const WholeInput&) = delete;
     WholeInput& operator=(const WholeInput&) = delete;
@@ -160,7 +197,8 @@ public:
     // `alreadyRead` is what the codec took from `in` before: a pipe cannot
     // give it again. Fills `error` with a sentence when it fails.
     bool Open(Input& in, std::span<const unsigned char> alreadyRead,
-              const CPictureDecoder::Options& options, std::string& error);
+              const CPictureDecoder::Options& options, std::string& error,
+              DataEnd dataEnd = nullptr);
     std::span<const unsigned char> Bytes() const { return m_bytes; }
 
 private:

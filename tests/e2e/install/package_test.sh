@@ -10,7 +10,7 @@ source "$(dirname "$0")/../e2e_lib.sh"
 build=$1
 version=$2
 source_dir=$3
-e2e_need cpack dpkg-deb dpkg-shlibdeps lintian
+e2e_need cpack dpkg-deb dpkg-shlibdeps lintian hardening-check
 
 (cd "$E2E_TMP" && cpack -G DEB -B "$E2E_TMP/out" --config "$build/CPackConfig.cmake") \
     >"$E2E_TMP/cpack.log" 2>&1 || e2e_fail "cpack failed"
@@ -42,6 +42,12 @@ fi
 
 root=$E2E_TMP/root
 dpkg-deb -x "$deb" "$root" || e2e_fail "dpkg-deb -x failed"
+# Both programs and every module carry the distribution's hardening.
+for f in "$root/usr/bin/varnolite" "$root/usr/bin/varnolite-convert" \
+    "$root"/usr/lib/*/varnolite/*.so; do
+    hardening-check "$f" >"$E2E_TMP/hardening.log" 2>&1 ||
+        e2e_fail "$(basename "$f") lacks hardening: $(grep -v ': yes' "$E2E_TMP/hardening.log" | tr '\n' ' ')"
+done
 [[ $("$root/usr/bin/varnolite-convert" --version) == "varnolite-convert $version" ]] ||
     e2e_fail "the unpacked converter gives the wrong version"
 "$root/usr/bin/varnolite-convert" -o "$E2E_TMP/page.html" </dev/null ||
