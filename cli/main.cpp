@@ -2,6 +2,7 @@
 // command line, with the same page builder as the desktop program. It reads
 // the picture as a stream and keeps only the pixels the grid samples.
 
+#include "ColourChoice.h"
 #include "DescriptorSink.h"
 #include "OutputChoice.h"
 #include "Troff.h"
@@ -15,6 +16,7 @@
 #include "core/StreamingRowSource.h"
 #include "core/TerminalInfo.h"
 #include "core/codecs/PictureFormats.h"
+#include "core/colour/GlyphMeasure.h"
 #include "core/output/CellGrid.h"
 #include "core/output/CrLfSink.h"
 #include "core/output/PngWriter.h"
@@ -28,6 +30,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -75,7 +78,8 @@ struct Arguments
     OutputChoice choice;                // --html, --fragment, --scale
     size_t maxRows = kMaxPageRows;
     std::optional<ColourDepth> colours; // unset: auto
-    SampleMode sample = SampleMode::Point;
+    ColourChoice colour;                // --style and the options that override it, --sample too
+    bool transparent = false;           // --background none
     bool blendAlpha = false;
     bool finished = false; // --help or --version answered; nothing to convert
 };
@@ -120,9 +124,23 @@ COLORREF ParseColour(std::string_view value)
 {
     if (std::optional<COLORREF> c = ParseColourName(value))
         return *c;
-    throw UsageError{"--background takes a colour written '#RGB', '#RRGGBB' or as a CSS colour "
-                     "name such as white, not \"" +
+    throw UsageError{"--background takes a colour written '#RGB', '#RRGGBB', a CSS colour "
+                     "name such as white, or none, not \"" +
                      std::string(value) + "\"."};
+}
+
+double ParseNumber(const std::string& option, std::string_view value, double lo, double hi)
+{
+    double v = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+    if (ec != std::errc() || end != value.data() + value.size() || value.empty() || v < lo ||
+        v > hi) {
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", lo, hi);
+        throw UsageError{option + " takes a number from " + range + ", not \"" +
+                         std::string(value) + "\"."};
+    }
+    return v;
 }
 
 std::vector<long> ParseCrop(std::string_view value)
@@ -459,14 +477,20 @@ std::vector<Option> MakeOptions()
              [](Arguments& a, const std::string&, const std::string&) { a.fit = true; }, "",
              Option::Usage::Listed, "One line is left for the prompt; the proportions are kept."},
             {nullptr, "--background", "COLOUR",
-             "background colour, '#RGB', '#RRGGBB' or a CSS name\n(default " +
-                 ColourText(kStartBackground) + "; terminal text: the terminal's own)",
+             "background colour, '#RGB', '#RRGGBB', a CSS name or\nnone (default " +
+                 ColourText(kStartBackground) + "; for terminal text, the\nterminal's own)",
              [](Arguments& a, const std::string&, const std::string& v) {
-                 a.background = ParseColour(v);
+                 a.transparent = v == "none";
+                 if (a.transparent)
+                     a.background.reset();
+                 else
+                     a.background = ParseColour(v);
              },
              "COLOUR", Option::Usage::Listed,
              "Terminal text keeps the terminal's own background unless this is given; then every "
-             "cell has this colour behind it."},
+             "cell has this colour behind it. none leaves the PNG, the SVG and the modern page "
+             "transparent outside the letters and their cells' tints (exact ink is then solved "
+             "as over black); the program's own page needs a colour."},
             {nullptr, "--crop", "L,T,R,B",
              "convert only this rectangle of the picture, in pixels\nfrom its top-left corner",
              [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); },
@@ -552,12 +576,12 @@ std::vector<Option> MakeOptions()
              "looks nearest to its own.",
              Option::Complete::Words},
             {nullptr, "--sample", "HOW",
-             "each character's colour: point (the pixel at its\ncorner, default) or area (the "
+             "each character's colour: point (the pixel at its\ncorner, classic's) or area (the "
              "average of its pixels)",
              [](Arguments& a, const std::string& name, const std::string& v) {
                  if (v != "point" && v != "area")
                      throw UsageError{name + " takes point or area, not \"" + v + "\"."};
-                 a.sample = v == "area" ? SampleMode::Area : SampleMode::Point;
+                 a.colour.sample = v == "area" ? SampleMode::Area : SampleMode::Point;
              },
              "point|area", Option::Usage::Listed,
              "area averages every pixel under a character in linear light, which keeps fine "
@@ -575,6 +599,117 @@ std::vector<Option> MakeOptions()
              "ignore|blend", Option::Usage::Listed,
              "blend lays each pixel over the --background colour (black unless given, for "
              "terminal text too), as a browser shows the picture on that colour.",
+             Option::Complete::Words},
+            {nullptr, "--style", "STYLE",
+             "classic (each letter the pixel's colour), vivid (ink\n"
+             "made up for each letter, bold) or mosaic (vivid on cells\n"
+             "tinted with the picture, all as wide); default classic,\n"
+             "mosaic for terminal text on a terminal",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.colour.style = ColourChoice::StyleNamed(v);
+                 if (!a.colour.style)
+                     throw UsageError{name + " takes classic, vivid or mosaic, not \"" + v + "\"."};
+             },
+             "classic|vivid|mosaic", Option::Usage::Listed,
+             "vivid is --sample area --ink exact --bold; mosaic is vivid with --tint 45 and --grid "
+             "fixed. Any option given with a style overrides that part of it. classic is the "
+             "desktop program's look, and its output keeps every byte it always had; terminal "
+             "text written to a file or pipe is classic unless a style is given.",
+             Option::Complete::Words},
+            {nullptr, "--ink", "HOW",
+             "each letter's colour: pixel (the target colour) or\n"
+             "exact (solved so that letter and cell average to it)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 if (v != "pixel" && v != "exact")
+                     throw UsageError{name + " takes pixel or exact, not \"" + v + "\"."};
+                 a.colour.ink = v == "exact" ? InkMode::Exact : InkMode::Pixel;
+             },
+             "pixel|exact", Option::Usage::Listed,
+             "A letter covers only part of its cell. exact measures each character's coverage "
+             "once, by drawing it in the face, size and weight of the output, and chooses the ink "
+             "so that coverage x ink + (1 - coverage) x background equals the target in linear "
+             "light, with the renderers' own blending of the gamma-encoded values; where no ink "
+             "reaches the target, the nearest one is taken. Terminal text is measured in the "
+             "monospace face.",
+             Option::Complete::Words},
+            {nullptr, "--tint", "N",
+             "each cell's background: N % of the target colour,\n0 to 100 (default 0: the page's)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.colour.tint = ParseRange(name, v, 0, 100);
+             },
+             "", Option::Usage::Listed,
+             "The mix of the target and the page background is made in linear light, and exact "
+             "ink is solved over the tinted cell. The modern page, the PNG, the SVG and terminal "
+             "text carry it; the program's own page has no cell backgrounds."},
+            {nullptr, "--bold", nullptr, "draw the letters bold",
+             [](Arguments& a, const std::string&, const std::string&) { a.colour.bold = true; }, "",
+             Option::Usage::Listed, "The program's own page keeps its markup and is not bold."},
+            {nullptr, "--no-bold", nullptr, "draw the letters in the normal weight",
+             [](Arguments& a, const std::string&, const std::string&) { a.colour.bold = false; },
+             "", Option::Usage::OrPrevious},
+            {nullptr, "--skip-spaces", nullptr, "blanks and tabs of the text take no cell",
+             [](Arguments& a, const std::string&, const std::string&) {
+                 a.colour.skipSpaces = true;
+             },
+             "", Option::Usage::Listed, "Line breaks keep their meaning."},
+            {nullptr, "--grid", "KIND",
+             "flow (each cell as wide as its letter, default) or\n"
+             "fixed (every cell as wide, proportions kept)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 if (v != "flow" && v != "fixed")
+                     throw UsageError{name + " takes flow or fixed, not \"" + v + "\"."};
+                 a.colour.grid = v == "fixed" ? GridMode::Fixed : GridMode::Flow;
+             },
+             "flow|fixed", Option::Usage::Listed,
+             "fixed makes every cell as wide as the text's widest character in the face, each "
+             "character centred in it, and takes the rows from that width and the line height, "
+             "so the art is as wide for its height as the picture. The PNG, the SVG and the "
+             "modern page honour it; terminal text always has cells of one width; the program's "
+             "own page flows.",
+             Option::Complete::Words},
+            {nullptr, "--brightness", "N", "add N % of full scale to each colour, -100 to 100",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.colour.tone.brightness = ParseRange(name, v, -100, 100);
+             },
+             "", Option::Usage::Listed,
+             "Tone works on each cell's colour before ink and tint, in this order: --levels, "
+             "--invert, --brightness, --contrast and --gamma on the gamma-encoded sRGB values, "
+             "then --saturation in linear light."},
+            {nullptr, "--contrast", "N", "spread colours from mid grey, -100 (flat) to 100",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.colour.tone.contrast = ParseRange(name, v, -100, 100);
+             },
+             "", Option::Usage::Listed,
+             "Each sRGB value's distance from mid grey is multiplied by ((100 + N) / 100)^2."},
+            {nullptr, "--saturation", "N", "colourfulness in %, 0 (grey) to 200 (default 100)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.colour.tone.saturation = ParseRange(name, v, 0, 200);
+             },
+             "", Option::Usage::Listed,
+             "Each linear channel's distance from the luminance of the colour is scaled, so a "
+             "colour keeps its luminance."},
+            {nullptr, "--gamma", "G",
+             "raise each sRGB value to 1/G, 0.2 to 5 (above 1\nbrightens the middle tones)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.colour.tone.gamma = ParseNumber(name, v, 0.2, 5);
+             }},
+            {nullptr, "--invert", nullptr, "turn each colour into its opposite",
+             [](Arguments& a, const std::string&, const std::string&) {
+                 a.colour.tone.invert = true;
+             },
+             "", Option::Usage::Listed, "Each sRGB value v becomes 1 - v."},
+            {nullptr, "--levels", "HOW",
+             "none (default) or auto: stretch the picture's darkest\n"
+             "and brightest 0.5 % to black and white",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 if (v != "none" && v != "auto")
+                     throw UsageError{name + " takes none or auto, not \"" + v + "\"."};
+                 a.colour.tone.levelsAuto = v == "auto";
+             },
+             "none|auto", Option::Usage::Listed,
+             "The levels are found on the luma of the cells' samples and applied alike to the "
+             "three sRGB values, so colours keep their hue; the samples of the whole picture "
+             "(three bytes a cell) are gathered first.",
              Option::Complete::Words},
             {"-h", "--help", nullptr, "show this help and exit", PrintUsage, "",
              Option::Usage::Alone},
@@ -1011,6 +1146,8 @@ struct Plan
     std::optional<int> terminalRows;
     int terminalColumns = 80;
     double cellAspect = 0; // the terminal's, when it says
+    ColourSettings colour; // the style with the options over it, as this output carries it
+    SampleMode sample = SampleMode::Point;
 };
 
 // The first of standard output, error and input that is a terminal, or -1.
@@ -1036,6 +1173,29 @@ Plan MakePlan(const Arguments& a)
     else if (p.toTerminal && !a.choice.modernHtml && !a.choice.fragment)
         p.output.format = OutputFormat::Ansi;
     p.ansi = p.output.format == OutputFormat::Ansi;
+    // Terminal peers tint their cells; a terminal gets the mosaic unless told.
+    p.colour = a.colour.Resolve(p.ansi && p.toTerminal ? Style::Mosaic : Style::Classic, p.sample);
+    p.colour.transparent = a.transparent;
+    if (p.output.UsesPageTemplate()) {
+        if (p.colour.tint > 0)
+            throw UsageError{std::string(a.colour.tint ? "--tint" : "The mosaic style") +
+                             " needs cell backgrounds, which the program's own page has not; add "
+                             "--html modern."};
+        if (a.transparent)
+            throw UsageError{"The program's own page needs a background colour; for a "
+                             "transparent one add --html modern."};
+        p.colour.grid = GridMode::Flow;
+        p.colour.bold = false;
+    } else if (p.output.format == OutputFormat::Text) {
+        const bool skipSpaces = p.colour.skipSpaces;
+        p.colour = ColourSettings();
+        p.colour.skipSpaces = skipSpaces;
+    } else if (p.ansi) {
+        // A terminal's cells are all as wide already, and its background its own.
+        p.colour.grid = GridMode::Flow;
+        p.colour.transparent = false;
+        p.output.terminal.bold = p.colour.bold;
+    }
     if (!p.ansi)
         return p;
     p.output.terminal.depth =
@@ -1055,13 +1215,17 @@ Plan MakePlan(const Arguments& a)
 }
 
 // The characters per line and aspect factor for a picture of this size.
+// `cellAspect` is a cell's width over its height when known (a terminal's, or
+// a fixed grid's), and takes the place of --aspect unless that is given.
 void SizeGrid(const Arguments& a, const Plan& p, DWORD width, DWORD height, int cellColumns,
-              ConversionSettings& settings)
+              ConversionSettings& settings, double cellAspect = 0)
 {
     const bool charsGiven = a.given[kCharsSetting];
     settings.aspectFactor = a.sliders.aspectFactor;
-    if (!a.given[kAspectSetting] && p.ansi && p.cellAspect > 0)
-        settings.aspectFactor = p.cellAspect;
+    if (p.ansi && cellAspect == 0)
+        cellAspect = p.cellAspect;
+    if (!a.given[kAspectSetting] && cellAspect > 0)
+        settings.aspectFactor = cellAspect;
     if (a.box) {
         settings.exactLine = true;
         const int maxChars = std::clamp(a.box->first / cellColumns, 1, kMaxCells);
@@ -1142,7 +1306,11 @@ void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
     ConversionSettings settings = a.sliders;
     settings.fontFace = a.font;
     settings.backgroundColour = a.background.value_or(kStartBackground);
-    SampleQuality quality{a.sample, std::nullopt};
+    settings.colour = p.colour;
+    const bool fixed = settings.colour.grid == GridMode::Fixed;
+    if (fixed)
+        settings.exactLine = true;
+    SampleQuality quality{p.sample, std::nullopt};
     if (a.blendAlpha)
         quality.blendOnto = settings.backgroundColour;
     source->SetQuality(quality);
@@ -1162,6 +1330,31 @@ void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
 
     if (p.ansi)
         SizeGrid(a, p, width, height, TerminalCellColumns(settings.text), settings);
+    if (fixed) {
+        const CellMetrics cell = MeasureFixedCell(settings);
+        settings.colour.cellWidth = cell.cellWidth;
+        settings.colour.lineHeight = cell.lineHeight;
+        const double cellAspect = cell.cellWidth / cell.lineHeight;
+        SizeGrid(a, p, width, height, 1, settings, cellAspect);
+        // The rows nearest the picture's proportions, rather than those the
+        // walk down the picture happens to give.
+        if (!a.rows && !a.box && !p.terminalRows && !a.given[kAspectSetting]) {
+            const double rows = static_cast<double>(height) * settings.charsPerLine * cellAspect /
+                                static_cast<double>(width);
+            settings.aspectFactor = AspectFactorForRows(
+                width, height, settings.charsPerLine,
+                std::clamp(static_cast<int>(std::lround(rows)), 1, kMaxCells), true);
+        }
+    }
+    if (settings.colour.ink == InkMode::Exact || (p.ansi && settings.colour.tint > 0)) {
+        ConversionSettings measured = settings;
+        if (p.ansi) {
+            // The terminal's face is its own; a monospace face stands for it.
+            measured.fontFace = "monospace";
+            measured.fontSizePx = 16;
+        }
+        settings.colour.coverage = MeasureCoverage(measured);
+    }
     std::string pageTemplate;
     if (p.output.UsesPageTemplate()) {
         pageTemplate = EmbeddedPageTemplate();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/colour/ColourSettings.h"
 #include "platform/base/WinTypes.h"
 
 #include <array>
@@ -56,6 +57,8 @@ struct ConversionSettings
     // single-precision walk can add at the right edge. Off (the page's own
     // rule), a line stops at one character per pixel.
     bool exactLine = false;
+    // Ink, tint, tone, weight and grid; the defaults are the classic look.
+    ColourSettings colour;
 
     // The aspect factor for an "Adjust Aspect Ratio" value (0 ... 100).
     // The step is the single-precision 0.005, so the factors are those

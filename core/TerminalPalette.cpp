@@ -1,8 +1,10 @@
 #include "core/TerminalPalette.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -17,15 +19,43 @@ double Linear(BYTE v)
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-Lab ToOkLab(COLORREF c)
+Lab LinearToOkLab(double r, double g, double b)
 {
-    const double r = Linear(GetRValue(c)), g = Linear(GetGValue(c)), b = Linear(GetBValue(c));
     const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
     const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
     const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
     return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
             1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
             0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+Lab ToOkLab(COLORREF c)
+{
+    return LinearToOkLab(Linear(GetRValue(c)), Linear(GetGValue(c)), Linear(GetBValue(c)));
+}
+
+// OKLab's distance, squared, weighted to keep hue: lightness counts half,
+// a change of hue twice, and the colourfulness `to` lacks of `from`'s three
+// times more, since a muted colour turned grey looks worse than the figures
+// say.
+double Distance(const Lab& from, const Lab& to)
+{
+    const double dl = from.l - to.l;
+    const double cf = std::hypot(from.a, from.b), ct = std::hypot(to.a, to.b);
+    const double dc = cf - ct;
+    const double dab = (from.a - to.a) * (from.a - to.a) + (from.b - to.b) * (from.b - to.b);
+    const double dh = std::max(0.0, dab - dc * dc);
+    const double lost = std::max(0.0, dc);
+    return 0.5 * dl * dl + dc * dc + 2 * dh + 3 * lost * lost;
+}
+
+int FirstEntry(ColourDepth depth)
+{
+    return depth == ColourDepth::Sixteen ? 0 : 16;
+}
+int LastEntry(ColourDepth depth)
+{
+    return depth == ColourDepth::Sixteen ? 15 : 255;
 }
 
 // xterm's defaults for the sixteen themed colours.
@@ -64,15 +94,11 @@ COLORREF XtermPaletteColour(int index)
 
 int NearestPaletteIndex(COLORREF colour, ColourDepth depth)
 {
-    const int first = depth == ColourDepth::Sixteen ? 0 : 16;
-    const int last = depth == ColourDepth::Sixteen ? 15 : 255;
     const Lab c = ToOkLab(colour);
-    int best = first;
+    int best = FirstEntry(depth);
     double bestDistance = std::numeric_limits<double>::max();
-    for (int i = first; i <= last; ++i) {
-        const Lab& p = PaletteLab()[static_cast<size_t>(i)];
-        const double d =
-            (c.l - p.l) * (c.l - p.l) + (c.a - p.a) * (c.a - p.a) + (c.b - p.b) * (c.b - p.b);
+    for (int i = FirstEntry(depth); i <= LastEntry(depth); ++i) {
+        const double d = Distance(c, PaletteLab()[static_cast<size_t>(i)]);
         if (d < bestDistance) {
             bestDistance = d;
             best = i;
@@ -92,15 +118,65 @@ void AppendColourEscape(std::string& out, COLORREF colour, ColourDepth depth, bo
                std::to_string(GetBValue(colour)) + 'm';
         return;
     case ColourDepth::Palette256:
+    case ColourDepth::Sixteen:
+        AppendPaletteEscape(out, NearestPaletteIndex(colour, depth), depth, background);
+        return;
+    }
+}
+
+void AppendPaletteEscape(std::string& out, int index, ColourDepth depth, bool background)
+{
+    if (depth == ColourDepth::Palette256) {
         out += background ? "\x1b[48;5;" : "\x1b[38;5;";
-        out += std::to_string(NearestPaletteIndex(colour, depth)) + 'm';
-        return;
-    case ColourDepth::Sixteen: {
-        const int i = NearestPaletteIndex(colour, depth);
+        out += std::to_string(index) + 'm';
+    } else if (depth == ColourDepth::Sixteen) {
         // 30-37 and 90-97 for text, ten more for the cell.
-        const int code = (i < 8 ? 30 + i : 90 + i - 8) + (background ? 10 : 0);
+        const int code = (index < 8 ? 30 + index : 90 + index - 8) + (background ? 10 : 0);
         out += "\x1b[" + std::to_string(code) + 'm';
-        return;
     }
+}
+
+PalettePair NearestPalettePair(COLORREF target, COLORREF ink, COLORREF background, double coverage,
+                               ColourDepth depth)
+{
+    static const std::array<std::array<double, 3>, 256> linear = [] {
+        std::array<std::array<double, 3>, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            const COLORREF c = XtermPaletteColour(i);
+            t[static_cast<size_t>(i)] = {Linear(GetRValue(c)), Linear(GetGValue(c)),
+                                         Linear(GetBValue(c))};
+        }
+        return t;
+    }();
+    const Lab want = ToOkLab(target), wantInk = ToOkLab(ink), wantBack = ToOkLab(background);
+    // The entries nearest the wanted ink and the wanted background; the
+    // sixteen colours are few enough to try every pair.
+    auto candidates = [&](const Lab& colour) {
+        std::vector<std::pair<double, int>> near;
+        for (int i = FirstEntry(depth); i <= LastEntry(depth); ++i)
+            near.push_back({Distance(colour, PaletteLab()[static_cast<size_t>(i)]), i});
+        const size_t keep = std::min<size_t>(near.size(), depth == ColourDepth::Sixteen ? 16 : 12);
+        std::partial_sort(near.begin(), near.begin() + static_cast<long>(keep), near.end());
+        near.resize(keep);
+        return near;
+    };
+    const auto inks = candidates(wantInk);
+    const auto backs = candidates(wantBack);
+    PalettePair best;
+    double bestScore = std::numeric_limits<double>::max();
+    for (const auto& [inkDistance, i] : inks) {
+        for (const auto& [backDistance, b] : backs) {
+            const auto& li = linear[static_cast<size_t>(i)];
+            const auto& lb = linear[static_cast<size_t>(b)];
+            const Lab mix = LinearToOkLab(coverage * li[0] + (1 - coverage) * lb[0],
+                                          coverage * li[1] + (1 - coverage) * lb[1],
+                                          coverage * li[2] + (1 - coverage) * lb[2]);
+            const double score = Distance(want, mix) + 0.25 * (inkDistance + backDistance);
+            if (score < bestScore) {
+                bestScore = score;
+                best = {i, b};
+            }
+        }
     }
+    return best;
 }

@@ -8,8 +8,11 @@
 #endif
 #include <pango/pangocairo.h>
 
+#include "core/PageBuilder.h"
+
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -27,7 +30,15 @@ template <class T> void GObjectUnref(T* p)
     g_object_unref(p);
 }
 
+using LayoutPtr = std::unique_ptr<PangoLayout, Freer<PangoLayout, GObjectUnref<PangoLayout>>>;
+
 } // namespace
+
+struct CArtLayout::Glyph
+{
+    LayoutPtr layout;
+    double advance = 0;
+};
 
 struct CArtLayout::Pango
 {
@@ -36,7 +47,8 @@ struct CArtLayout::Pango
     std::unique_ptr<PangoFontDescription, Freer<PangoFontDescription, pango_font_description_free>>
         font;
     std::vector<std::unique_ptr<PangoLayout, Freer<PangoLayout, GObjectUnref<PangoLayout>>>>
-        layouts; // one a kept row
+        layouts;                                   // one a kept row
+    std::unordered_map<std::string, Glyph> glyphs; // a fixed grid's characters
 };
 
 namespace {
@@ -60,7 +72,8 @@ bool LoadFontconfig()
 } // namespace
 
 CArtLayout::CArtLayout(const ConversionSettings& settings, GlyphPlacement placement)
-    : m_pango(std::make_unique<Pango>()), m_background(settings.backgroundColour)
+    : m_pango(std::make_unique<Pango>()), m_background(settings.backgroundColour),
+      m_transparent(settings.colour.transparent)
 {
     static const bool fontconfigReady = LoadFontconfig();
     (void)fontconfigReady;
@@ -83,6 +96,8 @@ CArtLayout::CArtLayout(const ConversionSettings& settings, GlyphPlacement placem
     pango_font_description_set_family(font, settings.fontFace.empty() ? "sans-serif"
                                                                       : settings.fontFace.c_str());
     pango_font_description_set_absolute_size(font, settings.fontSizePx * PANGO_SCALE);
+    if (settings.colour.bold)
+        pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
 
     // A normal line is the face's ascent and descent, each rounded, and its
     // line gap shared above and below.
@@ -96,6 +111,10 @@ CArtLayout::CArtLayout(const ConversionSettings& settings, GlyphPlacement placem
     const int gap = std::max(0, static_cast<int>(std::lround(height)) - ascent - descent);
     m_lineHeight = std::max(1, ascent + descent + gap);
     m_baseline = gap / 2 + ascent;
+    if (settings.colour.grid == GridMode::Fixed) {
+        m_cellWidth = settings.colour.cellWidth > 0 ? settings.colour.cellWidth
+                                                    : WidestCharacter(settings.text);
+    }
 }
 
 CArtLayout::~CArtLayout() = default;
@@ -105,15 +124,20 @@ std::vector<CArtLayout::Run> CArtLayout::Collapsed(const CellRow& row)
     std::vector<Run> runs;
     bool lastWasSpace = true; // no blank at the start of a line
     const BYTE* c = row.bgr.data();
+    const BYTE* b = row.background.empty() ? nullptr : row.background.data();
     for (std::string_view ch : row.chars) {
         const std::uint32_t rgb = (std::uint32_t{c[2]} << 16) | (std::uint32_t{c[1]} << 8) | c[0];
         c += 3;
+        const std::uint32_t background =
+            b == nullptr ? 0 : (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[1]} << 8) | b[0];
+        if (b != nullptr)
+            b += 3;
         const bool space = IsHtmlSpace(ch);
         if (space && lastWasSpace)
             continue;
         lastWasSpace = space;
-        if (runs.empty() || runs.back().rgb != rgb)
-            runs.push_back({rgb, {}});
+        if (runs.empty() || runs.back().rgb != rgb || runs.back().background != background)
+            runs.push_back({rgb, {}, !row.background.empty(), background});
         runs.back().text += space ? std::string_view(" ") : ch;
     }
     // Nor at its end.
@@ -128,6 +152,28 @@ std::vector<CArtLayout::Run> CArtLayout::Collapsed(const CellRow& row)
 void CArtLayout::Add(const CellRow& row, bool keepForDrawing)
 {
     Line line;
+    if (Fixed()) {
+        // A cell each, blanks included: a tinted blank shows its tint.
+        const BYTE* c = row.bgr.data();
+        const BYTE* b = row.background.empty() ? nullptr : row.background.data();
+        for (size_t k = 0; k < row.chars.size(); ++k, c += 3) {
+            Run run;
+            run.rgb = (std::uint32_t{c[2]} << 16) | (std::uint32_t{c[1]} << 8) | c[0];
+            if (b != nullptr) {
+                run.hasBackground = true;
+                run.background = (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[1]} << 8) | b[0];
+                b += 3;
+            }
+            const std::string_view ch = row.chars[k];
+            run.text = IsHtmlSpace(ch) ? std::string_view(" ") : ch;
+            run.left = static_cast<double>(k) * m_cellWidth;
+            run.right = run.left + m_cellWidth;
+            line.runs.push_back(std::move(run));
+        }
+        line.width = static_cast<double>(row.chars.size()) * m_cellWidth;
+        m_lines.push_back(std::move(line));
+        return;
+    }
     line.runs = Collapsed(row);
     std::string text;
     PangoAttrList* attributes = pango_attr_list_new();
@@ -149,6 +195,19 @@ void CArtLayout::Add(const CellRow& row, bool keepForDrawing)
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     line.width = logical.width / double(PANGO_SCALE);
+    if (!row.background.empty()) {
+        // Where each run starts and ends, for its background.
+        PangoLayoutLine* first = pango_layout_get_line_readonly(layout, 0);
+        int start = 0;
+        for (Run& run : line.runs) {
+            int x = 0;
+            pango_layout_line_index_to_x(first, start, FALSE, &x);
+            run.left = x / double(PANGO_SCALE);
+            start += static_cast<int>(run.text.size());
+        }
+        for (size_t k = 0; k < line.runs.size(); ++k)
+            line.runs[k].right = k + 1 < line.runs.size() ? line.runs[k + 1].left : line.width;
+    }
     m_lines.push_back(std::move(line));
     if (keepForDrawing)
         m_pango->layouts.emplace_back(layout);
@@ -164,16 +223,133 @@ int CArtLayout::Width() const
     return std::max(1, static_cast<int>(std::ceil(widest)));
 }
 
+namespace {
+
+void SetSource(cairo_t* cr, std::uint32_t rgb)
+{
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                         (rgb & 0xFF) / 255.0);
+}
+
+// A run's background, its edges on whole pixels so that neighbours meet
+// without a seam.
+void FillBackground(cairo_t* cr, const CArtLayout::Run& run, double x, double top, int height)
+{
+    if (!run.hasBackground)
+        return;
+    const double left = std::round(x + run.left), right = std::round(x + run.right);
+    SetSource(cr, run.background);
+    cairo_rectangle(cr, left, top, right - left, height);
+    cairo_fill(cr);
+}
+
+} // namespace
+
+const CArtLayout::Glyph& CArtLayout::GlyphOf(std::string_view ch) const
+{
+    auto it = m_pango->glyphs.find(std::string(ch));
+    if (it != m_pango->glyphs.end())
+        return it->second;
+    Glyph glyph;
+    glyph.layout.reset(pango_layout_new(m_pango->context.get()));
+    pango_layout_set_font_description(glyph.layout.get(), m_pango->font.get());
+    pango_layout_set_text(glyph.layout.get(), ch.data(), static_cast<int>(ch.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(glyph.layout.get(), nullptr, &logical);
+    glyph.advance = logical.width / double(PANGO_SCALE);
+    return m_pango->glyphs.emplace(std::string(ch), std::move(glyph)).first->second;
+}
+
+double CArtLayout::Advance(std::string_view ch) const
+{
+    return GlyphOf(ch).advance;
+}
+
+double CArtLayout::WidestCharacter(const std::string& text) const
+{
+    double widest = 1;
+    for (std::string_view ch : TextCells(text)) {
+        if (!IsHtmlSpace(ch))
+            widest = std::max(widest, Advance(ch));
+    }
+    return widest;
+}
+
+CoverageProfile CArtLayout::Coverage(std::string_view ch, double cellWidth) const
+{
+    const Glyph& glyph = GlyphOf(ch);
+    // Room beside the cell for ink that overhangs it.
+    const int margin = m_lineHeight;
+    const int width = static_cast<int>(std::ceil(cellWidth)) + 2 * margin;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_A8, width, m_lineHeight), cairo_surface_destroy);
+    {
+        std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()),
+                                                              cairo_destroy);
+        cairo_move_to(cr.get(), margin + std::round((cellWidth - glyph.advance) / 2), m_baseline);
+        pango_cairo_show_layout_line(cr.get(),
+                                     pango_layout_get_line_readonly(glyph.layout.get(), 0));
+    }
+    cairo_surface_flush(surface.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    CoverageProfile profile;
+    const double area = std::max(1.0, cellWidth) * m_lineHeight;
+    double covered = 0;
+    for (int y = 0; y < m_lineHeight; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int a = data[y * stride + x];
+            if (a == 0)
+                continue;
+            const int level = (a * CoverageProfile::kLevels + 127) / 255;
+            profile.share[static_cast<size_t>(level)] += static_cast<float>(1 / area);
+            covered += 1 / area;
+        }
+    }
+    // Ink that overhangs a narrow cell can exceed it; the cell is then full.
+    if (covered > 1) {
+        for (float& s : profile.share)
+            s = static_cast<float>(s / covered);
+        covered = 1;
+    }
+    profile.share[0] += static_cast<float>(1 - covered);
+    return profile;
+}
+
+void CArtLayout::DrawFixedLine(cairo_t* cr, const Line& line, double y) const
+{
+    for (const Run& run : line.runs)
+        FillBackground(cr, run, 0, y, m_lineHeight);
+    for (const Run& run : line.runs) {
+        if (run.text == " ")
+            continue;
+        const Glyph& glyph = GlyphOf(run.text);
+        SetSource(cr, run.rgb);
+        cairo_move_to(cr, std::round(run.left + (m_cellWidth - glyph.advance) / 2), y + m_baseline);
+        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(glyph.layout.get(), 0));
+    }
+}
+
 void CArtLayout::Draw(cairo_t* cr) const
 {
-    cairo_set_source_rgb(cr, GetRValue(m_background) / 255.0, GetGValue(m_background) / 255.0,
-                         GetBValue(m_background) / 255.0);
-    cairo_paint(cr);
+    if (!m_transparent) {
+        cairo_set_source_rgb(cr, GetRValue(m_background) / 255.0, GetGValue(m_background) / 255.0,
+                             GetBValue(m_background) / 255.0);
+        cairo_paint(cr);
+    }
     const double width = Width();
+    if (Fixed()) {
+        for (size_t r = 0; r < m_lines.size(); ++r)
+            DrawFixedLine(cr, m_lines[r], static_cast<double>(r) * m_lineHeight);
+        return;
+    }
     for (size_t r = 0; r < m_pango->layouts.size() && r < m_lines.size(); ++r) {
+        const double x = (width - m_lines[r].width) / 2;
+        const double top = static_cast<double>(r) * m_lineHeight;
+        for (const Run& run : m_lines[r].runs)
+            FillBackground(cr, run, x, top, m_lineHeight);
         PangoLayout* layout = m_pango->layouts[r].get();
-        cairo_move_to(cr, (width - m_lines[r].width) / 2,
-                      static_cast<double>(r) * m_lineHeight + m_baseline);
+        cairo_move_to(cr, x, top + m_baseline);
         pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
     }
 }

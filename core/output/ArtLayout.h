@@ -3,9 +3,12 @@
 // The rows of cells laid out as a browser lays out the program's page: the
 // face resolved through fontconfig at the page's pixel size, white space
 // collapsed (a run of blanks is one, none at a row's ends), each row as wide
-// as its characters and centred on the widest, every row one line high.
+// as its characters and centred on the widest, every row one line high. On a
+// fixed grid every cell is as wide as the text's widest character, each
+// character centred in it, and nothing collapses.
 
 #include "core/ConversionSettings.h"
+#include "core/colour/CoverageTable.h"
 #include "core/output/CellWriter.h"
 
 #include <cstdint>
@@ -18,11 +21,14 @@ typedef struct _cairo cairo_t;
 class CArtLayout
 {
 public:
-    // Characters of one colour, side by side.
+    // Characters of one colour, side by side (one cell on a fixed grid).
     struct Run
     {
-        std::uint32_t rgb = 0; // 0xRRGGBB
+        std::uint32_t rgb = 0; // 0xRRGGBB, the ink
         std::string text;
+        bool hasBackground = false; // the cells' own background
+        std::uint32_t background = 0;
+        double left = 0, right = 0; // pixels from the line's start
     };
     struct Line
     {
@@ -51,16 +57,35 @@ public:
     int Width() const;
     int Height() const { return static_cast<int>(m_lines.size()) * m_lineHeight; }
 
-    // Paints the kept rows onto `cr` (in layout pixels) over the background.
+    // Paints the kept rows onto `cr` (in layout pixels) over the background,
+    // or over what `cr` holds when the page has none.
     void Draw(cairo_t* cr) const;
 
     // The cells' characters as the browser shows them on one line.
     static std::vector<Run> Collapsed(const CellRow& row);
 
+    bool Fixed() const { return m_cellWidth > 0; }
+    bool Transparent() const { return m_transparent; }
+    double CellWidth() const { return m_cellWidth; }
+    // A character's advance in this face, pixels.
+    double Advance(std::string_view ch) const;
+    // The widest advance of the text's characters (at least 1 pixel).
+    double WidestCharacter(const std::string& text) const;
+    // How the character's ink covers a cell `cellWidth` wide and a line high,
+    // centred in it as on a fixed grid.
+    CoverageProfile Coverage(std::string_view ch, double cellWidth) const;
+
 private:
     struct Pango;
+    // The layout of one character alone, kept for a fixed grid's cells.
+    struct Glyph;
+    const Glyph& GlyphOf(std::string_view ch) const;
+    void DrawFixedLine(cairo_t* cr, const Line& line, double y) const;
+
     std::unique_ptr<Pango> m_pango;
     COLORREF m_background;
+    bool m_transparent = false;
+    double m_cellWidth = 0; // a fixed grid's; 0 when cells flow
     int m_lineHeight = 0;
     int m_baseline = 0;
     std::vector<Line> m_lines;

@@ -1,12 +1,19 @@
 #include "core/output/CellGrid.h"
 
 #include "core/PageBuilder.h"
+#include "core/colour/ColourStage.h"
 
 #include <new>
 #include <optional>
 #include <vector>
 
 namespace {
+
+// Blanks and tabs take no cell when the text skips them; line breaks do.
+bool IsSkippedBlank(std::string_view ch)
+{
+    return ch == " " || ch == "\t" || ch == "\u3000";
+}
 
 bool Sample(CRowSource& source, const ConversionSettings& settings, CCellWriter& writer,
             size_t maxRows, std::string& error)
@@ -39,28 +46,55 @@ bool Sample(CRowSource& source, const ConversionSettings& settings, CCellWriter&
     }
     // The stream never runs dry: past its end the text simply goes on
     // repeating, so cell i always shows character i mod length.
-    const std::vector<std::string_view> text = TextCells(settings.text);
+    std::vector<std::string_view> text = TextCells(settings.text);
+    if (settings.colour.skipSpaces) {
+        std::erase_if(text, IsSkippedBlank);
+        if (text.empty()) {
+            error = "The text is only blanks and tabs, which --skip-spaces leaves out; there is "
+                    "nothing to paint the picture with.";
+            return false;
+        }
+    }
     const size_t columns = g.columns.size();
     std::vector<std::string_view> chars(columns);
     std::optional<std::string> writeError;
-    writer.Begin({g.rows.size(), columns});
-    const bool sampled = source.SampleRows(
-        g.rows, g.columns,
-        [&](size_t index, const BYTE* bgr) {
-            size_t next = index * columns % text.size();
-            for (std::string_view& c : chars) {
-                c = text[next];
-                next = next + 1 == text.size() ? 0 : next + 1;
-            }
-            try {
+    CColourStage stage(settings.colour, settings.backgroundColour);
+    CColourStage::Row coloured;
+    auto handRow = [&](size_t index, const BYTE* bgr) {
+        size_t next = index * columns % text.size();
+        for (std::string_view& c : chars) {
+            c = text[next];
+            next = next + 1 == text.size() ? 0 : next + 1;
+        }
+        try {
+            if (stage.PassesThrough()) {
                 writer.Row({index, {bgr, columns * 3}, chars});
-            } catch (const OutputError& e) {
-                writeError = e.what();
-                return false;
+            } else {
+                stage.Colour(bgr, chars, coloured);
+                writer.Row({index, coloured.ink, chars, coloured.background, coloured.target,
+                            coloured.coverage});
             }
-            return true;
-        },
-        error);
+        } catch (const OutputError& e) {
+            writeError = e.what();
+            return false;
+        }
+        return true;
+    };
+    writer.Begin({g.rows.size(), columns});
+    bool sampled = false;
+    if (stage.NeedsAllSamples()) {
+        // Levels come from the whole picture, so its samples (a few bytes
+        // a cell) are gathered before any row is coloured.
+        std::vector<BYTE> all;
+        sampled = source.Sample(g.rows, g.columns, all, error);
+        if (sampled) {
+            stage.SetLevelsFrom(all);
+            for (size_t i = 0; i < g.rows.size() && sampled; ++i)
+                sampled = handRow(i, all.data() + i * columns * 3);
+        }
+    } else {
+        sampled = source.SampleRows(g.rows, g.columns, handRow, error);
+    }
     if (writeError)
         error = *writeError;
     if (!sampled)

@@ -15,13 +15,20 @@ struct CellGridSize
     size_t columns = 0;
 };
 
-// One row of cells, top row first: blue-green-red triplets and the character
-// (a grapheme cluster of the user's text) of each cell.
+// One row of cells, top row first: blue-green-red triplets (the ink) and the
+// character (a grapheme cluster of the user's text) of each cell.
 struct CellRow
 {
     size_t index = 0;
     std::span<const BYTE> bgr;
     std::span<const std::string_view> chars;
+    // Each cell's own background, blue-green-red; empty when the page's
+    // shows through every cell.
+    std::span<const BYTE> background = {};
+    // What each cell should look like from a distance, and how much of it
+    // its letter covers (0 when unmeasured); empty in the classic look.
+    std::span<const BYTE> target = {};
+    std::span<const float> coverage = {};
 };
 
 class CCellWriter

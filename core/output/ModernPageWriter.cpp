@@ -3,6 +3,8 @@
 #include "core/PageBuilder.h"
 #include "core/output/PlainTextWriter.h"
 
+#include <cstdio>
+
 namespace {
 
 // Letters and digits a class name may hold; it starts with a letter.
@@ -53,15 +55,19 @@ std::string CModernPageWriter::CssString(std::string_view text)
     return s + '"';
 }
 
-const std::string& CModernPageWriter::ClassOf(std::uint32_t rgb)
+const std::string& CModernPageWriter::ClassOf(std::uint64_t colours)
 {
-    auto [it, added] = m_classes.try_emplace(rgb);
+    auto [it, added] = m_classes.try_emplace(colours);
     if (added) {
         it->second = ClassName(m_classes.size() - 1);
         m_styles += '.';
         m_styles += it->second;
         m_styles += "{color:";
-        m_styles += RgbHex(rgb);
+        m_styles += RgbHex(static_cast<std::uint32_t>(colours & 0xFFFFFF));
+        if (colours >> 48) {
+            m_styles += ";background:";
+            m_styles += RgbHex(static_cast<std::uint32_t>((colours >> 24) & 0xFFFFFF));
+        }
         m_styles += "}\n";
     }
     return it->second;
@@ -75,10 +81,19 @@ void CModernPageWriter::Begin(const CellGridSize& size)
 void CModernPageWriter::Row(const CellRow& row)
 {
     const BYTE* c = row.bgr.data();
-    std::uint32_t current = 0;
+    const BYTE* b = row.background.empty() ? nullptr : row.background.data();
+    const bool fixed = m_settings.colour.grid == GridMode::Fixed && m_settings.colour.cellWidth > 0;
+    std::uint64_t current = 0;
     for (size_t k = 0; k < row.chars.size(); ++k, c += 3) {
-        const std::uint32_t rgb = (std::uint32_t{c[2]} << 16) | (std::uint32_t{c[1]} << 8) | c[0];
-        if (k == 0 || rgb != current) {
+        std::uint64_t rgb = (std::uint32_t{c[2]} << 16) | (std::uint32_t{c[1]} << 8) | c[0];
+        if (b != nullptr) {
+            rgb |= (std::uint64_t{1} << 48) |
+                   (std::uint64_t((std::uint32_t{b[2]} << 16) | (std::uint32_t{b[1]} << 8) | b[0])
+                    << 24);
+            b += 3;
+        }
+        // On a fixed grid each cell is a box of its own.
+        if (k == 0 || rgb != current || fixed) {
             if (k != 0)
                 m_block += "</span>";
             m_block += "<span class=";
@@ -107,13 +122,28 @@ void CModernPageWriter::End()
     // the program's own page centres its rows.
     m_out += "<style>\n";
     if (!m_fragment)
-        m_out += "body{margin:8px;background:" + background + ";text-align:center}\n";
+        m_out += "body{margin:8px;background:" +
+                 (m_settings.colour.transparent ? std::string("transparent") : background) +
+                 ";text-align:center}\n";
+    const ColourSettings& colour = m_settings.colour;
+    const bool fixed = colour.grid == GridMode::Fixed && colour.cellWidth > 0;
+    const std::string shownBackground = colour.transparent ? "transparent" : background;
     m_out += ".varnolite{display:inline-block;margin:0;padding:0;text-align:center;"
-             "line-height:normal;font-size:" +
-             std::to_string(m_settings.fontSizePx) + "px;";
+             "line-height:" +
+             (fixed && colour.lineHeight > 0 ? std::to_string(colour.lineHeight) + "px"
+                                             : std::string("normal")) +
+             ";font-size:" + std::to_string(m_settings.fontSizePx) + "px;";
     if (!m_settings.fontFace.empty())
         m_out += "font-family:" + CssString(m_settings.fontFace) + ";";
-    m_out += "background:" + background + "}\n";
+    if (colour.bold)
+        m_out += "font-weight:bold;";
+    m_out += "background:" + shownBackground + "}\n";
+    if (fixed) {
+        char width[32];
+        std::snprintf(width, sizeof width, "%.3f", colour.cellWidth);
+        m_out += std::string(".varnolite span{display:inline-block;width:") + width +
+                 "px;text-align:center;vertical-align:top}\n";
+    }
     m_out += m_styles;
     m_out += "</style>\n";
     if (!m_fragment)

@@ -9,7 +9,8 @@
 
 // A present-day page: a doctype, UTF-8, the art in one <pre> block in the
 // chosen face, each run of one colour a <span> of a class, one class per
-// distinct colour in the style sheet, and no footer. As a fragment it is
+// distinct colour (and cell background) in the style sheet, and no footer.
+// On a fixed grid every cell is a box of the same width. As a fragment it is
 // only the style sheet and the block, for pasting into another page.
 class CModernPageWriter : public CBufferedCellWriter
 {
@@ -28,12 +29,13 @@ public:
 private:
     // The class of a colour, given on first sight: the most frequent names
     // are not known ahead, so names are short in the order colours appear.
-    const std::string& ClassOf(std::uint32_t rgb);
+    // A background, when the cell has one, is part of the key above bit 24.
+    const std::string& ClassOf(std::uint64_t colours);
 
     ConversionSettings m_settings;
     std::string m_title;
     bool m_fragment;
     std::string m_block; // the block's content, held until the style sheet is known
     std::string m_styles;
-    std::unordered_map<std::uint32_t, std::string> m_classes;
+    std::unordered_map<std::uint64_t, std::string> m_classes;
 };

@@ -23,8 +23,9 @@ void CPngWriter::End()
                           std::to_string(kMaxSide) +
                           " pixels on a side. Ask for fewer rows or a smaller scale.");
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width),
-                                   static_cast<int>(height)),
+        cairo_image_surface_create(m_layout.Transparent() ? CAIRO_FORMAT_ARGB32
+                                                          : CAIRO_FORMAT_RGB24,
+                                   static_cast<int>(width), static_cast<int>(height)),
         cairo_surface_destroy);
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         throw OutputError("There is not enough memory to paint the picture.");

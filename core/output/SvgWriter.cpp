@@ -3,6 +3,7 @@
 #include "core/PageBuilder.h"
 #include "core/output/ModernPageWriter.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -12,6 +13,19 @@ std::string RgbHex(std::uint32_t rgb)
     char s[8];
     std::snprintf(s, sizeof s, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
     return s;
+}
+
+// Pixels to two decimals, without trailing zeros.
+std::string Number(double v)
+{
+    char s[32];
+    std::snprintf(s, sizeof s, "%.2f", v);
+    std::string n = s;
+    while (n.back() == '0')
+        n.pop_back();
+    if (n.back() == '.')
+        n.pop_back();
+    return n;
 }
 
 } // namespace
@@ -52,25 +66,52 @@ void CSvgWriter::End()
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
            width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height + "\">\n";
-    out += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"" +
-           HtmlColour(m_settings.backgroundColour) + "\"/>\n";
+    if (!m_settings.colour.transparent)
+        out += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"" +
+               HtmlColour(m_settings.backgroundColour) + "\"/>\n";
     out += "<g font-family=\"";
     // A page without a face gets the browser's default.
     if (m_settings.fontFace.empty())
         out += "sans-serif";
     else
         AppendXml(out, CModernPageWriter::CssString(m_settings.fontFace));
-    out += "\" font-size=\"" + std::to_string(m_settings.fontSizePx) +
-           "px\" text-anchor=\"middle\" xml:space=\"preserve\">\n";
+    out += "\" font-size=\"" + std::to_string(m_settings.fontSizePx) + "px\"";
+    if (m_settings.colour.bold)
+        out += " font-weight=\"bold\"";
+    out += " text-anchor=\"middle\" xml:space=\"preserve\">\n";
     const int w = m_layout.Width();
     const std::string middle = std::to_string(w / 2) + (w % 2 ? ".5" : "");
     int baseline = m_layout.Baseline();
     for (const CArtLayout::Line& line : m_layout.Lines()) {
-        out += "<text x=\"" + middle + "\" y=\"" + std::to_string(baseline) + "\">";
+        const int top = baseline - m_layout.Baseline();
+        const double offset = m_layout.Fixed() ? 0 : (w - line.width) / 2;
         for (const CArtLayout::Run& run : line.runs) {
-            out += "<tspan fill=\"" + RgbHex(run.rgb) + "\">";
-            AppendXml(out, run.text);
-            out += "</tspan>";
+            if (!run.hasBackground)
+                continue;
+            const long left = std::lround(offset + run.left);
+            out += "<rect x=\"" + std::to_string(left) + "\" y=\"" + std::to_string(top) +
+                   "\" width=\"" + std::to_string(std::lround(offset + run.right) - left) +
+                   "\" height=\"" + std::to_string(m_layout.LineHeight()) + "\" fill=\"" +
+                   RgbHex(run.background) + "\"/>";
+        }
+        if (m_layout.Fixed()) {
+            // Each character centred on its cell.
+            out += "<text y=\"" + std::to_string(baseline) + "\">";
+            for (const CArtLayout::Run& run : line.runs) {
+                if (run.text == " ")
+                    continue;
+                out += "<tspan x=\"" + Number((run.left + run.right) / 2) + "\" fill=\"" +
+                       RgbHex(run.rgb) + "\">";
+                AppendXml(out, run.text);
+                out += "</tspan>";
+            }
+        } else {
+            out += "<text x=\"" + middle + "\" y=\"" + std::to_string(baseline) + "\">";
+            for (const CArtLayout::Run& run : line.runs) {
+                out += "<tspan fill=\"" + RgbHex(run.rgb) + "\">";
+                AppendXml(out, run.text);
+                out += "</tspan>";
+            }
         }
         out += "</text>\n";
         baseline += m_layout.LineHeight();

@@ -465,7 +465,8 @@ TEST(ConverterCli, WidthBeyondThePictureEnlargesIt)
         return Rgba{static_cast<std::uint8_t>(x * 60), static_cast<std::uint8_t>(y * 200), 9};
     });
     const std::string picture = dir.Write("tiny.png", EncodePng(p, PngKind::Rgb));
-    static const std::regex cell("\x1b\\[38;2;([0-9]+);([0-9]+);9m#");
+    // A colour in force is not written again: each '#' has the last one.
+    static const std::regex cell("\x1b\\[38;2;([0-9]+);([0-9]+);9m|#");
     struct Case
     {
         std::vector<std::string> options;
@@ -493,8 +494,13 @@ TEST(ConverterCli, WidthBeyondThePictureEnlargesIt)
         std::string got;
         std::istringstream lines(r.out);
         for (std::string line; std::getline(lines, line);) {
-            for (std::sregex_iterator it(line.begin(), line.end(), cell), end; it != end; ++it)
-                got += (*it)[1].str() + "," + (*it)[2].str() + " ";
+            std::string ink;
+            for (std::sregex_iterator it(line.begin(), line.end(), cell), end; it != end; ++it) {
+                if ((*it)[1].matched)
+                    ink = (*it)[1].str() + "," + (*it)[2].str() + " ";
+                else
+                    got += ink;
+            }
             got += "\n";
         }
         EXPECT_EQ(got, expected) << c.options[1];
@@ -561,17 +567,23 @@ TEST(ConverterCli, TerminalTextPaintsTheSameGrid)
     ASSERT_EQ(ansi.status, 0) << ansi.err;
 
     static const std::regex htmlCell("<Font color=#([0-9A-F]{2})([0-9A-F]{2})([0-9A-F]{2})>");
-    static const std::regex ansiCell("\x1b\\[38;2;([0-9]+);([0-9]+);([0-9]+)m(.)");
+    // A colour in force is not written again: each character has the last one.
+    static const std::regex ansiCell("\x1b\\[38;2;([0-9]+);([0-9]+);([0-9]+)m|\x1b\\[0m|\n|(.)");
     std::vector<std::string> expected, got;
     for (std::sregex_iterator it(html.out.begin(), html.out.end(), htmlCell), end; it != end; ++it)
         expected.push_back(std::to_string(std::stoi((*it)[1], nullptr, 16)) + "," +
                            std::to_string(std::stoi((*it)[2], nullptr, 16)) + "," +
                            std::to_string(std::stoi((*it)[3], nullptr, 16)));
     std::string chars;
+    std::string ink;
     for (std::sregex_iterator it(ansi.out.begin(), ansi.out.end(), ansiCell), end; it != end;
          ++it) {
-        got.push_back((*it)[1].str() + "," + (*it)[2].str() + "," + (*it)[3].str());
-        chars += (*it)[4].str();
+        if ((*it)[1].matched) {
+            ink = (*it)[1].str() + "," + (*it)[2].str() + "," + (*it)[3].str();
+        } else if ((*it)[4].matched) {
+            got.push_back(ink);
+            chars += (*it)[4].str();
+        }
     }
     EXPECT_EQ(got, expected);
     // Line breaks of the text show as blanks: each row is one line, reset at its end.

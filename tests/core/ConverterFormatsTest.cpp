@@ -157,7 +157,8 @@ TEST(ConverterFormats, EveryFormatHoldsTheCells)
         // The extension chooses when --format is not given.
         EXPECT_EQ(ReadFile(convert("", ".txt")), text);
 
-        // ANSI: the background behind each row, each cell its colour, then the character.
+        // ANSI: the background behind each row, each cell its colour (unless the
+        // cell before had it), then the character.
         auto rgb = [](int r, int g, int b) {
             return std::to_string(r) + ';' + std::to_string(g) + ';' + std::to_string(b) + 'm';
         };
@@ -167,9 +168,15 @@ TEST(ConverterFormats, EveryFormatHoldsTheCells)
         std::string ansi;
         for (const auto& row : cells.rows) {
             ansi += background;
-            for (size_t k = 0; k < row.chars.size(); ++k)
-                ansi += "\x1b[38;2;" + rgb(row.bgr[k * 3 + 2], row.bgr[k * 3 + 1], row.bgr[k * 3]) +
-                        padded(row.chars[k]);
+            std::string inForce;
+            for (size_t k = 0; k < row.chars.size(); ++k) {
+                const std::string ink =
+                    "\x1b[38;2;" + rgb(row.bgr[k * 3 + 2], row.bgr[k * 3 + 1], row.bgr[k * 3]);
+                if (ink != inForce)
+                    ansi += ink;
+                inForce = ink;
+                ansi += padded(row.chars[k]);
+            }
             ansi += "\x1b[0m\n";
         }
         EXPECT_EQ(ReadFile(convert("--format ansi", ".ans")), ansi);

@@ -112,7 +112,7 @@ TEST(ConverterOnATerminal, FitsTheWidthAndFollowsTheColourSettings)
         {80,
          30,
          "TERM=xterm",
-         {picture, "--background", "white"},
+         {picture, "--background", "white", "--style", "classic"},
          Colours::P16,
          80,
          0,
@@ -120,12 +120,14 @@ TEST(ConverterOnATerminal, FitsTheWidthAndFollowsTheColourSettings)
         {80,
          30,
          truecolour,
-         {picture, "--background", "#010203"},
+         {picture, "--background", "#010203", "--style", "classic"},
          Colours::True,
          80,
          0,
          "\x1b[48;2;1;2;3m"},
         {80, 30, truecolour, {picture, "--format", "html"}, Colours::Html, 0},
+        // A terminal gets the mosaic: bold letters on cells of their own colour.
+        {80, 30, truecolour, {picture, "--text", "ab"}, Colours::True, 80, 0, "\x1b[1m\x1b[48;2;"},
     };
     for (const Case& c : cases) {
         int status = -1;

@@ -247,13 +247,13 @@ TEST(BuildTerminalText, DepthAndBackground)
     struct Case
     {
         TerminalTextStyle style;
-        const char* line; // each of the picture's lines, whole
+        const char* line; // each of the picture's lines, whole: a colour in force is not repeated
     } cases[] = {
-        {{ColourDepth::TrueColour, std::nullopt}, "(\x1b\\[38;2;0;0;96mx){8}\x1b\\[0m"},
-        {{ColourDepth::Palette256, std::nullopt}, "(\x1b\\[38;5;17mx){8}\x1b\\[0m"},
-        {{ColourDepth::Sixteen, RGB(255, 255, 255)}, "\x1b\\[107m(\x1b\\[34mx){8}\x1b\\[0m"},
+        {{ColourDepth::TrueColour, std::nullopt}, "\x1b\\[38;2;0;0;96mx{8}\x1b\\[0m"},
+        {{ColourDepth::Palette256, std::nullopt}, "\x1b\\[38;5;17mx{8}\x1b\\[0m"},
+        {{ColourDepth::Sixteen, RGB(255, 255, 255)}, "\x1b\\[107m\x1b\\[34mx{8}\x1b\\[0m"},
         {{ColourDepth::TrueColour, RGB(1, 2, 3)},
-         "\x1b\\[48;2;1;2;3m(\x1b\\[38;2;0;0;96mx){8}\x1b\\[0m"},
+         "\x1b\\[48;2;1;2;3m\x1b\\[38;2;0;0;96mx{8}\x1b\\[0m"},
         {{ColourDepth::None, RGB(1, 2, 3)}, "x{8}"},
     };
     for (const Case& c : cases) {
