@@ -2,7 +2,7 @@
 
 // The converter's look: a style, and the options that override parts of it.
 
-#include "core/CellAverager.h"
+#include "core/sampling/CellAverager.h"
 #include "core/colour/ColourSettings.h"
 
 #include <optional>

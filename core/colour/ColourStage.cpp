@@ -119,9 +119,53 @@ void CColourStage::Tone(const BYTE* bgr, double linear[3], BYTE target[3]) const
         target[c] = EncodedOf(linear[c]);
 }
 
-void CColourStage::SolveInk(const CoverageProfile& profile, const double target[3],
+double CColourStage::Contrast(const BYTE a[3], const BYTE b[3])
+{
+    auto luminance = [](const BYTE* c) {
+        return 0.0722 * LinearOf(c[0]) + 0.7152 * LinearOf(c[1]) + 0.2126 * LinearOf(c[2]);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void CColourStage::KeepReadable(const CoverageProfile& profile, const double target[3],
+                                double share, BYTE background[3], BYTE ink[3]) const
+{
+    // A darker cell lets a brighter ink stand out; the ink still makes up
+    // the target, so the cell looks the same from a distance. The largest
+    // share that reads is found by halving (reading gets easier as the
+    // share falls), and taken if the ink can still make up the target there:
+    // below it the ink would have to be brighter still.
+    double lo = 0, hi = share;
+    BYTE readBackground[3], readInk[3];
+    bool reached = false;
+    for (int step = 0; step < 7; ++step) {
+        const double mid = step == 0 ? 0 : (lo + hi) / 2;
+        BYTE b[3], k[3];
+        for (int c = 0; c < 3; ++c)
+            b[c] = EncodedOf(mid * target[c] + (1 - mid) * m_page[c]);
+        const bool reaches = SolveInk(profile, target, b, k);
+        if (Contrast(k, b) >= kReadable) {
+            lo = mid;
+            reached = reaches;
+            std::copy(b, b + 3, readBackground);
+            std::copy(k, k + 3, readInk);
+        } else if (step == 0) {
+            return; // not even on the page's own background
+        } else {
+            hi = mid;
+        }
+    }
+    if (reached) {
+        std::copy(readBackground, readBackground + 3, background);
+        std::copy(readInk, readInk + 3, ink);
+    }
+}
+
+bool CColourStage::SolveInk(const CoverageProfile& profile, const double target[3],
                             const BYTE background[3], BYTE ink[3])
 {
+    bool reached = true;
     const std::array<double, 256>& lin = LinearTable();
     // The levels the letter has, each with its share of the cell.
     std::array<std::pair<double, double>, CoverageProfile::kLevels + 1> levels;
@@ -156,7 +200,12 @@ void CColourStage::SolveInk(const CoverageProfile& profile, const double target[
         if (lo > 0 && std::abs(mean(lo - 1) - target[c]) <= std::abs(mean(lo) - target[c]))
             --lo;
         ink[c] = static_cast<BYTE>(lo);
+        // Half a step of the last byte is as near as any ink comes.
+        const double step = std::max(mean(std::min(lo + 1, 255)) - mean(lo), 1e-4);
+        if (std::abs(mean(lo) - target[c]) > step)
+            reached = false;
     }
+    return reached;
 }
 
 void CColourStage::Colour(const BYTE* samples, std::span<const std::string_view> chars,
@@ -186,9 +235,14 @@ void CColourStage::Colour(const BYTE* samples, std::span<const std::string_view>
         out.coverage[i] = static_cast<float>(mean);
         BYTE* ink = &out.ink[i * 3];
         // A blank letter has no ink to solve for.
-        if (m_settings.ink == InkMode::Exact && profile != nullptr && mean > 0.002)
-            SolveInk(*profile, linear, background, ink);
-        else
+        if (m_settings.ink == InkMode::Exact && profile != nullptr && mean > 0.002) {
+            if (SolveInk(*profile, linear, background, ink) && Tinted() &&
+                Contrast(ink, background) < kReadable)
+                KeepReadable(*profile, linear, share, background, ink);
+            if (Tinted())
+                std::copy(background, background + 3, &out.background[i * 3]);
+        } else {
             std::copy(target, target + 3, ink);
+        }
     }
 }

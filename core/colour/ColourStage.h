@@ -40,10 +40,21 @@ public:
     // `background` average to `target` (linear, per channel), clamped to the
     // nearest reachable value. Blending is that of the renderers, on the
     // gamma-encoded values.
-    static void SolveInk(const CoverageProfile& profile, const double target[3],
+    // False when some channel had to be clamped.
+    static bool SolveInk(const CoverageProfile& profile, const double target[3],
                          const BYTE background[3], BYTE ink[3]);
 
+    // WCAG's contrast ratio of two colours.
+    static double Contrast(const BYTE a[3], const BYTE b[3]);
+    // Text this far from its background reads (WCAG's figure for large text).
+    static constexpr double kReadable = 3.0;
+
 private:
+    // Lowers a tinted cell's share of the target until its letter reads,
+    // as far as the ink can still make up the target.
+    void KeepReadable(const CoverageProfile& profile, const double target[3], double share,
+                      BYTE background[3], BYTE ink[3]) const;
+
     ColourSettings m_settings;
     double m_page[3]; // linear blue, green, red
     bool m_passThrough;

@@ -1,6 +1,6 @@
 #include "core/colour/GlyphMeasure.h"
 
-#include "core/PageBuilder.h"
+#include "core/page/PageBuilder.h"
 #include "core/output/ArtLayout.h"
 #include "core/output/PlainTextWriter.h"
 

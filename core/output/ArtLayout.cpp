@@ -1,14 +1,13 @@
 #include "core/output/ArtLayout.h"
 
 #include "core/output/PlainTextWriter.h"
+#include "core/page/PageBuilder.h"
 
 #include <fontconfig/fontconfig.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
 #include <pango/pangocairo.h>
-
-#include "core/PageBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,8 +45,6 @@ struct CArtLayout::Pango
     std::unique_ptr<PangoContext, Freer<PangoContext, GObjectUnref<PangoContext>>> context;
     std::unique_ptr<PangoFontDescription, Freer<PangoFontDescription, pango_font_description_free>>
         font;
-    std::vector<std::unique_ptr<PangoLayout, Freer<PangoLayout, GObjectUnref<PangoLayout>>>>
-        layouts;                                   // one a kept row
     std::unordered_map<std::string, Glyph> glyphs; // a fixed grid's characters
 };
 
@@ -149,7 +146,34 @@ std::vector<CArtLayout::Run> CArtLayout::Collapsed(const CellRow& row)
     return runs;
 }
 
-void CArtLayout::Add(const CellRow& row, bool keepForDrawing)
+void CArtLayout::LayoutUnref::operator()(PangoLayout* layout) const
+{
+    g_object_unref(layout);
+}
+
+std::unique_ptr<PangoLayout, CArtLayout::LayoutUnref> CArtLayout::MakeLayout(const Line& line) const
+{
+    std::string text;
+    PangoAttrList* attributes = pango_attr_list_new();
+    for (const Run& run : line.runs) {
+        PangoAttribute* colour =
+            pango_attr_foreground_new(static_cast<guint16>(((run.rgb >> 16) & 0xFF) * 257),
+                                      static_cast<guint16>(((run.rgb >> 8) & 0xFF) * 257),
+                                      static_cast<guint16>((run.rgb & 0xFF) * 257));
+        colour->start_index = static_cast<guint>(text.size());
+        text += run.text;
+        colour->end_index = static_cast<guint>(text.size());
+        pango_attr_list_insert(attributes, colour);
+    }
+    std::unique_ptr<PangoLayout, LayoutUnref> layout(pango_layout_new(m_pango->context.get()));
+    pango_layout_set_font_description(layout.get(), m_pango->font.get());
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    pango_layout_set_attributes(layout.get(), attributes);
+    pango_attr_list_unref(attributes);
+    return layout;
+}
+
+void CArtLayout::Add(const CellRow& row)
 {
     Line line;
     if (Fixed()) {
@@ -175,29 +199,13 @@ void CArtLayout::Add(const CellRow& row, bool keepForDrawing)
         return;
     }
     line.runs = Collapsed(row);
-    std::string text;
-    PangoAttrList* attributes = pango_attr_list_new();
-    for (const Run& run : line.runs) {
-        PangoAttribute* colour =
-            pango_attr_foreground_new(static_cast<guint16>(((run.rgb >> 16) & 0xFF) * 257),
-                                      static_cast<guint16>(((run.rgb >> 8) & 0xFF) * 257),
-                                      static_cast<guint16>((run.rgb & 0xFF) * 257));
-        colour->start_index = static_cast<guint>(text.size());
-        text += run.text;
-        colour->end_index = static_cast<guint>(text.size());
-        pango_attr_list_insert(attributes, colour);
-    }
-    PangoLayout* layout = pango_layout_new(m_pango->context.get());
-    pango_layout_set_font_description(layout, m_pango->font.get());
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    pango_layout_set_attributes(layout, attributes);
-    pango_attr_list_unref(attributes);
+    const auto layout = MakeLayout(line);
     PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
     line.width = logical.width / double(PANGO_SCALE);
     if (!row.background.empty()) {
         // Where each run starts and ends, for its background.
-        PangoLayoutLine* first = pango_layout_get_line_readonly(layout, 0);
+        PangoLayoutLine* first = pango_layout_get_line_readonly(layout.get(), 0);
         int start = 0;
         for (Run& run : line.runs) {
             int x = 0;
@@ -209,10 +217,6 @@ void CArtLayout::Add(const CellRow& row, bool keepForDrawing)
             line.runs[k].right = k + 1 < line.runs.size() ? line.runs[k + 1].left : line.width;
     }
     m_lines.push_back(std::move(line));
-    if (keepForDrawing)
-        m_pango->layouts.emplace_back(layout);
-    else
-        g_object_unref(layout);
 }
 
 int CArtLayout::Width() const
@@ -330,7 +334,7 @@ void CArtLayout::DrawFixedLine(cairo_t* cr, const Line& line, double y) const
     }
 }
 
-void CArtLayout::Draw(cairo_t* cr) const
+void CArtLayout::Draw(cairo_t* cr, size_t first, size_t end) const
 {
     if (!m_transparent) {
         cairo_set_source_rgb(cr, GetRValue(m_background) / 255.0, GetGValue(m_background) / 255.0,
@@ -338,18 +342,17 @@ void CArtLayout::Draw(cairo_t* cr) const
         cairo_paint(cr);
     }
     const double width = Width();
-    if (Fixed()) {
-        for (size_t r = 0; r < m_lines.size(); ++r)
-            DrawFixedLine(cr, m_lines[r], static_cast<double>(r) * m_lineHeight);
-        return;
-    }
-    for (size_t r = 0; r < m_pango->layouts.size() && r < m_lines.size(); ++r) {
-        const double x = (width - m_lines[r].width) / 2;
+    for (size_t r = first; r < end && r < m_lines.size(); ++r) {
         const double top = static_cast<double>(r) * m_lineHeight;
+        if (Fixed()) {
+            DrawFixedLine(cr, m_lines[r], top);
+            continue;
+        }
+        const double x = (width - m_lines[r].width) / 2;
         for (const Run& run : m_lines[r].runs)
             FillBackground(cr, run, x, top, m_lineHeight);
-        PangoLayout* layout = m_pango->layouts[r].get();
+        const auto layout = MakeLayout(m_lines[r]);
         cairo_move_to(cr, x, top + m_baseline);
-        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
+        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout.get(), 0));
     }
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
 
 class CArtLayout
 {
@@ -46,8 +47,8 @@ public:
     CArtLayout(const CArtLayout&) = delete;
     CArtLayout& operator=(const CArtLayout&) = delete;
 
-    // Lays out one row; `keepForDrawing` keeps what Draw needs.
-    void Add(const CellRow& row, bool keepForDrawing);
+    // Lays out one row and keeps its runs; nothing of Pango's is kept.
+    void Add(const CellRow& row);
 
     const std::vector<Line>& Lines() const { return m_lines; }
     int LineHeight() const { return m_lineHeight; }
@@ -57,9 +58,11 @@ public:
     int Width() const;
     int Height() const { return static_cast<int>(m_lines.size()) * m_lineHeight; }
 
-    // Paints the kept rows onto `cr` (in layout pixels) over the background,
-    // or over what `cr` holds when the page has none.
-    void Draw(cairo_t* cr) const;
+    // Paints the background (none on a transparent page), then rows
+    // [first, end) at their places, onto `cr` (in layout pixels). Each row is
+    // laid out again as it is drawn, so drawing holds one row's layout at a
+    // time.
+    void Draw(cairo_t* cr, size_t first, size_t end) const;
 
     // The cells' characters as the browser shows them on one line.
     static std::vector<Run> Collapsed(const CellRow& row);
@@ -76,11 +79,17 @@ public:
     CoverageProfile Coverage(std::string_view ch, double cellWidth) const;
 
 private:
-    struct Pango;
     // The layout of one character alone, kept for a fixed grid's cells.
     struct Glyph;
     const Glyph& GlyphOf(std::string_view ch) const;
     void DrawFixedLine(cairo_t* cr, const Line& line, double y) const;
+
+    struct Pango;
+    struct LayoutUnref
+    {
+        void operator()(PangoLayout* layout) const;
+    };
+    std::unique_ptr<PangoLayout, LayoutUnref> MakeLayout(const Line& line) const;
 
     std::unique_ptr<Pango> m_pango;
     COLORREF m_background;

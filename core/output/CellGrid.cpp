@@ -1,7 +1,7 @@
 #include "core/output/CellGrid.h"
 
-#include "core/PageBuilder.h"
 #include "core/colour/ColourStage.h"
+#include "core/page/PageBuilder.h"
 
 #include <new>
 #include <optional>

@@ -2,8 +2,8 @@
 // every byte it had, and the other styles, tints, weights, grids, tones and
 // backgrounds do what the manual page says of them.
 
-#include "core/CxImage.h"
-#include "core/TerminalPalette.h"
+#include "core/picture/CxImage.h"
+#include "core/terminal/TerminalPalette.h"
 #include "tests/support/PictureFixtures.h"
 #include "tests/support/ShellQuote.h"
 
@@ -88,6 +88,23 @@ PngStats Measure(const std::string& png, Rgba page = {0, 0, 0})
     return s;
 }
 
+// A PNG picture's pixels, top row first, with alpha.
+std::vector<std::uint32_t> Pixels(const std::string& png)
+{
+    TempDir tmp;
+    CxImage img(tmp.Write("p.png", png), CXIMAGE_FORMAT_PNG);
+    std::vector<std::uint32_t> pixels;
+    for (long y = static_cast<long>(img.GetHeight()) - 1; y >= 0; --y) {
+        for (long x = 0; x < static_cast<long>(img.GetWidth()); ++x) {
+            const RGBQUAD q = img.GetPixelColor(x, y);
+            pixels.push_back(std::uint32_t{q.rgbReserved} << 24 | std::uint32_t{q.rgbRed} << 16 |
+                             std::uint32_t{q.rgbGreen} << 8 | q.rgbBlue);
+        }
+    }
+    EXPECT_FALSE(pixels.empty());
+    return pixels;
+}
+
 // Terminal text as its cells: the text colour in force and the character.
 std::vector<std::string> AnsiCells(const std::string& ansi)
 {
@@ -169,6 +186,9 @@ TEST(ConverterLook, ClassicKeepsEveryByte)
                 // every cell keeps its colour and character.
                 if (std::string(o.output) == "art.ans")
                     EXPECT_EQ(AnsiCells(r.out), AnsiCells(golden));
+                // The PNG's encoder has changed since; its pixels have not.
+                else if (std::string(o.output) == "art.png")
+                    EXPECT_TRUE(Pixels(r.out) == Pixels(golden));
                 else
                     EXPECT_TRUE(r.out == golden) << "the output differs from " << golden.size()
                                                  << " bytes of the classic one";
@@ -237,6 +257,8 @@ TEST(ConverterLook, ExactInkReachesTheTargetMean)
         dir.Write("grey.png", EncodePng(Solid(120, 90, {64, 64, 64}), PngKind::Rgb));
     const std::string white =
         dir.Write("white.png", EncodePng(Solid(120, 90, {255, 255, 255}), PngKind::Rgb));
+    const std::string dark =
+        dir.Write("dark.png", EncodePng(Solid(120, 90, {40, 40, 40}), PngKind::Rgb));
     const std::string text = " --text 'HAPPY BIRTHDAY GRANDMA WE LOVE YOU ' -w 40 ";
     const struct
     {
@@ -250,6 +272,7 @@ TEST(ConverterLook, ExactInkReachesTheTargetMean)
          Linear(64) * 0.95, Linear(64) * 1.05},
         {&grey, "--style mosaic --font 'DejaVu Serif'", Linear(64) * 0.95, Linear(64) * 1.05},
         {&grey, "--skip-spaces --grid fixed --font 'DejaVu Sans'", 0, Linear(64) * 0.5},
+        {&dark, "--style mosaic --font 'DejaVu Sans'", Linear(40) * 0.95, Linear(40) * 1.05},
         {&white, "--tint 100 --grid fixed --font 'DejaVu Sans'", 0.9, 1.0},
     };
     for (const auto& c : cases) {
@@ -260,6 +283,42 @@ TEST(ConverterLook, ExactInkReachesTheTargetMean)
         EXPECT_GE(s.luminance, c.low);
         EXPECT_LE(s.luminance, c.high);
     }
+    // On the dark picture a 45 % tint would leave the letters hard to read;
+    // the cells are darkened until each letter stands out 3:1 from its cell.
+    const Result svg = Convert(dark, text + "--style mosaic --font 'DejaVu Sans'", "a.svg");
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    static const std::regex cell(
+        "<rect x=\"([0-9]+)\" y=\"[0-9]+\" width=\"([0-9]+)\"[^>]*fill=\"#([0-9a-f]{6})\"/>");
+    static const std::regex letter("<tspan x=\"([0-9.]+)\" fill=\"#([0-9a-f]{6})\">");
+    auto luminance = [](const std::string& hex) {
+        const int v = std::stoi(hex, nullptr, 16);
+        return 0.2126 * Linear(v >> 16) + 0.7152 * Linear((v >> 8) & 0xFF) +
+               0.0722 * Linear(v & 0xFF);
+    };
+    // A line of the SVG is a row: its cells' rects, then its letters.
+    size_t letters = 0, readable = 0;
+    std::istringstream rows(svg.out);
+    for (std::string row; std::getline(rows, row);) {
+        struct Cell
+        {
+            double left, right, luminance;
+        };
+        std::vector<Cell> cells;
+        for (std::sregex_iterator it(row.begin(), row.end(), cell), end; it != end; ++it)
+            cells.push_back({std::stod((*it)[1]), std::stod((*it)[1]) + std::stod((*it)[2]),
+                             luminance((*it)[3])});
+        for (std::sregex_iterator it(row.begin(), row.end(), letter), end; it != end; ++it) {
+            ++letters;
+            const double x = std::stod((*it)[1]), ink = luminance((*it)[2]);
+            for (const Cell& c : cells) {
+                if (c.left <= x && x < c.right &&
+                    (std::max(ink, c.luminance) + 0.05) / (std::min(ink, c.luminance) + 0.05) >= 3)
+                    ++readable;
+            }
+        }
+    }
+    EXPECT_GT(letters, 100u);
+    EXPECT_EQ(readable, letters);
 }
 
 TEST(ConverterLook, FixedGridKeepsTheProportionsOfAnyText)

@@ -65,6 +65,8 @@ cases=(
     "fish|varnolite-convert --for|--format"
     "fish|varnolite-convert --colors 2|24bit"
     "fish|varnolite-convert --fi|--fit"
+    "bash|varnolite-convert --style mo|mosaic"
+    "fish|varnolite-convert --grid f|fixed"
     "zsh|varnolite-convert --for|> varnolite-convert --format="
     "zsh|varnolite-convert --colors 24|> varnolite-convert --colors 24bit"
 )
