@@ -197,6 +197,7 @@ ON_CBN_CLOSEUP(IDC_FONT_COMBO, OnFontCloseUp)
 ON_WM_DROPFILES()
 ON_MESSAGE(WM_FIRSTFRAMESHOWN, OnFirstFrameShown)
 ON_MESSAGE(WM_PAGELOADED, OnPageLoaded)
+ON_MESSAGE(WM_DPICHANGED, OnDpiChanged)
 END_MESSAGE_MAP()
 
 CConvertDlg::CConvertDlg() : CDialog(IDD)
@@ -260,6 +261,14 @@ LRESULT CConvertDlg::OnFirstFrameShown(WPARAM, LPARAM)
         return 0;
     m_browser.Create(nullptr, nullptr, kBrowserStyle, kBrowserRect, this, 0);
     Convert();
+    return 0;
+}
+
+// On a screen of another scale the face is composed again at its pixels.
+LRESULT CConvertDlg::OnDpiChanged(WPARAM, LPARAM)
+{
+    CreateBackBuffer();
+    ComposeBackground();
     return 0;
 }
 

@@ -1,8 +1,8 @@
 // Artwork from files and resources: BMP bitmaps, ICO icons and CUR cursors;
 // icon and cursor handles and their drawing.
 
-#include "platform/gdi/internal/GdiImpl.h"
 #include "platform/gdi/GdiSystem.h"
+#include "platform/gdi/internal/GdiImpl.h"
 #include "res/EmbeddedResources.h"
 
 #include <algorithm>
@@ -360,7 +360,10 @@ HCURSOR LoadCursorFromMemory(std::span<const unsigned char> data, std::string* e
 HBITMAP LoadBitmapResource(int id)
 {
     const auto data = res::FindEmbedded(id, "BITMAP");
-    return data ? LoadBitmapFromMemory(*data) : nullptr;
+    HBITMAP bitmap = data ? LoadBitmapFromMemory(*data) : nullptr;
+    if (BitmapImpl* b = AsBitmap(bitmap))
+        b->resourceId = id;
+    return bitmap;
 }
 
 HICON LoadIconResource(int id, int cx, int cy)
@@ -454,10 +457,23 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON h, int cx, int cy, UINT, HBRUSH fli
     const RECT dev = ToDevice(dc, RECT{x, y, x + cx, y + cy});
     if (BrushImpl* b = AsBrush(flicker))
         FillDeviceRectWithBrush(dc, dev, b);
-    std::vector<std::uint32_t> px = Premultiplied(*icon);
-    if (cx != icon->width || cy != icon->height) {
-        const PixelView v{px.data(), icon->width, icon->height, icon->width};
-        px = Resample(v, 0, 0, icon->width, icon->height, cx, cy, HALFTONE);
+    cx = dev.right - dev.left;
+    cy = dev.bottom - dev.top;
+    // On a scaled device an image of the icon drawn at the device size wins.
+    const IconImpl* image = icon;
+    IconImpl sized;
+    if ((cx != icon->width || cy != icon->height) && icon->family)
+        for (const IconImage& other : *icon->family)
+            if (other.width == cx && other.height == cy) {
+                sized.width = other.width;
+                sized.height = other.height;
+                sized.argb = other.argb;
+                image = &sized;
+            }
+    std::vector<std::uint32_t> px = Premultiplied(*image);
+    if (cx != image->width || cy != image->height) {
+        const PixelView v{px.data(), image->width, image->height, image->width};
+        px = Resample(v, 0, 0, image->width, image->height, cx, cy, HALFTONE);
     }
     if ((flags & DI_NORMAL) == DI_IMAGE) {
         ComposeToDevice(dc, dev.left, dev.top, cx, cy, px.data(), cx, SRCCOPY);

@@ -29,6 +29,10 @@ Surface* SurfaceOfDC(HDC dc);
 // drawing (and reading) instead of touching freed pixels.
 void DetachSurfaceDCs(const Surface* surface);
 
+// Device pixels per logical pixel of what a device context draws into: the
+// scale of its window's screen, or of the bitmap it holds (1 otherwise).
+int DeviceScaleOfDC(HDC dc);
+
 // The device context of the whole screen (GetDC(nullptr)): it measures text
 // and answers GetDeviceCaps, and drawing into it changes nothing. Free it
 // with DeleteDC.

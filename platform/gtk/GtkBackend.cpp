@@ -315,6 +315,12 @@ void GtkBackend::BeginMoveDrag(NativeId id, int screenX, int screenY)
     gtk_window_begin_move_drag(t->Window(), 1, screenX, screenY, m_lastEventTime);
 }
 
+int GtkBackend::TopLevelScale(NativeId id) const
+{
+    GtkTopLevel* t = TopLevel(id);
+    return t != nullptr ? t->Scale() : 1;
+}
+
 void GtkBackend::Present(NativeId id, const SurfaceView& surface, const BackendRect& dirty)
 {
     if (GtkTopLevel* t = TopLevel(id))
