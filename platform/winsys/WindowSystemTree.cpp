@@ -4,6 +4,8 @@
 #include "platform/winsys/internal/WindowSystem.h"
 #include "platform/winsys/internal/WindowSystemShared.h"
 
+#include "platform/base/Trace.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -56,6 +58,10 @@ HWND WindowSystem::Create(DWORD exStyle, const char* className, const char* wind
         p.taskbar = !p.popup && (obj->owner == nullptr || (exStyle & WS_EX_APPWINDOW));
         p.title = obj->text;
         p.owner = obj->owner ? obj->owner->top->native : 0;
+        // For the benchmarks: the first window's drawing starts here.
+        static bool firstWindow = true;
+        if (std::exchange(firstWindow, false))
+            trace::Mark("first-window");
         obj->top->native = m_backend->CreateTopLevel(p);
         const int scale = std::clamp(m_backend->TopLevelScale(obj->top->native), 1, 3);
         if (scale != 1) {
