@@ -21,6 +21,7 @@ struct IconImpl final : IconObject
     POINT hotspot;
     bool cursor = false;
     bool shared = false; // loaded from resources or a system cursor: never freed
+    int resourceId = 0;  // a cursor resource, which may carry images for scaled screens
     std::optional<SystemCursor> system;
     std::shared_ptr<const std::vector<IconImage>> family;
 };
@@ -384,8 +385,10 @@ HCURSOR LoadCursorResource(int id)
     if (auto it = cache.find(id); it != cache.end())
         return it->second;
     IconImpl* cursor = SharedIconResource(id, "CURSOR", 2, 32, 32);
-    if (cursor != nullptr)
+    if (cursor != nullptr) {
+        cursor->resourceId = id;
         cache.emplace(id, cursor);
+    }
     return cursor;
 }
 
@@ -405,11 +408,29 @@ HCURSOR SystemCursorHandle(SystemCursor which)
     return raw;
 }
 
-std::optional<CursorShape> CursorShapeOf(HCURSOR h)
+std::optional<CursorShape> CursorShapeOf(HCURSOR h, int scale)
 {
     IconImpl* icon = AsIcon(h);
     if (icon == nullptr)
         return std::nullopt;
+    if (scale > 1 && icon->resourceId != 0) {
+        static std::map<std::pair<int, int>, std::unique_ptr<IconImpl>> scaled;
+        const auto key = std::make_pair(icon->resourceId, scale);
+        auto it = scaled.find(key);
+        if (it == scaled.end()) {
+            std::unique_ptr<IconImpl> image;
+            const std::string type = "CURSOR_" + std::to_string(scale) + "X";
+            if (const auto data = res::FindEmbedded(icon->resourceId, type))
+                image = IconFromMemory(*data, 2, 32 * scale, 32 * scale, nullptr);
+            it = scaled.emplace(key, std::move(image)).first;
+        }
+        if (const IconImpl* image = it->second.get()) {
+            CursorShape shape;
+            shape.image = CursorImage{image->argb,      image->width,     image->height,
+                                      image->hotspot.x, image->hotspot.y, scale};
+            return shape;
+        }
+    }
     CursorShape shape;
     shape.system = icon->system;
     if (!icon->system) {

@@ -67,7 +67,9 @@ struct CursorShape
     std::optional<SystemCursor> system;
     CursorImage image;
 };
-std::optional<CursorShape> CursorShapeOf(HCURSOR cursor);
+// On a screen of scale 2 or 3, a cursor from a resource that carries an
+// image drawn for that scale gives that image.
+std::optional<CursorShape> CursorShapeOf(HCURSOR cursor, int scale = 1);
 // Every image of the icon's resource, for the taskbar and window list (the
 // icon's own image alone when it was not loaded from a resource).
 std::vector<IconImage> IconImagesOf(HICON icon);

@@ -1,10 +1,11 @@
 // The skinned controls on a screen of two and three device pixels per
 // logical pixel: drawn from the artwork for the scale, hit where a user
-// points in logical pixels, and drawn again when the window moves to a
-// screen of another scale.
+// points in logical pixels, drawn again when the window moves to a screen
+// of another scale; and the cursor drawn for the screen.
 
 #include "controls/SkinSlider.h"
 
+#include "platform/gdi/GdiSystem.h"
 #include "res/ResourceIds.h"
 #include "tests/support/RecordingWnd.h"
 #include "tests/support/SkinBitmap.h"
@@ -83,3 +84,32 @@ TEST(ScaledControls, WindowMovedToAScreenOfAnotherScaleIsDrawnAtIt)
 }
 
 } // namespace
+
+TEST(ScaledControls, CursorIsTheImageDrawnForTheScreenUnderThePointer)
+{
+    for (int scale : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        TestHarness h;
+        h.Backend().SetScale(scale);
+        CRecordingWnd window;
+        ASSERT_TRUE(window.CreateTopLevel(CRect(100, 100, 300, 200)));
+        HCURSOR hand = platform::LoadCursorResource(IDC_LINK_HAND);
+        window.onMessage = [&](UINT message, WPARAM, LPARAM, bool& handled) -> LRESULT {
+            if (message != WM_SETCURSOR)
+                return 0;
+            ::SetCursor(hand);
+            handled = true;
+            return TRUE;
+        };
+        h.MoveTo(window, 50, 40);
+        const auto& image = h.Backend().CurrentCursorImage();
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->scale, scale);
+        EXPECT_EQ(image->width, 32 * scale);
+        // The finger tip stays the hot spot.
+        EXPECT_EQ(image->hotX, 5 * scale);
+        EXPECT_EQ(image->hotY, 0);
+        EXPECT_GT(image->argb[static_cast<size_t>(image->hotY) * image->width + image->hotX] >> 24,
+                  127u);
+    }
+}

@@ -856,18 +856,25 @@ bool IsBitmap(Kind k)
     return k == Kind::Bmp24 || k == Kind::Bmp8;
 }
 
-// The same bitmap drawn for a scaled screen: a PNG beside the BMP.
+// The same bitmap drawn for a scaled screen: a PNG beside the BMP; the
+// cursor: a cursor file of its own.
 constexpr int kScales[] = {2, 3};
+
+bool HasScaledFiles(Kind k)
+{
+    return IsBitmap(k) || k == Kind::Cursor;
+}
 
 std::string ScaledFile(const Resource& r, int scale)
 {
-    const std::string stem = r.file.substr(0, r.file.rfind('.'));
-    return stem + "@" + std::to_string(scale) + "x.png";
+    const size_t dot = r.file.rfind('.');
+    const std::string ext = r.kind == Kind::Cursor ? r.file.substr(dot) : ".png";
+    return r.file.substr(0, dot) + "@" + std::to_string(scale) + "x" + ext;
 }
 
-std::string ScaledType(int scale)
+std::string ScaledType(Kind k, int scale)
 {
-    return "BITMAP_" + std::to_string(scale) + "X";
+    return (k == Kind::Cursor ? "CURSOR_" : "BITMAP_") + std::to_string(scale) + "X";
 }
 
 std::string ScaledName(const Resource& r, int scale)
@@ -974,22 +981,28 @@ int Write(const std::string& dir)
         if (!listed)
             list << r.id << ' ' << r.name << ' ' << TypeName(r.kind) << ' ' << r.file << '\n';
         std::printf("%d %s %s %s\n", r.id, r.name, TypeName(r.kind), r.file.c_str());
-        if (!IsBitmap(r.kind))
+        if (!HasScaledFiles(r.kind))
             continue;
         for (int scale : kScales) {
             const std::string file = ScaledFile(r, scale);
-            if (std::string e = WritePng(dir + "/" + file, DrawAt(r, scale).front()); !e.empty()) {
+            const Image image = DrawAt(r, scale).front();
+            const std::string e =
+                r.kind == Kind::Cursor
+                    ? art::WriteCursor(dir + "/" + file, image, kHotX * scale, kHotY * scale)
+                    : WritePng(dir + "/" + file, image);
+            if (!e.empty()) {
                 std::fprintf(stderr, "draw_artwork: %d: %s\n", r.id, e.c_str());
                 return 1;
             }
             bool scaledListed = false;
             for (const ListLine& l : existing)
-                scaledListed = scaledListed || (l.id == r.id && l.type == ScaledType(scale));
+                scaledListed =
+                    scaledListed || (l.id == r.id && l.type == ScaledType(r.kind, scale));
             if (!scaledListed)
-                list << r.id << ' ' << ScaledName(r, scale) << ' ' << ScaledType(scale) << ' '
-                     << file << '\n';
+                list << r.id << ' ' << ScaledName(r, scale) << ' ' << ScaledType(r.kind, scale)
+                     << ' ' << file << '\n';
             std::printf("%d %s %s %s\n", r.id, ScaledName(r, scale).c_str(),
-                        ScaledType(scale).c_str(), file.c_str());
+                        ScaledType(r.kind, scale).c_str(), file.c_str());
         }
     }
     return list ? 0 : 1;
@@ -1054,10 +1067,10 @@ int Check(const std::string& dir)
             for (int scale : kScales) {
                 const ListLine* scaled = nullptr;
                 for (const ListLine& l : lines)
-                    if (l.id == r.id && l.type == ScaledType(scale))
+                    if (l.id == r.id && l.type == ScaledType(r.kind, scale))
                         scaled = &l;
                 if (scaled == nullptr) {
-                    ck.Fail(r.id, "no " + ScaledType(scale) + " line in resources.list");
+                    ck.Fail(r.id, "no " + ScaledType(r.kind, scale) + " line in resources.list");
                     continue;
                 }
                 std::unique_ptr<cairo_surface_t, SurfaceFree> png(
@@ -1150,6 +1163,18 @@ int Check(const std::string& dir)
                             "hot spot is " + std::to_string(e.hotX) + "," + std::to_string(e.hotY));
                 else if (e.image.at(kHotX, kHotY).a < 128)
                     ck.Fail(r.id, "hot spot is not on the finger");
+            }
+            for (int scale : type == 2 ? std::vector<int>{2, 3} : std::vector<int>{}) {
+                art::IconFile big;
+                const std::string file = ScaledFile(r, scale);
+                if (std::string err = art::ReadIconOrCursor(dir + "/" + file, big); !err.empty()) {
+                    ck.Fail(r.id, file + ": " + err);
+                } else if (big.entries.size() != 1 || big.entries[0].width != 32 * scale ||
+                           big.entries[0].hotX != kHotX * scale ||
+                           big.entries[0].hotY != kHotY * scale) {
+                    ck.Fail(r.id,
+                            file + " is not the cursor at " + std::to_string(scale) + " times");
+                }
             }
         }
     }
