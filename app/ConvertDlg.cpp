@@ -1,21 +1,16 @@
 #include "app/ConvertDlg.h"
 
-#include "core/DataFolder.h"
-#include "core/ImageRowSource.h"
-#include "core/PageBuilder.h"
-#include "core/PageFile.h"
+#include "app/MainLayout.h"
+#include "app/PageFiles.h"
 #include "core/ProductInfo.h"
 #include "core/codecs/PictureFormats.h"
-#include "core/output/CellGrid.h"
-#include "core/output/PlainTextWriter.h"
-#include "core/output/PngWriter.h"
-#include "core/output/StringSink.h"
-#include "core/output/SvgWriter.h"
+#include "core/page/DataFolder.h"
+#include "core/page/PageBuilder.h"
+#include "core/page/PageFile.h"
 #include "crop/CropDlg.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/PaintDC.h"
-#include "platform/afx/SelectedBitmap.h"
 #include "platform/afx/Shell.h"
 #include "platform/afx/WinApp.h"
 #include "platform/base/Trace.h"
@@ -23,7 +18,6 @@
 #include "res/ResourceIds.h"
 
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -31,11 +25,6 @@
 #include <vector>
 
 namespace {
-
-std::string FileNotFolder(const std::string& path)
-{
-    return "\"" + path + "\" is a file, not a folder.";
-}
 
 constexpr RECT kCloseRect{694, 5, 710, 21};
 constexpr int kCaptionButtonSpacing = 20;
@@ -49,72 +38,6 @@ constexpr int kWindowHeight = 540;
 constexpr DWORD kTextBoxStyle = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL |
                                 ES_AUTOHSCROLL | ES_NOHIDESEL | ES_WANTRETURN;
 constexpr DWORD kBrowserStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
-
-// The right-hand column: each control's rectangle is the one above it moved down.
-constexpr RECT Below(const RECT& above, int down, int height)
-{
-    return RECT{above.left, above.top + down, above.right, above.top + down + height};
-}
-constexpr RECT kFontComboRect = Below(CConvertDlg::kTextBoxRect, 52, 20);
-// The sliders, in the order of kSliderSettings, each under the one before.
-constexpr RECT SliderRect(size_t index)
-{
-    return Below(kFontComboRect, 40 + 35 * static_cast<int>(index), 13);
-}
-constexpr RECT kColourPickerRect = Below(SliderRect(kSliderSettings.size() - 1), 42, 20);
-
-// A label sits above its control: same left edge, 20 pixels shorter, `height` high.
-constexpr RECT LabelAbove(const RECT& control, int height)
-{
-    return RECT{control.left, control.top - height, control.right - 20, control.top};
-}
-
-struct Label
-{
-    const char* text;
-    RECT rect;
-};
-constexpr auto kLabels = [] {
-    std::array<Label, kSliderSettings.size() + 3> labels{{
-        {"Text", LabelAbove(CConvertDlg::kTextBoxRect, 18)},
-        {"Font", LabelAbove(kFontComboRect, 14)},
-    }};
-    for (size_t i = 0; i < kSliderSettings.size(); ++i)
-        labels[i + 2] = {kSliderSettings[i].label, LabelAbove(SliderRect(i), 14)};
-    labels.back() = {"Background Color", LabelAbove(kColourPickerRect, 14)};
-    return labels;
-}();
-
-constexpr COLORREF kTitleShadow = RGB(0, 0, 0);
-constexpr COLORREF kTitleColour = RGB(235, 245, 245);
-constexpr COLORREF kLabelColour = RGB(0, 0, 0);
-constexpr COLORREF kPanelFrameColour = RGB(90, 90, 90);
-
-// The page first and chosen at the start; then the art as a picture, as SVG
-// text and as plain text.
-constexpr const char kPageFilter[] = "(*.html)|*.html|(*.png)|*.png|(*.svg)|*.svg|(*.txt)|*.txt||";
-
-enum class SaveFormat { Page, Png, Svg, Text };
-
-// A known extension typed wins; else the entry chosen in the dialog.
-SaveFormat SaveFormatFor(const std::string& extension, DWORD filterIndex)
-{
-    std::string e = extension;
-    for (char& c : e)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (e == "html" || e == "htm")
-        return SaveFormat::Page;
-    if (e == "png")
-        return SaveFormat::Png;
-    if (e == "svg")
-        return SaveFormat::Svg;
-    if (e == "txt")
-        return SaveFormat::Text;
-    constexpr std::array<SaveFormat, 4> kByFilter{SaveFormat::Page, SaveFormat::Png,
-                                                  SaveFormat::Svg, SaveFormat::Text};
-    return filterIndex >= 1 && filterIndex <= kByFilter.size() ? kByFilter[filterIndex - 1]
-                                                               : SaveFormat::Page;
-}
 
 // The footer link is kept out of the binary's plain strings: its characters
 // in a scrambled order, and for each the place (from 1) it takes.
@@ -361,7 +284,7 @@ void CConvertDlg::CreateTextBox()
 
 void CConvertDlg::CreateFontBox()
 {
-    if (m_fontCombo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, kFontComboRect, this,
+    if (m_fontCombo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, layout::kFontComboRect, this,
                            IDC_FONT_COMBO)) {
         m_fontCombo.FillFontList();
         m_fontCombo.SelectFontName(kStartFontFace);
@@ -372,7 +295,7 @@ void CConvertDlg::CreateSliders()
 {
     for (size_t i = 0; i < m_sliders.size(); ++i) {
         const SettingRange& range = kSliderSettings[i].range;
-        m_sliders[i].Create(SliderRect(i), this, IDC_FIRST_SLIDER + static_cast<UINT>(i));
+        m_sliders[i].Create(layout::SliderRect(i), this, IDC_FIRST_SLIDER + static_cast<UINT>(i));
         m_sliders[i].SetRange(range.first, range.last, FALSE);
         m_sliders[i].SetPosition(range.start);
     }
@@ -380,8 +303,8 @@ void CConvertDlg::CreateSliders()
 
 void CConvertDlg::CreateColourPicker()
 {
-    if (m_colourPicker.Create("Border Color", WS_CHILD | WS_VISIBLE, kColourPickerRect, this,
-                              IDC_COLOUR_PICKER)) {
+    if (m_colourPicker.Create("Border Color", WS_CHILD | WS_VISIBLE, layout::kColourPickerRect,
+                              this, IDC_COLOUR_PICKER)) {
         m_colourPicker.SetAutoEntryText("Color");
         m_colourPicker.SetDialogEntryText("Custom Color");
         m_colourPicker.SetFont(
@@ -447,14 +370,8 @@ bool CConvertDlg::Convert()
     settings.text = std::move(text);
     // Refused before anything is built: a page past the limit freezes the
     // window and the preview.
-    const size_t rows = ComputePageGeometry(source->GetWidth(), source->GetHeight(),
-                                            settings.charsPerLine, settings.aspectFactor)
-                            .rows.size();
-    if (rows > kMaxPageRows) {
-        AfxMessageBox("This picture would make a page of " + std::to_string(rows) +
-                          " rows; a page can have at most " + std::to_string(kMaxPageRows) +
-                          ". Crop the picture, or use fewer characters per line.",
-                      MB_OK | MB_ICONERROR);
+    if (const std::string refusal = PageTooLong(*source, settings); !refusal.empty()) {
+        AfxMessageBox(refusal, MB_OK | MB_ICONERROR);
         return false;
     }
     std::optional<std::string> page =
@@ -476,12 +393,8 @@ bool CConvertDlg::Convert()
     m_pagePath = folder + "sample.html";
     // A page that cannot be written leaves the previous file whole and the
     // preview on it; lastPage still holds the new one for Save HTML.
-    if (!WriteOwnFile(m_pagePath, ToCrLf(lastPage), &why)) {
-        // "Not a directory" about a page's path does not tell which name is wrong.
-        if (const std::string squatter = FileInPlaceOfFolder(folder); !squatter.empty())
-            why = FileNotFolder(squatter);
-        AfxMessageBox("The page cannot be written to the data folder " + folder + ". " + why,
-                      MB_OK | MB_ICONERROR);
+    if (!WritePreviewPage(m_pagePath, folder, lastPage, why)) {
+        AfxMessageBox(why, MB_OK | MB_ICONERROR);
         return false;
     }
     trace::Mark("page-written");
@@ -581,7 +494,7 @@ void CConvertDlg::OnSaveHtml()
         return;
     }
     CFileDialog dialog(FALSE, "*.html", m_panel.imageName.c_str(),
-                       OFN_ALLOWMULTISELECT | OFN_OVERWRITEPROMPT, kPageFilter, this);
+                       OFN_ALLOWMULTISELECT | OFN_OVERWRITEPROMPT, kSaveFilter, this);
     if (dialog.DoModal() != IDOK)
         return;
     // A FIFO or device would hold the window until something reads it.
@@ -610,18 +523,7 @@ void CConvertDlg::OnSaveHtml()
                       MB_OK | MB_ICONERROR);
         return;
     }
-    CStringSink bytes;
-    std::unique_ptr<CCellWriter> writer;
-    if (format == SaveFormat::Png)
-        writer = std::make_unique<CPngWriter>(bytes, m_lastSettings);
-    else if (format == SaveFormat::Svg)
-        writer = std::make_unique<CSvgWriter>(bytes, m_lastSettings);
-    else
-        writer =
-            std::make_unique<CPlainTextWriter>(bytes, TerminalCellColumns(m_lastSettings.text));
-    CImageRowSource rows(*picture);
-    if (!WriteCellGrid(rows, m_lastSettings, *writer, &error) ||
-        !WriteWholeFile(dialog.GetPathName(), bytes.Bytes(), &error, inputs))
+    if (!SaveArt(dialog.GetPathName(), format, *picture, m_lastSettings, inputs, error))
         AfxMessageBox(error, MB_OK | MB_ICONERROR);
 }
 
@@ -709,57 +611,7 @@ void CConvertDlg::ComposeBackground()
 {
     if (!m_buffer.IsValid() || m_hWnd == nullptr)
         return;
-    CDC& buffer = m_buffer.DC();
-    CRect window;
-    GetWindowRect(&window);
-    ScreenToClient(&window);
-    const int width = window.Width();
-    const int height = window.Height();
-
-    {
-        // Loaded once: every conversion composes the face again.
-        if (m_face.GetSafeHandle() == nullptr)
-            m_face.LoadBitmap(IDB_MAIN_FACE);
-        CSelectedBitmap faceDC(&buffer, m_face);
-        buffer.SetStretchBltMode(HALFTONE);
-        buffer.BitBlt(0, 0, width, height, faceDC.DC(), 0, 0, SRCCOPY);
-    }
-
-    CFont* oldFont = buffer.SelectObject(
-        CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
-    buffer.SetBkMode(TRANSPARENT);
-    // The title twice: a dark copy, then the light one a pixel right and down.
-    const std::string title = GetWindowText();
-    CRect shadowRect(20, 5, width + 1, 26);
-    buffer.SetTextColor(kTitleShadow);
-    buffer.DrawText(title, &shadowRect, DT_LEFT | DT_TOP);
-    CRect titleRect(21, 6, width, 25);
-    buffer.SetTextColor(kTitleColour);
-    buffer.DrawText(title, &titleRect, DT_LEFT | DT_TOP);
-    buffer.SetTextColor(kLabelColour);
-    for (const Label& label : kLabels) {
-        CRect rc(label.rect);
-        buffer.DrawText(label.text, &rc, DT_LEFT | DT_TOP);
-    }
-    buffer.SelectObject(oldFont);
-
-    CRect frame(kPanelRect);
-    frame.InflateRect(1, 1);
-    CBrush frameBrush(kPanelFrameColour);
-    buffer.FrameRect(&frame, &frameBrush);
-
-    CClientDC dc(this);
-    // The face never paints over a child; each child paints itself.
-    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr;
-         child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (!::IsWindowVisible(child))
-            continue;
-        CRect rc;
-        ::GetWindowRect(child, &rc);
-        ScreenToClient(&rc);
-        dc.ExcludeClipRect(&rc);
-    }
-    m_buffer.CopyTo(dc, width, height);
+    m_face.Compose(*this, m_buffer);
 }
 
 void CConvertDlg::OnPaint()

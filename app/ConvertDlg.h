@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ImagePanel.h"
+#include "app/MainFace.h"
 #include "app/WebBrowser2.h"
 #include "controls/BackBuffer.h"
 #include "controls/FontComboBox.h"
@@ -8,7 +9,6 @@
 #include "controls/SkinSlider.h"
 #include "controls/VelColourPicker.h"
 #include "core/ConversionSettings.h"
-#include "platform/afx/Bitmap.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Edit.h"
@@ -143,6 +143,6 @@ protected:
     CWebBrowser2 m_browser;
 
     CBackBuffer m_buffer;
-    CBitmap m_face;
+    CMainFace m_face;
     HICON m_icon = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "app/ImagePanel.h"
 
-#include "core/ImageRowSource.h"
-#include "core/PictureDecoder.h"
-#include "core/PictureFit.h"
-#include "core/StreamingRowSource.h"
+#include "core/picture/PictureDecoder.h"
+#include "core/picture/PictureFit.h"
+#include "core/sampling/ImageRowSource.h"
+#include "core/sampling/StreamingRowSource.h"
 #include "platform/afx/WinApp.h"
 #include "platform/base/Trace.h"
 #include "platform/winsys/WindowApi.h"

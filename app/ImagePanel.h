@@ -2,8 +2,8 @@
 
 #include "app/PictureLoader.h"
 #include "controls/BufferedWnd.h"
-#include "core/CxImage.h"
-#include "core/RowSource.h"
+#include "core/picture/CxImage.h"
+#include "core/sampling/RowSource.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Wnd.h"

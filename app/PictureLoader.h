@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CxImage.h"
+#include "core/picture/CxImage.h"
 #include "platform/base/WinTypes.h"
 
 #include <chrono>

@@ -10,8 +10,8 @@
 
 #include "app/ConvertDlg.h"
 #include "controls/BackBuffer.h"
-#include "core/CxImage.h"
-#include "core/PictureFit.h"
+#include "core/picture/CxImage.h"
+#include "core/picture/PictureFit.h"
 #include "crop/CropDlg.h"
 #include "crop/CropView.h"
 #include "platform/afx/ClientDC.h"

@@ -1,7 +1,7 @@
 // Decodes a picture fully into a CxImage, as the desktop program does, and
 // prints its size; the benchmark times it against djpeg.
 
-#include "core/CxImage.h"
+#include "core/picture/CxImage.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 //   varnolite-bench-slider [presses]
 
 #include "app/ConvertDlg.h"
-#include "core/DataFolder.h"
+#include "core/page/DataFolder.h"
 #include "tests/support/PictureFixtures.h"
 #include "tests/support/TestHarness.h"
 

@@ -1,6 +1,5 @@
 #include "OutputChoice.h"
 
-#include "core/PageBuilder.h"
 #include "core/ProductInfo.h"
 #include "core/output/AnsiTextWriter.h"
 #include "core/output/LegacyPageWriter.h"
@@ -8,6 +7,7 @@
 #include "core/output/PlainTextWriter.h"
 #include "core/output/PngWriter.h"
 #include "core/output/SvgWriter.h"
+#include "core/page/PageBuilder.h"
 
 #include <array>
 #include <utility>

@@ -4,8 +4,8 @@
 // file's extension names, and the writer that makes it.
 
 #include "core/ConversionSettings.h"
-#include "core/TerminalPalette.h"
 #include "core/output/CellWriter.h"
+#include "core/terminal/TerminalPalette.h"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "controls/BackBuffer.h"
 #include "controls/SkinButton.h"
-#include "core/CxImage.h"
+#include "core/picture/CxImage.h"
 #include "crop/CropView.h"
 #include "platform/afx/Dialog.h"
 #include "res/ResourceIds.h"

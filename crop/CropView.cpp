@@ -1,6 +1,6 @@
 #include "crop/CropView.h"
 
-#include "core/PictureFit.h"
+#include "core/picture/PictureFit.h"
 #include "platform/afx/Brush.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/gdi/GdiPlus.h"

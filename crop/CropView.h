@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/BufferedWnd.h"
-#include "core/CxImage.h"
+#include "core/picture/CxImage.h"
 #include "platform/afx/Wnd.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/TerminalPalette.h"
 #include "core/output/BufferedCellWriter.h"
+#include "core/terminal/TerminalPalette.h"
 
 // The grid as terminal text: one line per row of cells, each cell
 // `cellColumns` wide, the colour reset at each line's end.

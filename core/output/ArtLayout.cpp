@@ -35,8 +35,6 @@ struct CArtLayout::Pango
     std::unique_ptr<PangoContext, Freer<PangoContext, GObjectUnref<PangoContext>>> context;
     std::unique_ptr<PangoFontDescription, Freer<PangoFontDescription, pango_font_description_free>>
         font;
-    std::vector<std::unique_ptr<PangoLayout, Freer<PangoLayout, GObjectUnref<PangoLayout>>>>
-        layouts; // one a kept row
 };
 
 namespace {
@@ -125,10 +123,13 @@ std::vector<CArtLayout::Run> CArtLayout::Collapsed(const CellRow& row)
     return runs;
 }
 
-void CArtLayout::Add(const CellRow& row, bool keepForDrawing)
+void CArtLayout::LayoutUnref::operator()(PangoLayout* layout) const
 {
-    Line line;
-    line.runs = Collapsed(row);
+    g_object_unref(layout);
+}
+
+std::unique_ptr<PangoLayout, CArtLayout::LayoutUnref> CArtLayout::MakeLayout(const Line& line) const
+{
     std::string text;
     PangoAttrList* attributes = pango_attr_list_new();
     for (const Run& run : line.runs) {
@@ -141,19 +142,22 @@ void CArtLayout::Add(const CellRow& row, bool keepForDrawing)
         colour->end_index = static_cast<guint>(text.size());
         pango_attr_list_insert(attributes, colour);
     }
-    PangoLayout* layout = pango_layout_new(m_pango->context.get());
-    pango_layout_set_font_description(layout, m_pango->font.get());
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    pango_layout_set_attributes(layout, attributes);
+    std::unique_ptr<PangoLayout, LayoutUnref> layout(pango_layout_new(m_pango->context.get()));
+    pango_layout_set_font_description(layout.get(), m_pango->font.get());
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    pango_layout_set_attributes(layout.get(), attributes);
     pango_attr_list_unref(attributes);
+    return layout;
+}
+
+void CArtLayout::Add(const CellRow& row)
+{
+    Line line;
+    line.runs = Collapsed(row);
     PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
+    pango_layout_get_extents(MakeLayout(line).get(), nullptr, &logical);
     line.width = logical.width / double(PANGO_SCALE);
     m_lines.push_back(std::move(line));
-    if (keepForDrawing)
-        m_pango->layouts.emplace_back(layout);
-    else
-        g_object_unref(layout);
 }
 
 int CArtLayout::Width() const
@@ -164,16 +168,16 @@ int CArtLayout::Width() const
     return std::max(1, static_cast<int>(std::ceil(widest)));
 }
 
-void CArtLayout::Draw(cairo_t* cr) const
+void CArtLayout::Draw(cairo_t* cr, size_t first, size_t end) const
 {
     cairo_set_source_rgb(cr, GetRValue(m_background) / 255.0, GetGValue(m_background) / 255.0,
                          GetBValue(m_background) / 255.0);
     cairo_paint(cr);
     const double width = Width();
-    for (size_t r = 0; r < m_pango->layouts.size() && r < m_lines.size(); ++r) {
-        PangoLayout* layout = m_pango->layouts[r].get();
+    for (size_t r = first; r < end && r < m_lines.size(); ++r) {
+        const auto layout = MakeLayout(m_lines[r]);
         cairo_move_to(cr, (width - m_lines[r].width) / 2,
                       static_cast<double>(r) * m_lineHeight + m_baseline);
-        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
+        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout.get(), 0));
     }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
 
 class CArtLayout
 {
@@ -40,8 +41,8 @@ public:
     CArtLayout(const CArtLayout&) = delete;
     CArtLayout& operator=(const CArtLayout&) = delete;
 
-    // Lays out one row; `keepForDrawing` keeps what Draw needs.
-    void Add(const CellRow& row, bool keepForDrawing);
+    // Lays out one row and keeps its runs; nothing of Pango's is kept.
+    void Add(const CellRow& row);
 
     const std::vector<Line>& Lines() const { return m_lines; }
     int LineHeight() const { return m_lineHeight; }
@@ -51,14 +52,22 @@ public:
     int Width() const;
     int Height() const { return static_cast<int>(m_lines.size()) * m_lineHeight; }
 
-    // Paints the kept rows onto `cr` (in layout pixels) over the background.
-    void Draw(cairo_t* cr) const;
+    // Paints the background, then rows [first, end) at their places, onto
+    // `cr` (in layout pixels). Each row is laid out again as it is drawn, so
+    // drawing holds one row's layout at a time.
+    void Draw(cairo_t* cr, size_t first, size_t end) const;
 
     // The cells' characters as the browser shows them on one line.
     static std::vector<Run> Collapsed(const CellRow& row);
 
 private:
     struct Pango;
+    struct LayoutUnref
+    {
+        void operator()(PangoLayout* layout) const;
+    };
+    std::unique_ptr<PangoLayout, LayoutUnref> MakeLayout(const Line& line) const;
+
     std::unique_ptr<Pango> m_pango;
     COLORREF m_background;
     int m_lineHeight = 0;

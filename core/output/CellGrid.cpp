@@ -1,6 +1,6 @@
 #include "core/output/CellGrid.h"
 
-#include "core/PageBuilder.h"
+#include "core/page/PageBuilder.h"
 
 #include <new>
 #include <optional>

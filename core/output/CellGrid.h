@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/ConversionSettings.h"
-#include "core/RowSource.h"
 #include "core/output/CellWriter.h"
+#include "core/sampling/RowSource.h"
 
 #include <string>
 

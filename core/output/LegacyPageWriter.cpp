@@ -1,7 +1,7 @@
 #include "core/output/LegacyPageWriter.h"
 
-#include "core/PageBuilder.h"
 #include "core/ProductInfo.h"
+#include "core/page/PageBuilder.h"
 
 #include <array>
 #include <string_view>

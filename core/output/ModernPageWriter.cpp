@@ -1,7 +1,7 @@
 #include "core/output/ModernPageWriter.h"
 
-#include "core/PageBuilder.h"
 #include "core/output/PlainTextWriter.h"
+#include "core/page/PageBuilder.h"
 
 namespace {
 

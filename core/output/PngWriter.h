@@ -4,23 +4,38 @@
 #include "core/output/ArtLayout.h"
 #include "core/output/CellWriter.h"
 
+#include <cstddef>
+
 // The art as a PNG picture, as the preview shows it: the rows laid out by
-// CArtLayout and painted at `scale` device pixels a layout pixel.
+// CArtLayout and painted at `scale` device pixels a layout pixel. The picture
+// is painted and compressed a band of pixel rows at a time, so what it holds
+// is a band, whatever the picture's size; its size is checked before any of
+// it is painted.
 class CPngWriter : public CCellWriter
 {
 public:
     CPngWriter(CByteSink& sink, const ConversionSettings& settings, int scale = 1);
 
-    void Begin(const CellGridSize&) override {}
-    void Row(const CellRow& row) override { m_layout.Add(row, true); }
+    void Begin(const CellGridSize& size) override;
+    void Row(const CellRow& row) override;
     void End() override;
 
     static constexpr int kMaxScale = 4;
     // The largest side of a picture this writer makes, in pixels.
     static constexpr int kMaxSide = 32767;
+    // About how many bytes of painted pixels a band holds.
+    static constexpr size_t kBandBytes = 16 << 20;
+
+    // A band of this many bytes instead (a band is at least one pixel row).
+    void SetBandBytes(size_t bytes) { m_bandBytes = bytes; }
 
 private:
+    void CheckSize(long long width, long long height) const;
+    void DrawBands(int width, int height);
+
     CByteSink& m_sink;
     CArtLayout m_layout;
     int m_scale;
+    size_t m_bandBytes = kBandBytes;
+    long long m_height = 0; // pixels, once Begin knows the rows
 };

@@ -1,7 +1,7 @@
 #include "core/output/SvgWriter.h"
 
-#include "core/PageBuilder.h"
 #include "core/output/ModernPageWriter.h"
+#include "core/page/PageBuilder.h"
 
 #include <cstdio>
 

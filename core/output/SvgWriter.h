@@ -12,7 +12,7 @@ public:
     CSvgWriter(CByteSink& sink, const ConversionSettings& settings);
 
     void Begin(const CellGridSize&) override {}
-    void Row(const CellRow& row) override { m_layout.Add(row, false); }
+    void Row(const CellRow& row) override { m_layout.Add(row); }
     void End() override;
 
     // Text as XML character data or an attribute value: markup characters

@@ -50,6 +50,19 @@ bool IsValid(std::string_view text)
     return true;
 }
 
+std::size_t CompleteLength(std::string_view bytes)
+{
+    // Only the last three bytes can belong to a character that goes on.
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const std::size_t announced = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return announced > back ? bytes.size() - back : bytes.size();
+    }
+    return bytes.size();
+}
+
 std::u32string Decode(std::string_view text)
 {
     std::u32string out;

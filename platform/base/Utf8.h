@@ -26,6 +26,10 @@ struct Decoded
 Decoded DecodeAt(std::string_view text, std::size_t pos);
 
 bool IsValid(std::string_view text);
+// Length of `bytes` without the start of a character cut off at their end:
+// a lead byte that announces more bytes than follow it. For text read in
+// pieces, whose last piece may end inside a character.
+std::size_t CompleteLength(std::string_view bytes);
 // Code points, invalid bytes as U+FFFD.
 std::u32string Decode(std::string_view text);
 std::string Encode(char32_t codePoint);

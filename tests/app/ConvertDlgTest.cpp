@@ -12,11 +12,11 @@
 
 #include "controls/ColourGridWnd.h"
 
-#include "core/CxImage.h"
-#include "core/DataFolder.h"
-#include "core/PageBuilder.h"
-#include "core/PageFile.h"
 #include "core/ProductInfo.h"
+#include "core/page/DataFolder.h"
+#include "core/page/PageBuilder.h"
+#include "core/page/PageFile.h"
+#include "core/picture/CxImage.h"
 #include "platform/afx/SelectedBitmap.h"
 #include "platform/afx/Shell.h"
 #include "platform/afx/WinApp.h"

@@ -3,8 +3,8 @@
 
 #include "app/ImagePanel.h"
 
-#include "core/CxImage.h"
-#include "core/PictureDecoder.h"
+#include "core/picture/CxImage.h"
+#include "core/picture/PictureDecoder.h"
 #include "tests/support/PictureFixtures.h"
 #include "tests/support/RecordingWnd.h"
 #include "tests/support/TestHarness.h"

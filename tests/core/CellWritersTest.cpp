@@ -1,16 +1,16 @@
 // The output formats over the cell grid, checked against the cells the grid
 // gives (the legacy page's cells are the reference).
 
-#include "core/CxImage.h"
-#include "core/DataFolder.h"
-#include "core/ImageRowSource.h"
-#include "core/PageBuilder.h"
 #include "core/ProductInfo.h"
 #include "core/output/CellGrid.h"
 #include "core/output/LegacyPageWriter.h"
 #include "core/output/ModernPageWriter.h"
 #include "core/output/PlainTextWriter.h"
 #include "core/output/StringSink.h"
+#include "core/page/DataFolder.h"
+#include "core/page/PageBuilder.h"
+#include "core/picture/CxImage.h"
+#include "core/sampling/ImageRowSource.h"
 #include "platform/base/Utf8.h"
 #include "res/EmbeddedResources.h"
 #include "tests/support/ArtSettings.h"

@@ -1,10 +1,10 @@
 // Runs the real varnolite-convert executable.
 
-#include "core/CxImage.h"
-#include "core/DataFolder.h"
-#include "core/PageBuilder.h"
-#include "core/PageFile.h"
 #include "core/ProductInfo.h"
+#include "core/page/DataFolder.h"
+#include "core/page/PageBuilder.h"
+#include "core/page/PageFile.h"
+#include "core/picture/CxImage.h"
 #include "platform/base/Utf8.h"
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"

@@ -2,11 +2,11 @@
 // texts, faces and backgrounds, each written in every format and held to the
 // cells the library samples from the same picture.
 
-#include "core/CxImage.h"
-#include "core/ImageRowSource.h"
-#include "core/PageBuilder.h"
 #include "core/output/ArtLayout.h"
 #include "core/output/CellGrid.h"
+#include "core/page/PageBuilder.h"
+#include "core/picture/CxImage.h"
+#include "core/sampling/ImageRowSource.h"
 #include "platform/base/Utf8.h"
 #include "tests/support/ArtSettings.h"
 #include "tests/support/PictureFixtures.h"
@@ -349,4 +349,51 @@ TEST(ConverterFormats, TallPicturesStreamInBoundedMemory)
               std::string::npos)
         << err;
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "page.html"));
+}
+
+TEST(ConverterFormats, PngPicturesArePaintedInBoundedMemory)
+{
+    TempDir dir;
+    const std::string picture =
+        dir.Write("photo.png", EncodePng(PhotoLike(640, 480, 3), PngKind::Rgb));
+    // Its peak memory in KiB, its status, its messages.
+    auto convert = [&](const std::string& options, const std::string& out, std::string* err) {
+        const std::string peak = dir.path() + "peak";
+        const int status = RunCommand(
+            "/usr/bin/time -f %M -o " + ShellQuote(peak) + " " + ShellQuote(VARNOLITE_CONVERT) +
+                " " + ShellQuote(picture) + " " + options + " -o " + ShellQuote(out),
+            err);
+        // time's last line; a failed command's status comes before it.
+        std::string report = ReadFile(peak);
+        while (!report.empty() && report.back() == '\n')
+            report.pop_back();
+        return std::pair{status, std::stol(report.substr(report.rfind('\n') + 1))};
+    };
+
+    // An A1 poster at 300 dpi, 7016 x 9933 pixels or a little more.
+    std::string err;
+    const std::string poster = dir.path() + "poster.png";
+    const auto [status, peakKiB] =
+        convert("-w 730 -H 552 --font-size 16 --max-rows 0 --format png", poster, &err);
+    ASSERT_EQ(status, 0) << err;
+    const std::string png = ReadFile(poster);
+    ASSERT_GT(png.size(), 24u);
+    auto be32 = [&](size_t at) {
+        return (std::uint32_t{static_cast<unsigned char>(png[at])} << 24) |
+               (std::uint32_t{static_cast<unsigned char>(png[at + 1])} << 16) |
+               (std::uint32_t{static_cast<unsigned char>(png[at + 2])} << 8) |
+               static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_GE(be32(16), 7016u);
+    EXPECT_GE(be32(20), 9933u);
+    EXPECT_LT(peakKiB, 200 * 1024) << "KiB at its peak";
+
+    // Too wide a picture is refused at its first row, before any is painted.
+    const std::string wide = dir.path() + "wide.png";
+    const auto [wideStatus, widePeakKiB] =
+        convert("-w 3400 -H 1700 --font-size 16 --max-rows 0 --format png", wide, &err);
+    EXPECT_EQ(wideStatus, 1);
+    EXPECT_NE(err.find("at most 32767 pixels on a side"), std::string::npos) << err;
+    EXPECT_LT(widePeakKiB, 64 * 1024) << "KiB at its peak";
+    EXPECT_FALSE(std::filesystem::exists(wide));
 }

@@ -1,4 +1,4 @@
-#include "core/CxImage.h"
+#include "core/picture/CxImage.h"
 #include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>

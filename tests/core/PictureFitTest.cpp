@@ -1,6 +1,6 @@
 // The fit rule that the thumbnail panel and the crop view share.
 
-#include "core/PictureFit.h"
+#include "core/picture/PictureFit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The art as PNG and SVG: decoded or parsed back and held to the cells.
 
-#include "core/CxImage.h"
-#include "core/ImageRowSource.h"
-#include "core/PageBuilder.h"
 #include "core/output/ArtLayout.h"
 #include "core/output/CellGrid.h"
 #include "core/output/PngWriter.h"
 #include "core/output/StringSink.h"
 #include "core/output/SvgWriter.h"
+#include "core/page/PageBuilder.h"
+#include "core/picture/CxImage.h"
+#include "core/sampling/ImageRowSource.h"
 #include "tests/support/ArtSettings.h"
 #include "tests/support/PictureFixtures.h"
 
@@ -63,10 +63,11 @@ struct Art
     }
 };
 
-CxImage Png(Art& art, int scale)
+CxImage Png(Art& art, int scale, size_t bandBytes = CPngWriter::kBandBytes)
 {
     CStringSink sink;
     CPngWriter writer(sink, art.settings, scale);
+    writer.SetBandBytes(bandBytes);
     art.Write(writer);
     std::span<const unsigned char> bytes(
         reinterpret_cast<const unsigned char*>(sink.Bytes().data()), sink.Bytes().size());
@@ -150,6 +151,27 @@ TEST(PngWriter, RowsOfAProportionalFaceAreCentredOnTheBackground)
     EXPECT_GT(i0, 10);
     EXPECT_NEAR(i0, static_cast<int>(png.GetWidth()) - 1 - i1, 2) << "centred";
     EXPECT_EQ(At(png, 0, line / 2), (Rgba{0x20, 0x40, 0x60}));
+}
+
+TEST(PngWriter, BandsJoinWithoutASeam)
+{
+    // Glyphs that reach past their line (accents, emoji) over bands of one
+    // pixel row, of a few rows, and of the whole picture.
+    Art art(PhotoLike(50, 30, 4), "\xC3\x89g\xF0\x9F\x91\x8D\xC3\x85j ", "DejaVu Sans", 11);
+    for (int scale : {1, 3}) {
+        const CxImage whole = Png(art, scale, SIZE_MAX);
+        ASSERT_TRUE(whole.IsValid()) << whole.GetLastError();
+        for (size_t rows : {1, 7, 40}) {
+            const CxImage banded = Png(art, scale, rows * whole.GetWidth() * 4);
+            ASSERT_EQ(banded.GetWidth(), whole.GetWidth());
+            ASSERT_EQ(banded.GetHeight(), whole.GetHeight());
+            int differ = 0;
+            for (int y = 0; y < static_cast<int>(whole.GetHeight()); ++y)
+                for (int x = 0; x < static_cast<int>(whole.GetWidth()); ++x)
+                    differ += At(banded, x, y) != At(whole, x, y);
+            EXPECT_EQ(differ, 0) << "scale " << scale << ", bands of " << rows << " rows";
+        }
+    }
 }
 
 TEST(PngWriter, PicturesTooLargeToPaintAreRefused)

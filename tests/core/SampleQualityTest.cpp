@@ -1,9 +1,9 @@
 // Area sampling and alpha blending of the streaming row source, and the
 // JPEG decoder's reduced sizes that area sampling relies on.
 
-#include "core/CellAverager.h"
-#include "core/PictureDecoder.h"
-#include "core/StreamingRowSource.h"
+#include "core/picture/PictureDecoder.h"
+#include "core/sampling/CellAverager.h"
+#include "core/sampling/StreamingRowSource.h"
 #include "tests/support/PictureFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Colours, sizes and cells of the converter's terminal text.
 
-#include "core/ColourName.h"
-#include "core/CxImage.h"
-#include "core/GridFit.h"
-#include "core/ImageRowSource.h"
-#include "core/PageBuilder.h"
-#include "core/TerminalInfo.h"
-#include "core/TerminalPalette.h"
+#include "core/page/PageBuilder.h"
+#include "core/picture/CxImage.h"
+#include "core/sampling/GridFit.h"
+#include "core/sampling/ImageRowSource.h"
+#include "core/terminal/ColourName.h"
+#include "core/terminal/TerminalInfo.h"
+#include "core/terminal/TerminalPalette.h"
 #include "platform/base/Utf8.h"
 #include "tests/support/PictureFixtures.h"
 

@@ -5,7 +5,7 @@
 
 #include "crop/CropDlg.h"
 
-#include "core/CxImage.h"
+#include "core/picture/CxImage.h"
 #include "platform/afx/WinApp.h"
 #include "tests/support/PictureFixtures.h"
 #include "tests/support/RecordingWnd.h"

@@ -6,7 +6,7 @@
 #include "crop/CropView.h"
 
 #include "controls/BackBuffer.h"
-#include "core/CxImage.h"
+#include "core/picture/CxImage.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/DC.h"
 #include "tests/support/PictureFixtures.h"

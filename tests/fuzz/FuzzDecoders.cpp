@@ -2,9 +2,9 @@
 // or fail with a message, without crashing, leaking or reading out of bounds,
 // and the streaming path must agree with full decoding.
 
-#include "core/CxImage.h"
-#include "core/PageBuilder.h"
-#include "core/PictureDecoder.h"
+#include "core/page/PageBuilder.h"
+#include "core/picture/CxImage.h"
+#include "core/picture/PictureDecoder.h"
 
 #include <cstdint>
 #include <cstdlib>

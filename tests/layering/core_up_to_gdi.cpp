@@ -1,6 +1,6 @@
 // The conversion core needs only the base values.
 
-#include "core/CxImage.h"
+#include "core/picture/CxImage.h"
 
 #ifdef VARNOLITE_REACH_PAST
 #include "platform/gdi/Gdi.h"

@@ -1,5 +1,5 @@
-#include "core/CxImage.h"
-#include "core/DataFolder.h"
+#include "core/page/DataFolder.h"
+#include "core/picture/CxImage.h"
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"
 #include "tests/platform/GdiTestSupport.h"

@@ -82,4 +82,27 @@ TEST(Utf8, OneRuleForValidityCountsAndReplacement)
     EXPECT_EQ(utf8::Encode(0xD800), kFffd);
 }
 
+// Text read in pieces keeps a character its piece cut off for the next one.
+TEST(Utf8, CompleteLengthLeavesOffACutCharacter)
+{
+    const struct
+    {
+        std::string bytes;
+        size_t length;
+    } cases[] = {
+        {"", 0},
+        {"ab", 2},
+        {"a\xC3\xA9", 3},        // whole two-byte character
+        {"a\xC3", 1},            // its lead alone
+        {"a\xE2\x82", 1},        // two of three bytes
+        {"a\xE2\x82\xAC", 4},    // all three
+        {"a\xF0\x9F\x99", 1},    // three of four
+        {"\xF0\x9F\x99\x82", 4}, // all four
+        {"a\x80\x80\x80", 4},    // stray continuation bytes are no lead
+        {"\xC3\xA9\xC3", 2},     // a whole character, then a cut one
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(utf8::CompleteLength(c.bytes), c.length) << c.bytes.size();
+}
+
 } // namespace

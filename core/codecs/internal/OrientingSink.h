@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PictureSink.h"
+#include "core/picture/PictureSink.h"
 
 #include <cstddef>
 #include <span>

@@ -3,7 +3,7 @@
 // What the picture codecs share: where the bytes come from, the one
 // signature every codec has, and the checks and sentences they all use.
 
-#include "core/PictureDecoder.h"
+#include "core/picture/PictureDecoder.h"
 
 #include <algorithm>
 #include <cstdint>

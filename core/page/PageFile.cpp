@@ -1,4 +1,4 @@
-#include "core/PageFile.h"
+#include "core/page/PageFile.h"
 
 #include <atomic>
 #include <cerrno>

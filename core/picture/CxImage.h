@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PictureDecoder.h"
+#include "core/picture/PictureDecoder.h"
 #include "platform/base/WinTypes.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "core/TerminalPalette.h"
+#include "core/terminal/TerminalPalette.h"
 
 #include <array>
 #include <cmath>

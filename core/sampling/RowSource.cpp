@@ -1,4 +1,4 @@
-#include "core/RowSource.h"
+#include "core/sampling/RowSource.h"
 
 bool CRowSource::SampleRows(std::span<const DWORD> rows, std::span<const DWORD> columns,
                             const RowHandler& onRow, std::string& error)

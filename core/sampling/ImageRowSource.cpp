@@ -1,4 +1,4 @@
-#include "core/ImageRowSource.h"
+#include "core/sampling/ImageRowSource.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TerminalPalette.h"
+#include "core/terminal/TerminalPalette.h"
 
 #include <optional>
 #include <string>

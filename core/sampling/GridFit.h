@@ -2,7 +2,7 @@
 
 #include "platform/base/WinTypes.h"
 
-// Sizes the page grid (core/PageBuilder.h) of a width x height picture to a
+// Sizes the page grid (core/page/PageBuilder.h) of a width x height picture to a
 // number of rows, for the converter's --height and --fit.
 
 // The most characters per line, from 1 to maxChars, whose grid has at most

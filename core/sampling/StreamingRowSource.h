@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/CellAverager.h"
-#include "core/PictureDecoder.h"
-#include "core/RowSource.h"
+#include "core/picture/PictureDecoder.h"
+#include "core/sampling/CellAverager.h"
+#include "core/sampling/RowSource.h"
 
 #include <cstdio>
 #include <span>

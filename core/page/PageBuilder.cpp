@@ -1,12 +1,12 @@
-#include "core/PageBuilder.h"
+#include "core/page/PageBuilder.h"
 
-#include "core/CxImage.h"
-#include "core/ImageRowSource.h"
 #include "core/output/AnsiTextWriter.h"
 #include "core/output/CellGrid.h"
 #include "core/output/LegacyPageWriter.h"
 #include "core/output/PlainTextWriter.h"
 #include "core/output/StringSink.h"
+#include "core/picture/CxImage.h"
+#include "core/sampling/ImageRowSource.h"
 #include "platform/base/Utf8.h"
 
 #include <algorithm>

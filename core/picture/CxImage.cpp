@@ -1,4 +1,4 @@
-#include "core/CxImage.h"
+#include "core/picture/CxImage.h"
 
 #include <algorithm>
 #include <cstdint>

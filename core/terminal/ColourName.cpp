@@ -1,4 +1,4 @@
-#include "core/ColourName.h"
+#include "core/terminal/ColourName.h"
 
 #include <algorithm>
 #include <string>

@@ -5,8 +5,8 @@
 // the result and the settings fill a copy of the page template.
 
 #include "core/ConversionSettings.h"
-#include "core/RowSource.h"
-#include "core/TerminalPalette.h"
+#include "core/sampling/RowSource.h"
+#include "core/terminal/TerminalPalette.h"
 
 #include <optional>
 #include <string>

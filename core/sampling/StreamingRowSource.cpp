@@ -1,6 +1,6 @@
-#include "core/StreamingRowSource.h"
+#include "core/sampling/StreamingRowSource.h"
 
-#include "core/PictureDecoder.h"
+#include "core/picture/PictureDecoder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "core/CellAverager.h"
+#include "core/sampling/CellAverager.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "core/TerminalInfo.h"
+#include "core/terminal/TerminalInfo.h"
 
 #include <charconv>
 #include <cstdlib>

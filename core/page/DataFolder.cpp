@@ -1,7 +1,7 @@
-#include "core/DataFolder.h"
+#include "core/page/DataFolder.h"
 
-#include "core/PageFile.h"
 #include "core/ProductInfo.h"
+#include "core/page/PageFile.h"
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"
 

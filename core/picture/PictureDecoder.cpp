@@ -1,7 +1,7 @@
 // Chooses the codec for a picture from its first bytes (the format table),
 // whatever the file is called, and opens the file or the memory it is read from.
 
-#include "core/PictureDecoder.h"
+#include "core/picture/PictureDecoder.h"
 
 #include "core/codecs/PictureFormats.h"
 #include "core/codecs/internal/PictureCodec.h"

@@ -2,7 +2,7 @@
 // into a rectangle; pictures with transparency are blended over what is
 // there.
 
-#include "core/CxImage.h"
+#include "core/picture/CxImage.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSystem.h"
 #include "platform/gdi/MemoryBitmap.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/CxImage.h"
-#include "core/RowSource.h"
+#include "core/picture/CxImage.h"
+#include "core/sampling/RowSource.h"
 
 // Samples a picture that is already decoded in full.
 class CImageRowSource : public CRowSource

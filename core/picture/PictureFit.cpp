@@ -1,4 +1,4 @@
-#include "core/PictureFit.h"
+#include "core/picture/PictureFit.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "core/GridFit.h"
+#include "core/sampling/GridFit.h"
 
-#include "core/PageBuilder.h"
+#include "core/page/PageBuilder.h"
 
 namespace {
 

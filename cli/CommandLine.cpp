@@ -1,0 +1,443 @@
+#include "CommandLine.h"
+
+#include "Messages.h"
+#include "OptionTexts.h"
+#include "OutputPlan.h"
+#include "core/output/PngWriter.h"
+#include "core/terminal/ColourName.h"
+#include "core/terminal/TerminalInfo.h"
+#include "platform/base/Utf8.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+namespace cli {
+
+namespace {
+
+std::optional<long> ParseLong(std::string_view s)
+{
+    long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || s.empty())
+        return std::nullopt;
+    return v;
+}
+
+int ParseRange(const std::string& option, std::string_view value, int lo, int hi)
+{
+    auto v = ParseLong(value);
+    if (!v || *v < lo || *v > hi)
+        throw UsageError{option + " takes a whole number from " + std::to_string(lo) + " to " +
+                         std::to_string(hi) + ", not \"" + std::string(value) + "\"."};
+    return static_cast<int>(*v);
+}
+
+int ParseRange(const std::string& option, std::string_view value, const SettingRange& range)
+{
+    return ParseRange(option, value, range.FirstValue(), range.LastValue());
+}
+
+COLORREF ParseColour(std::string_view value)
+{
+    if (std::optional<COLORREF> c = ParseColourName(value))
+        return *c;
+    throw UsageError{"--background takes a colour written '#RGB', '#RRGGBB' or as a CSS colour "
+                     "name such as white, not \"" +
+                     std::string(value) + "\"."};
+}
+
+std::vector<long> ParseCrop(std::string_view value)
+{
+    std::vector<long> parts;
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t comma = value.find(',', start);
+        std::string_view part = value.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        auto v = ParseLong(part);
+        if (!v)
+            break;
+        parts.push_back(*v);
+        if (comma == std::string_view::npos) {
+            start = value.size() + 1;
+            break;
+        }
+        start = comma + 1;
+    }
+    if (parts.size() != 4 || start != value.size() + 1)
+        throw UsageError{"--crop takes four whole numbers LEFT,TOP,RIGHT,BOTTOM, not \"" +
+                         std::string(value) + "\"."};
+    return parts;
+}
+
+std::string ParseFontFace(const std::string& value)
+{
+    if (!IsPageSafeFaceName(value))
+        throw UsageError{"--font takes a font face name; \"" + value +
+                         "\" holds characters no face name has."};
+    if (!utf8::IsValid(value))
+        throw UsageError{"--font must be UTF-8 text."};
+    return value;
+}
+
+// "6..16"
+std::string Span(const SettingRange& range)
+{
+    return std::to_string(range.FirstValue()) + ".." + std::to_string(range.LastValue());
+}
+
+// "6 to 16 (default 8)"
+std::string RangeHelp(const SettingRange& range)
+{
+    return std::to_string(range.FirstValue()) + " to " + std::to_string(range.LastValue()) +
+           " (default " + std::to_string(range.StartValue()) + ")";
+}
+
+std::string ColourText(COLORREF c)
+{
+    return "#" + ByteToHex(GetRValue(c)) + ByteToHex(GetGValue(c)) + ByteToHex(GetBValue(c));
+}
+
+std::string ParseNameTemplate(const std::string& v)
+{
+    const std::string sample = ExpandName(v, "a", "html");
+    if (sample.empty() || sample.find('/') != std::string::npos ||
+        sample.find_first_of("{}") != std::string::npos || v.find("{stem}") == std::string::npos)
+        throw UsageError{"--name takes a file name made with {stem} and {ext}, without folders, "
+                         "not \"" +
+                         v + "\"."};
+    return v;
+}
+
+// A slider setting's option: its value is the setting's, in the slider's range.
+Option SliderOption(const SliderSetting& setting)
+{
+    return {nullptr,
+            setting.option,
+            setting.argument,
+            std::string(setting.help) + ", " + RangeHelp(setting.range) + setting.helpNote,
+            [&setting](Arguments& a, const std::string& name, const std::string& v) {
+                setting.apply(a.sliders, ParseRange(name, v, setting.range));
+                const auto index = static_cast<size_t>(&setting - kSliderSettings.data());
+                a.given[index] = true;
+                // --chars keeps the desktop's rule, whatever -w said before it.
+                if (index == kCharsSetting)
+                    a.sliders.exactLine = false;
+            },
+            Span(setting.range)};
+}
+
+std::vector<Option> MakeOptions()
+{
+    std::vector<Option> options = {
+        {"-o", "--output", "PAGE", "write the page to PAGE (- or none: standard output)",
+         [](Arguments& a, const std::string& name, const std::string& v) {
+             if (v.empty())
+                 throw UsageError{"The option " + name + " needs a file name."};
+             // "-" is standard output, as for the picture.
+             if (v == "-")
+                 a.output.reset();
+             else
+                 a.output = v;
+         },
+         "", Option::Usage::Listed,
+         "An existing file is replaced only once the new page is complete, keeping its "
+         "permissions; a symbolic link is followed; a device or FIFO is written straight. A file "
+         "you may not write, a folder, and the picture or text file themselves are refused.",
+         Option::Complete::File},
+        {"-O", "--output-dir", "DIR", "write each picture's page into the folder DIR",
+         [](Arguments& a, const std::string& name, const std::string& v) {
+             if (v.empty())
+                 throw UsageError{"The option " + name + " needs a folder name."};
+             a.outputDir = v;
+         },
+         "", Option::Usage::Listed,
+         "The folder is made when missing. A picture that fails is reported on standard error "
+         "and the others go on. Without -O, several pictures are written one after another to "
+         "standard output.",
+         Option::Complete::Folder},
+        {nullptr, "--name", "PATTERN",
+         "name of each page in DIR, from {stem} (the picture's\nname) and {ext} (default "
+         "{stem}.{ext})",
+         [](Arguments& a, const std::string&, const std::string& v) {
+             a.nameTemplate = ParseNameTemplate(v);
+         },
+         "", Option::Usage::Listed,
+         "{ext} is html, or ans for terminal text. When two pictures' pages would have the same "
+         "name, the second is reported as failed rather than replacing the first."},
+        {"-j", "--jobs", "N", "convert N pictures at a time (default: one per core)",
+         [](Arguments& a, const std::string& name, const std::string& v) {
+             a.jobs = ParseRange(name, v, 1, 1024);
+         }},
+        {nullptr, "--text", "TEXT",
+         "the text that paints the picture\n(default \"" + std::string(kStartText) + "\")",
+         [](Arguments& a, const std::string&, const std::string& v) { a.text = v; }, "",
+         Option::Usage::Listed, "The default ends with a blank."},
+        {nullptr, "--text-file", "FILE", "take the text from a UTF-8 file, line breaks included",
+         [](Arguments& a, const std::string&, const std::string& v) { a.textFile = v; }, "",
+         Option::Usage::OrPrevious, "A FILE of - reads standard input.", Option::Complete::File},
+        {nullptr, "--font", "FACE",
+         "font face of the page (default " + std::string(kStartFontFace) + ")",
+         [](Arguments& a, const std::string&, const std::string& v) { a.font = ParseFontFace(v); }},
+    };
+    for (const SliderSetting& setting : kSliderSettings)
+        options.push_back(SliderOption(setting));
+    options.insert(
+        options.end(),
+        {
+            {"-w", "--width", "N",
+             "characters per line, 1 to " + std::to_string(kMaxCells) +
+                 " (default: the terminal's\nwidth for terminal text)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.sliders.charsPerLine = ParseRange(name, v, 1, kMaxCells);
+                 a.sliders.exactLine = true;
+                 a.given[kCharsSetting] = true;
+             },
+             "", Option::Usage::Listed,
+             "As --chars, without the desktop's limits. A picture narrower than N pixels is "
+             "enlarged: each character takes the pixel under it."},
+            {"-H", "--height", "N",
+             "rows, 1 to " + std::to_string(kMaxCells) +
+                 "; with --width the picture is stretched\nto both",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.rows = ParseRange(name, v, 1, kMaxCells);
+             },
+             "", Option::Usage::Listed,
+             "Alone, the characters per line are chosen to keep the picture's proportions; with "
+             "--width or --chars the picture is stretched to exactly that many characters and "
+             "rows."},
+            {nullptr, "--size", "WxH",
+             "fit the picture inside W columns and H rows, keeping\nits proportions",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 const size_t x = v.find('x');
+                 if (x == std::string::npos)
+                     throw UsageError{name +
+                                      " takes columns and rows written WxH, such as 80x24, "
+                                      "not \"" +
+                                      v + "\"."};
+                 a.box = {ParseRange(name, std::string_view(v).substr(0, x), 1, kMaxCells),
+                          ParseRange(name, std::string_view(v).substr(x + 1), 1, kMaxCells)};
+                 a.sliders.exactLine = true;
+             },
+             "", Option::Usage::Listed,
+             "As --fit, with the box given instead of the terminal's. A picture smaller than the "
+             "box is enlarged: each character takes the pixel under it."},
+            {nullptr, "--fit", nullptr, "fit the picture inside the terminal's width and height",
+             [](Arguments& a, const std::string&, const std::string&) { a.fit = true; }, "",
+             Option::Usage::Listed, "One line is left for the prompt; the proportions are kept."},
+            {nullptr, "--background", "COLOUR",
+             "background colour, '#RGB', '#RRGGBB' or a CSS name\n(default " +
+                 ColourText(kStartBackground) + "; terminal text: the terminal's own)",
+             [](Arguments& a, const std::string&, const std::string& v) {
+                 a.background = ParseColour(v);
+             },
+             "COLOUR", Option::Usage::Listed,
+             "Terminal text keeps the terminal's own background unless this is given; then every "
+             "cell has this colour behind it."},
+            {nullptr, "--crop", "L,T,R,B",
+             "convert only this rectangle of the picture, in pixels\nfrom its top-left corner",
+             [](Arguments& a, const std::string&, const std::string& v) { a.crop = ParseCrop(v); },
+             "", Option::Usage::Listed,
+             "L, T, R and B are its left, top, right and bottom edges. A rectangle that selects "
+             "nothing of the picture is an error."},
+            {nullptr, "--format", "FORMAT",
+             "html (a web page), png (a picture), svg, text\n"
+             "(the characters) or ansi (terminal text); default:\n"
+             "ansi on a terminal, else -o's extension, else html",
+             [](Arguments& a, const std::string&, const std::string& v) {
+                 a.format = OutputChoice::FormatNamed(v);
+                 if (!a.format)
+                     throw UsageError{"--format takes html, png, svg, text or ansi, not \"" + v +
+                                      "\"."};
+             },
+             "html|png|svg|text|ansi", Option::Usage::Listed,
+             "The picture is the art as the desktop program's preview shows the page: the same "
+             "face through fontconfig, size, colours and background, each row centred on the "
+             "widest. The SVG is the same layout as text, a run of one colour a tspan. The "
+             "terminal text is one line per row of cells, the colour reset at each line's end. "
+             "In text and terminal text, line breaks and tabs of the text show as blanks. "
+             "Without --format, an output file ending in .png, .svg, .txt, .html or .htm "
+             "chooses the format; anything else is a page.",
+             Option::Complete::Words},
+            {nullptr, "--html", "KIND",
+             "legacy (the program's own page, the default) or modern\n"
+             "(a doctype, one block, a class a colour, no footer)",
+             [](Arguments& a, const std::string&, const std::string& v) {
+                 if (v != "legacy" && v != "modern")
+                     throw UsageError{"--html takes legacy or modern, not \"" + v + "\"."};
+                 a.choice.modernHtml = v == "modern";
+             },
+             "legacy|modern", Option::Usage::Listed,
+             "The modern page is UTF-8 with LF line ends, the art one pre block in the chosen "
+             "face, each run of one colour a span of a class.",
+             Option::Complete::Words},
+            {nullptr, "--fragment", nullptr,
+             "write only the modern page's block and its style, to\npaste into another page",
+             [](Arguments& a, const std::string&, const std::string&) {
+                 a.choice.fragment = true;
+             }},
+            {nullptr, "--scale", "N",
+             "PNG pixels a pixel of the page, 1 to " + std::to_string(CPngWriter::kMaxScale) +
+                 " (default 1)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.choice.scale = ParseRange(name, v, {1, CPngWriter::kMaxScale, 1, 0});
+             },
+             "", Option::Usage::Listed,
+             "For dense screens. A picture is at most " + std::to_string(CPngWriter::kMaxSide) +
+                 " pixels on a side."},
+            {nullptr, "--max-rows", "N",
+             "refuse pictures that give more than N rows of text\n(default " +
+                 std::to_string(kMaxPageRows) + ", 0 for no limit)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 const std::optional<long> n = ParseLong(v);
+                 if (!n || *n < 0)
+                     throw UsageError{name + " takes a whole number, 0 or more, not \"" + v +
+                                      "\"."};
+                 a.maxRows = static_cast<size_t>(*n);
+             },
+             "", Option::Usage::Listed,
+             "The output is written while the picture is read, so memory does not grow with the "
+             "page; the PNG and the SVG hold every row until they are written, a few bytes a "
+             "character."},
+            {nullptr, "--colors", "WHEN",
+             "colours of terminal text: auto (default), 24bit,\n256, 16 or none",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 if (v == "auto") {
+                     a.colours.reset();
+                     return;
+                 }
+                 a.colours = ParseColourDepth(v);
+                 if (!a.colours)
+                     throw UsageError{name + " takes auto, 24bit, 256, 16 or none, not \"" + v +
+                                      "\"."};
+             },
+             "auto|24bit|256|16|none", Option::Usage::Listed,
+             "auto is none when NO_COLOR is set and not empty or TERM is dumb; on a terminal, "
+             "24bit "
+             "when COLORTERM is truecolor or 24bit, 256 when TERM ends in -256color, 16 otherwise; "
+             "in a file or pipe, 24bit. With 256 and 16 each cell takes the palette colour that "
+             "looks nearest to its own.",
+             Option::Complete::Words},
+            {nullptr, "--sample", "HOW",
+             "each character's colour: point (the pixel at its\ncorner, default) or area (the "
+             "average of its pixels)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 if (v != "point" && v != "area")
+                     throw UsageError{name + " takes point or area, not \"" + v + "\"."};
+                 a.sample = v == "area" ? SampleMode::Area : SampleMode::Point;
+             },
+             "point|area", Option::Usage::Listed,
+             "area averages every pixel under a character in linear light, which keeps fine "
+             "detail and noise from deciding its colour; a JPEG is then decoded only as large as "
+             "the characters need.",
+             Option::Complete::Words},
+            {nullptr, "--alpha", "HOW",
+             "partly transparent pixels: ignore (their colour as\nstored, default) or blend "
+             "(laid over the background)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 if (v != "ignore" && v != "blend")
+                     throw UsageError{name + " takes ignore or blend, not \"" + v + "\"."};
+                 a.blendAlpha = v == "blend";
+             },
+             "ignore|blend", Option::Usage::Listed,
+             "blend lays each pixel over the --background colour (black unless given, for "
+             "terminal text too), as a browser shows the picture on that colour.",
+             Option::Complete::Words},
+            {"-h", "--help", nullptr, "show this help and exit", PrintUsage, "",
+             Option::Usage::Alone},
+            {"-V", "--version", nullptr, "show the version and exit", PrintVersion, "",
+             Option::Usage::Alone},
+            {nullptr, "--completions", "SHELL",
+             "print the completions of these options for bash, zsh\nor fish, and exit",
+             PrintCompletions, "bash|zsh|fish", Option::Usage::Alone, "", Option::Complete::Words},
+            {nullptr, "--manual-section", "SECTION",
+             "print the manual page's synopsis or options, made from this table",
+             PrintManualSection, "", Option::Usage::Hidden},
+        });
+    return options;
+}
+
+const Option* FindOption(const std::string& name)
+{
+    for (const Option& o : Options()) {
+        if (name == o.longName || (o.shortName != nullptr && name == o.shortName))
+            return &o;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const std::vector<Option>& Options()
+{
+    static const std::vector<Option> options = MakeOptions();
+    return options;
+}
+
+std::optional<Arguments> Parse(int argc, char** argv)
+{
+    Arguments a;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            a.pictures.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // "--name=value", "--name value", "-o value" or "-ovalue".
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (arg.rfind("--", 0) == 0) {
+            size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+            }
+        } else if (arg.size() > 2) {
+            name = arg.substr(0, 2);
+            value = arg.substr(2);
+        }
+        const Option* option = FindOption(name);
+        // An option that takes no value is known only when written alone.
+        if (option == nullptr || (option->argument == nullptr && value))
+            throw UsageError{"Unknown option \"" + arg + "\"; see --help."};
+        if (option->argument != nullptr && !value) {
+            if (i + 1 >= argc)
+                throw UsageError{"The option " + name + " needs a value; see --help."};
+            value = argv[++i];
+        }
+        option->parse(a, name, value.value_or(std::string()));
+        if (a.finished)
+            return std::nullopt;
+    }
+    if (a.text && a.textFile)
+        throw UsageError{"Give the text either with --text or with --text-file, not both."};
+    if (a.box && (a.rows || a.fit || a.given[kCharsSetting]))
+        throw UsageError{"Give the size either with --size or with --width, --chars, --height and "
+                         "--fit, not both."};
+    if (a.text && a.text->empty())
+        throw UsageError{"The text is empty; there is nothing to paint the picture with."};
+    if (a.text && !utf8::IsValid(*a.text))
+        throw UsageError{"The text must be UTF-8."};
+    if (std::count(a.pictures.begin(), a.pictures.end(), "-") > 1)
+        throw UsageError{"Standard input can be read only once."};
+    const bool pictureFromStdin =
+        std::find(a.pictures.begin(), a.pictures.end(), "-") != a.pictures.end();
+    if (pictureFromStdin && a.textFile && *a.textFile == "-")
+        throw UsageError{"Standard input can hold the picture or the text, not both."};
+    if (a.textFile && *a.textFile == "-" && a.pictures.size() > 1)
+        throw UsageError{"Several pictures cannot share a text read from standard input."};
+    if (a.output && a.outputDir)
+        throw UsageError{"Give either -o for one page or -O for a folder of pages, not both."};
+    if (a.output && a.pictures.size() > 1)
+        throw UsageError{"-o names one page; for several pictures give a folder with -O."};
+    return a;
+}
+
+} // namespace cli

@@ -1,0 +1,141 @@
+#include "OutputPlan.h"
+
+#include "DescriptorSink.h"
+#include "Messages.h"
+#include "core/output/StringSink.h"
+#include "core/terminal/TerminalInfo.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+// The first of standard output, error and input that is a terminal, or -1.
+int TerminalDescriptor()
+{
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO, STDIN_FILENO}) {
+        if (::isatty(fd))
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+Plan MakePlan(const Arguments& a)
+{
+    Plan p;
+    const bool toStdout = !a.outputDir && (!a.output || *a.output == "-");
+    p.toTerminal = toStdout && ::isatty(STDOUT_FILENO);
+    p.output = a.choice;
+    if (a.format)
+        p.output.format = *a.format;
+    else if (a.output && *a.output != "-")
+        p.output.format = OutputChoice::FormatOfFile(*a.output).value_or(OutputFormat::Html);
+    else if (p.toTerminal && !a.choice.modernHtml && !a.choice.fragment)
+        p.output.format = OutputFormat::Ansi;
+    p.ansi = p.output.format == OutputFormat::Ansi;
+    if (!p.ansi)
+        return p;
+    p.output.terminal.depth =
+        a.colours.value_or(AutoColourDepth(ColourEnvironment::FromProcess(), p.toTerminal));
+    p.output.terminal.background = a.background;
+    if (p.toTerminal || a.fit) {
+        const TerminalSize size =
+            QueryTerminalSize(TerminalDescriptor(), std::getenv("COLUMNS"), std::getenv("LINES"));
+        p.terminalColumns = size.columns;
+        p.cellAspect = size.cellAspect;
+        p.fitTerminalWidth = !a.given[kCharsSetting];
+        // A line is kept for the prompt that follows.
+        if (a.fit)
+            p.terminalRows = std::max(1, size.rows - 1);
+    }
+    return p;
+}
+
+void Deliver(const Destination& to, const ResultWriter& write, std::span<const FileId> inputs)
+{
+    std::string error;
+    auto produce = [&](int fd, std::string& why) {
+        CDescriptorSink descriptor(fd);
+        if (write(descriptor, why))
+            return 0;
+        return descriptor.Error() != 0 ? descriptor.Error() : -1;
+    };
+    if (to.file) {
+        if (!WriteFileFrom(*to.file, produce, &error, inputs))
+            throw Failure{error};
+    } else if (to.kept) {
+        CStringSink kept;
+        if (!write(kept, error))
+            throw Failure{error};
+        *to.kept = std::move(kept.Bytes());
+    } else if (const int err = produce(STDOUT_FILENO, error); err != 0) {
+        throw Failure{err > 0 ? std::string("The result could not be written to standard "
+                                            "output: ") +
+                                    std::strerror(err) + "."
+                              : error};
+    }
+}
+
+void WriteToStandardOutput(const std::string& bytes)
+{
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0)
+        throw Failure{std::string("The result could not be written to standard output: ") +
+                      std::strerror(errno) + "."};
+}
+
+std::string ExpandName(const std::string& pattern, const std::string& stem, const std::string& ext)
+{
+    std::string out;
+    for (size_t i = 0; i < pattern.size();) {
+        if (pattern.compare(i, 6, "{stem}") == 0) {
+            out += stem;
+            i += 6;
+        } else if (pattern.compare(i, 5, "{ext}") == 0) {
+            out += ext;
+            i += 5;
+        } else {
+            out += pattern[i++];
+        }
+    }
+    return out;
+}
+
+std::vector<FolderPage> PagesInFolder(const Arguments& a, const Plan& p)
+{
+    const size_t count = a.pictures.size();
+    std::vector<FolderPage> pages(count);
+    std::error_code ec;
+    std::filesystem::create_directories(*a.outputDir, ec);
+    if (!std::filesystem::is_directory(*a.outputDir))
+        throw Failure{"The folder \"" + *a.outputDir + "\" cannot be made: " +
+                      (ec ? ec.message() : std::string("a file has that name")) + "."};
+    const std::string ext = p.output.Extension();
+    for (size_t i = 0; i < count; ++i) {
+        const std::string stem = a.pictures[i] == "-"
+                                     ? std::string("stdin")
+                                     : std::filesystem::path(a.pictures[i]).stem().string();
+        pages[i].path =
+            (std::filesystem::path(*a.outputDir) / ExpandName(a.nameTemplate, stem, ext)).string();
+        for (size_t k = 0; k < i; ++k) {
+            if (pages[k].path == pages[i].path && !pages[k].clash) {
+                pages[i].clash = "its page \"" + pages[i].path +
+                                 "\" would replace the one made of \"" + a.pictures[k] + "\".";
+                break;
+            }
+        }
+    }
+    return pages;
+}
+
+} // namespace cli
