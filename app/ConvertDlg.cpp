@@ -127,6 +127,7 @@ ON_CBN_CLOSEUP(IDC_FONT_COMBO, OnFontCloseUp)
 ON_WM_DROPFILES()
 ON_MESSAGE(WM_FIRSTFRAMESHOWN, OnFirstFrameShown)
 ON_MESSAGE(WM_PAGELOADED, OnPageLoaded)
+ON_MESSAGE(WM_DPICHANGED, OnDpiChanged)
 END_MESSAGE_MAP()
 
 CConvertDlg::CConvertDlg() : CDialog(IDD)
@@ -197,6 +198,14 @@ LRESULT CConvertDlg::OnFirstFrameShown(WPARAM, LPARAM)
         ShowSamplePicture();
         Convert();
     }
+    return 0;
+}
+
+// On a screen of another scale the face is composed again at its pixels.
+LRESULT CConvertDlg::OnDpiChanged(WPARAM, LPARAM)
+{
+    CreateBackBuffer();
+    ComposeBackground();
     return 0;
 }
 

@@ -94,6 +94,7 @@ protected:
     afx_msg void OnDropFiles(HDROP drop);
     afx_msg LRESULT OnFirstFrameShown(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPageLoaded(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     // The start-up steps, in the order OnInitDialog takes them.

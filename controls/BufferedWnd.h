@@ -5,7 +5,8 @@
 
 // A window that draws into a back buffer the size of its client area:
 // Render draws the whole face and shows it, a paint request only copies the
-// buffer, and a size change makes a new buffer and renders it.
+// buffer, and a size change (or a screen of another scale) makes a new
+// buffer and renders it.
 template <class TBase> class CBufferedWnd : public TBase
 {
 protected:
@@ -23,6 +24,12 @@ protected:
         TBase::OnSize(type, cx, cy);
         ResetBuffer();
     }
+    // The screen's scale changed: the buffer must have its pixels.
+    afx_msg LRESULT OnDpiChangedAfterParent(WPARAM, LPARAM)
+    {
+        ResetBuffer();
+        return 0;
+    }
 
     // The map of a template, written out: the macros name one class.
     static const AFX_MSGMAP* GetThisMessageMap()
@@ -32,6 +39,7 @@ protected:
         static const AFX_MSGMAP_ENTRY entries[] = {
             ON_WM_PAINT()
             ON_WM_SIZE()
+            ON_MESSAGE(WM_DPICHANGED_AFTERPARENT, OnDpiChangedAfterParent)
             {0, 0, 0, 0, nullptr}};
         // clang-format on
         static const AFX_MSGMAP map = {&TBase::GetThisMessageMap, &entries[0]};

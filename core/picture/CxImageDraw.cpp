@@ -4,6 +4,7 @@
 
 #include "core/picture/CxImage.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSystem.h"
 #include "platform/gdi/MemoryBitmap.h"
 
 #include <algorithm>
@@ -126,28 +127,34 @@ bool CxImage::Draw(HDC hdc, const RECT& rect, const RECT* clip, bool smooth) con
                           static_cast<int>(iw), static_cast<int>(ih), over) != FALSE;
     }
 
-    // One picture pixel per screen pixel, taken at the pixel's centre.
+    // One picture pixel per device pixel, taken at the pixel's centre: on a
+    // scaled screen the picture is sampled that much finer.
+    const int scale = platform::DeviceScaleOfDC(hdc);
     const int vw = visible.right - visible.left;
     const int vh = visible.bottom - visible.top;
-    ScratchBitmap part(hdc, vw, vh);
+    const int pw = vw * scale, ph = vh * scale;
+    ScratchBitmap part(hdc, pw, ph);
     if (!part.Ok())
         return false;
-    std::vector<DWORD> columns(static_cast<size_t>(vw));
-    for (int i = 0; i < vw; ++i) {
-        const long long dx = visible.left - rect.left + i;
+    std::vector<DWORD> columns(static_cast<size_t>(pw));
+    for (int i = 0; i < pw; ++i) {
+        const long long dx = static_cast<long long>(visible.left - rect.left) * scale + i;
         columns[static_cast<size_t>(i)] =
-            static_cast<DWORD>((2 * dx + 1) * static_cast<long long>(iw) / (2LL * width));
+            static_cast<DWORD>((2 * dx + 1) * static_cast<long long>(iw) / (2LL * width * scale));
     }
-    for (int j = 0; j < vh; ++j) {
-        const long long dy = visible.top - rect.top + j;
+    for (int j = 0; j < ph; ++j) {
+        const long long dy = static_cast<long long>(visible.top - rect.top) * scale + j;
         const DWORD fromTop =
-            static_cast<DWORD>((2 * dy + 1) * static_cast<long long>(ih) / (2LL * height));
-        std::uint32_t* row = part.Pixels() + static_cast<size_t>(j) * vw;
-        for (int i = 0; i < vw; ++i)
+            static_cast<DWORD>((2 * dy + 1) * static_cast<long long>(ih) / (2LL * height * scale));
+        std::uint32_t* row = part.Pixels() + static_cast<size_t>(j) * pw;
+        for (int i = 0; i < pw; ++i)
             row[i] = PixelAt(*this, columns[static_cast<size_t>(i)], ih - 1 - fromTop);
     }
     if (AlphaIsValid())
-        return AlphaBlend(hdc, visible.left, visible.top, vw, vh, part.Dc(), 0, 0, vw, vh, over) !=
+        return AlphaBlend(hdc, visible.left, visible.top, vw, vh, part.Dc(), 0, 0, pw, ph, over) !=
                FALSE;
+    if (scale > 1)
+        return StretchBlt(hdc, visible.left, visible.top, vw, vh, part.Dc(), 0, 0, pw, ph,
+                          SRCCOPY) != FALSE;
     return BitBlt(hdc, visible.left, visible.top, vw, vh, part.Dc(), 0, 0, SRCCOPY) != FALSE;
 }

@@ -60,6 +60,10 @@ constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_HELP = 0x0053;
 constexpr UINT WM_DROPFILES = 0x0233;
+// The top-level moved to a screen of another scale (wParam: 96 × the scale
+// in each word; lParam: its RECT), and after it, each of its descendants.
+constexpr UINT WM_DPICHANGED = 0x02E0;
+constexpr UINT WM_DPICHANGED_AFTERPARENT = 0x02E3;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr UINT WM_STYLECHANGING = 0x007C;
 constexpr UINT WM_STYLECHANGED = 0x007D;

@@ -74,6 +74,16 @@ int ClipRegion::Kind() const
     return m_rects.size() == 1 ? 2 : 3;
 }
 
+void ClipRegion::Scale(int factor)
+{
+    for (RECT& r : m_rects) {
+        r.left *= factor;
+        r.right *= factor;
+        r.top *= factor;
+        r.bottom *= factor;
+    }
+}
+
 void ClipRegion::Offset(int dx, int dy)
 {
     for (RECT& r : m_rects) {

@@ -24,6 +24,8 @@ public:
     void SetRect(const RECT& rc);
     void Clear() { m_rects.clear(); }
     void Offset(int dx, int dy);
+    // Every coordinate times `factor` (logical area to device pixels).
+    void Scale(int factor);
     void Intersect(const RECT& rc);
     void Intersect(const ClipRegion& other);
     void Subtract(const RECT& rc);

@@ -24,8 +24,9 @@ enum class SystemCursor {
 };
 struct CursorImage
 {
-    std::vector<std::uint32_t> argb; // premultiplied not required; top row first
-    int width = 0, height = 0, hotX = 0, hotY = 0;
+    std::vector<std::uint32_t> argb;               // premultiplied not required; top row first
+    int width = 0, height = 0, hotX = 0, hotY = 0; // in the image's own pixels
+    int scale = 1; // drawn for a screen of this many device pixels per logical pixel
 };
 
 struct IconImage

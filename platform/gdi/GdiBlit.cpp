@@ -13,13 +13,16 @@ namespace {
 
 constexpr long long kMaxPixels = 1LL << 28;
 
-BitmapImpl* MakeBitmap(int width, int height, int bitsPixel)
+BitmapImpl* MakeBitmap(int width, int height, int bitsPixel, int scale = 1)
 {
     auto b = std::make_unique<BitmapImpl>();
     b->width = width;
     b->height = height;
     b->bitsPixel = bitsPixel;
-    b->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    b->scale = scale;
+    b->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) *
+                         static_cast<size_t>(scale * scale),
+                     0);
     return Register(std::move(b));
 }
 
@@ -66,8 +69,9 @@ std::uint32_t BrushPixel(DcImpl* dc, BrushImpl* brush, int x, int y)
     if (brush->style != BS_PATTERN || brush->pattern.empty())
         return ResolveColor(dc, brush->dcBrush ? dc->state.dcBrushColor : brush->color);
     auto wrap = [](int a, int n) { return ((a % n) + n) % n; };
-    const int px = wrap(x - dc->state.brushOrg.x - dc->origin.x, brush->patternWidth);
-    const int py = wrap(y - dc->state.brushOrg.y - dc->origin.y, brush->patternHeight);
+    const int scale = dc->Scale();
+    const int px = wrap(x / scale - dc->state.brushOrg.x - dc->origin.x, brush->patternWidth);
+    const int py = wrap(y / scale - dc->state.brushOrg.y - dc->origin.y, brush->patternHeight);
     std::uint32_t p = brush->pattern[static_cast<size_t>(py) * brush->patternWidth + px];
     if (brush->monoPattern)
         p = p == 0 ? ResolveColor(dc, dc->state.textColor) : ResolveColor(dc, dc->state.bkColor);
@@ -209,23 +213,47 @@ std::vector<std::uint32_t> ResamplePick(const PixelView& src, int xSrc, int ySrc
     return out;
 }
 
-// A source rectangle of a DC in device coordinates, its pixels and whether
-// it is usable.
+// A source rectangle of a DC in device pixels, its pixels, their scale and
+// whether it is usable.
 struct SourceArea
 {
     PixelView view;
     int x = 0, y = 0;
+    int scale = 1;
 };
 
-bool GetSource(HDC hsrc, int xs, int ys, SourceArea& out)
+// A resource bitmap is read from its artwork for `want` (the nearest scale
+// at or above it) when the destination is drawn at more than one pixel per
+// logical pixel.
+bool GetSource(HDC hsrc, int xs, int ys, int want, SourceArea& out)
 {
     DcImpl* src = AsDc(hsrc);
     if (src == nullptr)
         return false;
     out.view = src->Target();
-    out.x = xs + src->origin.x;
-    out.y = ys + src->origin.y;
+    out.scale = src->Scale();
+    BitmapImpl* bitmap = src->kind == DcKind::Memory ? src->state.bitmap : nullptr;
+    if (want > 1 && bitmap != nullptr && bitmap->resourceId != 0 && bitmap->scale == 1) {
+        if (const ScaledArt* art = ResourceArt(bitmap->resourceId, want)) {
+            out.view = PixelView{const_cast<std::uint32_t*>(art->pixels.data()), art->width,
+                                 art->height, art->width};
+            out.scale = art->scale;
+        }
+    }
+    out.x = (xs + src->origin.x) * out.scale;
+    out.y = (ys + src->origin.y) * out.scale;
     return out.view.base != nullptr;
+}
+
+// The scale of artwork a stretch at `scale` needs to lose nothing: the
+// scale times the smaller enlargement, at 1 for an unscaled destination.
+int WantedScale(int scale, int width, int height, int ws, int hs)
+{
+    if (scale <= 1)
+        return 1;
+    const double ratio =
+        std::min(static_cast<double>(width) / ws, static_cast<double>(height) / hs);
+    return std::clamp(static_cast<int>(std::ceil(scale * ratio - 1e-9)), 1, 3);
 }
 
 void Mirror(std::vector<std::uint32_t>& px, int width, int height, bool flipX, bool flipY)
@@ -264,16 +292,16 @@ void Normalise(int& d, int& dl, int& s, int& sl, bool& flip)
 PixelView BitmapImpl::View()
 {
     PixelView v;
-    v.width = width;
-    v.height = height;
+    v.width = width * scale;
+    v.height = height * scale;
     if (pixels.empty())
         return v;
     if (bottomUp) {
-        v.base = pixels.data() + static_cast<std::ptrdiff_t>(height - 1) * width;
-        v.stride = -width;
+        v.base = pixels.data() + static_cast<std::ptrdiff_t>(v.height - 1) * v.width;
+        v.stride = -v.width;
     } else {
         v.base = pixels.data();
-        v.stride = width;
+        v.stride = v.width;
     }
     return v;
 }
@@ -407,13 +435,17 @@ using platform::ClipRegion;
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
 {
-    if (hdc != nullptr && AsDc(hdc) == nullptr)
+    DcImpl* reference = AsDc(hdc);
+    if (hdc != nullptr && reference == nullptr)
         return nullptr;
     if (width == 0 || height == 0)
         return MakeBitmap(1, 1, 32); // as the platform does for an empty size
-    if (!SizeOk(width, height))
+    // The bitmap takes the reference's scale, so a back buffer holds as many
+    // pixels as the window it is copied to.
+    const int scale = reference != nullptr ? reference->Scale() : 1;
+    if (!SizeOk(width * scale, height * scale))
         return nullptr;
-    return MakeBitmap(width, height, 32);
+    return MakeBitmap(width, height, 32, scale);
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* bits)
@@ -510,9 +542,9 @@ int GetDIBits(HDC hdc, HBITMAP hbmp, UINT startScan, UINT scanLines, void* bits,
             break;
         const int y = bottomUp ? b->height - 1 - dibRow : dibRow;
         auto* out = static_cast<std::uint8_t*>(bits) + stride * i;
-        const std::uint32_t* row = v.Row(y);
+        const std::uint32_t* row = v.Row(y * b->scale);
         for (int x = 0; x < b->width; ++x) {
-            const std::uint32_t p = row[x];
+            const std::uint32_t p = row[x * b->scale];
             std::uint8_t* o = out + x * (h.biBitCount / 8);
             o[0] = static_cast<std::uint8_t>(p);
             o[1] = static_cast<std::uint8_t>(p >> 8);
@@ -534,7 +566,7 @@ std::uint32_t* ClippedPixel(HDC hdc, int x, int y)
     DcImpl* dc = AsDc(hdc);
     if (dc == nullptr)
         return nullptr;
-    const int dx = x + dc->origin.x, dy = y + dc->origin.y;
+    const int dx = (x + dc->origin.x) * dc->Scale(), dy = (y + dc->origin.y) * dc->Scale();
     if (!DeviceClip(dc).Contains(dx, dy))
         return nullptr;
     return &dc->Target().At(dx, dy);
@@ -553,7 +585,8 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c)
     std::uint32_t* pixel = ClippedPixel(hdc, x, y);
     if (pixel == nullptr)
         return CLR_INVALID;
-    *pixel = ResolveColor(AsDc(hdc), c);
+    DcImpl* dc = AsDc(hdc);
+    FillDeviceRect(dc, ToDevice(dc, RECT{x, y, x + 1, y + 1}), ResolveColor(dc, c));
     return FromPixel(*pixel);
 }
 
@@ -572,7 +605,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
         FillDeviceRectWithBrush(dc, dev, dc->state.brush);
         return TRUE;
     }
-    ComposeToDevice(dc, dev.left, dev.top, width, height, nullptr, 0, rop);
+    ComposeToDevice(dc, dev.left, dev.top, dev.right - dev.left, dev.bottom - dev.top, nullptr, 0,
+                    rop);
     return TRUE;
 }
 
@@ -585,10 +619,22 @@ BOOL BitBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int xs, int
         return PatBlt(hdst, x, y, width, height, rop);
     if (width < 0 || height < 0)
         return StretchBlt(hdst, x, y, width, height, hsrc, xs, ys, width, height, rop);
+    const int scale = dst->Scale();
     SourceArea src;
-    if (!GetSource(hsrc, xs, ys, src))
+    if (!GetSource(hsrc, xs, ys, scale, src))
         return FALSE;
     const RECT dev = ToDevice(dst, RECT{x, y, x + width, y + height});
+    if (src.scale != scale) {
+        // Pixels of another size: each destination pixel takes the source
+        // pixel under it, or the average of those it covers.
+        const int dw = dev.right - dev.left, dh = dev.bottom - dev.top;
+        std::vector<std::uint32_t> px =
+            Resample(src.view, src.x, src.y, width * src.scale, height * src.scale, dw, dh,
+                     src.scale > scale ? HALFTONE : COLORONCOLOR);
+        if (!px.empty())
+            ComposeToDevice(dst, dev.left, dev.top, dw, dh, px.data(), dw, rop);
+        return TRUE;
+    }
     // Only the part whose source lies inside the source's pixels is copied.
     RECT part{std::max<LONG>(dev.left, dev.left + (0 - src.x)),
               std::max<LONG>(dev.top, dev.top + (0 - src.y)),
@@ -621,16 +667,18 @@ BOOL StretchBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int xs,
     bool flipX = false, flipY = false;
     Normalise(x, width, xs, ws, flipX);
     Normalise(y, height, ys, hs, flipY);
+    const int scale = dst->Scale();
     SourceArea src;
-    if (!GetSource(hsrc, xs, ys, src))
+    if (!GetSource(hsrc, xs, ys, WantedScale(scale, width, height, ws, hs), src))
         return FALSE;
-    std::vector<std::uint32_t> px =
-        Resample(src.view, src.x, src.y, ws, hs, width, height, dst->state.stretchMode);
+    const int dw = width * scale, dh = height * scale;
+    std::vector<std::uint32_t> px = Resample(src.view, src.x, src.y, ws * src.scale, hs * src.scale,
+                                             dw, dh, dst->state.stretchMode);
     if (px.empty())
         return FALSE;
-    Mirror(px, width, height, flipX, flipY);
+    Mirror(px, dw, dh, flipX, flipY);
     const RECT dev = ToDevice(dst, RECT{x, y, x + width, y + height});
-    ComposeToDevice(dst, dev.left, dev.top, width, height, px.data(), width, rop);
+    ComposeToDevice(dst, dev.left, dev.top, dw, dh, px.data(), dw, rop);
     return TRUE;
 }
 
@@ -640,13 +688,15 @@ BOOL TransparentBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int
     DcImpl* dst = AsDc(hdst);
     if (dst == nullptr || width <= 0 || height <= 0 || ws <= 0 || hs <= 0)
         return FALSE;
+    const int scale = dst->Scale();
     SourceArea src;
-    if (!GetSource(hsrc, xs, ys, src))
+    if (!GetSource(hsrc, xs, ys, WantedScale(scale, width, height, ws, hs), src))
         return FALSE;
-    std::vector<std::uint32_t> px =
-        Resample(src.view, src.x, src.y, ws, hs, width, height, COLORONCOLOR);
+    std::vector<std::uint32_t> px = Resample(src.view, src.x, src.y, ws * src.scale, hs * src.scale,
+                                             width * scale, height * scale, COLORONCOLOR);
     const std::uint32_t key = ToPixel(transparent);
     const RECT dev = ToDevice(dst, RECT{x, y, x + width, y + height});
+    width *= scale;
     const PixelView v = dst->Target();
     ClipRegion clip = DeviceClip(dst);
     clip.Intersect(dev);
@@ -668,10 +718,16 @@ BOOL AlphaBlend(HDC hdst, int x, int y, int width, int height, HDC hsrc, int xs,
     if (dst == nullptr || width <= 0 || height <= 0 || ws <= 0 || hs <= 0 ||
         blend.BlendOp != AC_SRC_OVER)
         return FALSE;
+    const int scale = dst->Scale();
     SourceArea src;
-    if (!GetSource(hsrc, xs, ys, src))
+    if (!GetSource(hsrc, xs, ys, WantedScale(scale, width, height, ws, hs), src))
         return FALSE;
     std::vector<std::uint32_t> px;
+    const RECT dev = ToDevice(dst, RECT{x, y, x + width, y + height});
+    ws *= src.scale;
+    hs *= src.scale;
+    width *= scale;
+    height *= scale;
     if (width == ws && height == hs) {
         px.resize(static_cast<size_t>(width) * height);
         for (int j = 0; j < height; ++j)
@@ -687,7 +743,6 @@ BOOL AlphaBlend(HDC hdst, int x, int y, int width, int height, HDC hsrc, int xs,
     if ((blend.AlphaFormat & AC_SRC_ALPHA) == 0)
         for (std::uint32_t& p : px)
             p |= 0xFF000000u;
-    const RECT dev = ToDevice(dst, RECT{x, y, x + width, y + height});
     BlendToDevice(dst, dev.left, dev.top, width, height, px.data(), width,
                   blend.SourceConstantAlpha);
     return TRUE;
@@ -742,14 +797,17 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xs, int ys, 
     bool alpha = false;
     if (!DibRows(bits, info, sxs, sys, sws, shs, rows, alpha))
         return 0;
+    // The bits are the program's own: they are drawn into device pixels,
+    // so a large picture stays sharp on a scaled screen.
+    const int scale = dst->Scale();
+    const int dw = width * scale, dh = height * scale;
     PixelView view{rows.data(), sws, shs, sws};
     std::vector<std::uint32_t> px =
-        (width == sws && height == shs)
-            ? rows
-            : Resample(view, 0, 0, sws, shs, width, height, dst->state.stretchMode);
-    Mirror(px, width, height, flipX, flipY);
+        (dw == sws && dh == shs) ? rows
+                                 : Resample(view, 0, 0, sws, shs, dw, dh, dst->state.stretchMode);
+    Mirror(px, dw, dh, flipX, flipY);
     const RECT dev = ToDevice(dst, RECT{x, y, x + width, y + height});
-    ComposeToDevice(dst, dev.left, dev.top, width, height, px.data(), width, rop);
+    ComposeToDevice(dst, dev.left, dev.top, dw, dh, px.data(), dw, rop);
     return height;
 }
 

@@ -41,11 +41,12 @@ HBRUSH CreatePatternBrush(HBITMAP hbmp)
     b->patternWidth = bmp->width;
     b->patternHeight = bmp->height;
     b->monoPattern = bmp->bitsPixel == 1;
+    b->resourceId = bmp->resourceId;
     const PixelView v = bmp->View();
     b->pattern.reserve(static_cast<size_t>(bmp->width) * static_cast<size_t>(bmp->height));
-    for (int y = 0; y < v.height; ++y)
-        for (int x = 0; x < v.width; ++x)
-            b->pattern.push_back(v.At(x, y) & 0x00FFFFFF);
+    for (int y = 0; y < bmp->height; ++y)
+        for (int x = 0; x < bmp->width; ++x)
+            b->pattern.push_back(v.At(x * bmp->scale, y * bmp->scale) & 0x00FFFFFF);
     return Register(std::move(b));
 }
 

@@ -69,6 +69,20 @@ void DestroyDc(DcImpl* dc)
     DestroyObject(dc);
 }
 
+int DcImpl::Scale() const
+{
+    switch (kind) {
+    case DcKind::Memory:
+        return state.bitmap != nullptr && state.bitmap != DefaultBitmap() ? state.bitmap->scale
+                                                                          : compatibleScale;
+    case DcKind::Surface:
+        return surface != nullptr ? surface->scale : 1;
+    case DcKind::Screen:
+        break;
+    }
+    return 1;
+}
+
 PixelView DcImpl::Target()
 {
     switch (kind) {
@@ -77,7 +91,8 @@ PixelView DcImpl::Target()
     case DcKind::Surface:
         if (surface == nullptr || surface->pixels.empty())
             return PixelView{};
-        return PixelView{surface->pixels.data(), surface->width, surface->height, surface->width};
+        return PixelView{surface->pixels.data(), surface->PixelWidth(), surface->PixelHeight(),
+                         surface->PixelWidth()};
     case DcKind::Screen:
         break;
     }
@@ -88,11 +103,16 @@ ClipRegion DeviceClip(DcImpl* dc)
 {
     const PixelView v = dc->Target();
     ClipRegion clip(RECT{0, 0, v.width, v.height});
-    if (dc->baseClip)
-        clip.Intersect(*dc->baseClip);
+    const int scale = dc->Scale();
+    if (dc->baseClip) {
+        ClipRegion base = *dc->baseClip;
+        base.Scale(scale);
+        clip.Intersect(base);
+    }
     if (dc->state.userClip) {
         ClipRegion user = *dc->state.userClip;
         user.Offset(dc->origin.x, dc->origin.y);
+        user.Scale(scale);
         clip.Intersect(user);
     }
     return clip;
@@ -103,10 +123,25 @@ POINT Origin(DcImpl* dc)
     return dc->origin;
 }
 
+RECT ScaleRect(const RECT& rc, int scale)
+{
+    return RECT{rc.left * scale, rc.top * scale, rc.right * scale, rc.bottom * scale};
+}
+
 RECT ToDevice(DcImpl* dc, const RECT& rc)
 {
-    return RECT{rc.left + dc->origin.x, rc.top + dc->origin.y, rc.right + dc->origin.x,
-                rc.bottom + dc->origin.y};
+    return ScaleRect(RECT{rc.left + dc->origin.x, rc.top + dc->origin.y, rc.right + dc->origin.x,
+                          rc.bottom + dc->origin.y},
+                     dc->Scale());
+}
+
+RECT FromDevice(DcImpl* dc, const RECT& rc)
+{
+    const int s = dc->Scale();
+    auto down = [s](int v) { return v >= 0 ? v / s : -((-v + s - 1) / s); };
+    auto up = [s](int v) { return v >= 0 ? (v + s - 1) / s : -(-v / s); };
+    return RECT{down(rc.left) - dc->origin.x, down(rc.top) - dc->origin.y,
+                up(rc.right) - dc->origin.x, up(rc.bottom) - dc->origin.y};
 }
 
 void FillDeviceRect(DcImpl* dc, const RECT& rect, std::uint32_t colour)
@@ -130,21 +165,31 @@ void FillDeviceRectWithBrush(DcImpl* dc, const RECT& rect, BrushImpl* brush)
         return;
     }
     const PixelView v = dc->Target();
-    const int pw = brush->patternWidth, ph = brush->patternHeight;
-    const int ox = dc->state.brushOrg.x + dc->origin.x;
-    const int oy = dc->state.brushOrg.y + dc->origin.y;
+    // A resource's pattern has artwork drawn for the device's scale; any
+    // other pattern repeats each of its pixels scale × scale times.
+    const int scale = dc->Scale();
+    const ScaledArt* art =
+        scale > 1 && brush->resourceId != 0 ? ResourceArt(brush->resourceId, scale) : nullptr;
+    if (art != nullptr && art->scale != scale)
+        art = nullptr;
+    const int unit = art != nullptr ? 1 : scale; // device pixels per pattern pixel
+    const std::uint32_t* pattern = art != nullptr ? art->pixels.data() : brush->pattern.data();
+    const int pw = art != nullptr ? art->width : brush->patternWidth;
+    const int ph = art != nullptr ? art->height : brush->patternHeight;
+    const int ox = (dc->state.brushOrg.x + dc->origin.x) * scale;
+    const int oy = (dc->state.brushOrg.y + dc->origin.y) * scale;
     const std::uint32_t fore = ResolveColor(dc, dc->state.textColor);
     const std::uint32_t back = ResolveColor(dc, dc->state.bkColor);
     auto wrap = [](int a, int n) { return ((a % n) + n) % n; };
+    auto cell = [unit](int a) { return a >= 0 ? a / unit : -((-a + unit - 1) / unit); };
     ClipRegion clip = DeviceClip(dc);
     clip.Intersect(rect);
     for (const RECT& r : clip.Rects()) {
         for (int y = r.top; y < r.bottom; ++y) {
-            const std::uint32_t* pat =
-                brush->pattern.data() + static_cast<size_t>(wrap(y - oy, ph)) * pw;
+            const std::uint32_t* pat = pattern + static_cast<size_t>(wrap(cell(y - oy), ph)) * pw;
             std::uint32_t* row = v.Row(y);
             for (int x = r.left; x < r.right; ++x) {
-                std::uint32_t p = pat[wrap(x - ox, pw)];
+                std::uint32_t p = pat[wrap(cell(x - ox), pw)];
                 if (brush->monoPattern)
                     p = p == 0 ? fore : back;
                 row[x] = p & 0x00FFFFFF;
@@ -195,6 +240,12 @@ Surface* SurfaceOfDC(HDC hdc)
     return dc != nullptr && dc->kind == DcKind::Surface ? dc->surface : nullptr;
 }
 
+int DeviceScaleOfDC(HDC hdc)
+{
+    DcImpl* dc = AsDc(hdc);
+    return dc != nullptr ? dc->Scale() : 1;
+}
+
 HDC CreateScreenDC()
 {
     return MakeDc(DcKind::Screen);
@@ -214,9 +265,12 @@ void SetScreenSize(int width, int height)
 
 HDC CreateCompatibleDC(HDC hdc)
 {
-    if (hdc != nullptr && AsDc(hdc) == nullptr)
+    DcImpl* reference = AsDc(hdc);
+    if (hdc != nullptr && reference == nullptr)
         return nullptr;
-    return MakeDc(DcKind::Memory);
+    DcImpl* dc = MakeDc(DcKind::Memory);
+    dc->compatibleScale = reference != nullptr ? reference->Scale() : 1;
+    return dc;
 }
 
 BOOL DeleteDC(HDC hdc)
@@ -438,12 +492,8 @@ int GetClipBox(HDC hdc, RECT* rc)
         return ERROR;
     const ClipRegion clip = DeviceClip(dc);
     RECT b = clip.Bounds();
-    if (!clip.IsEmpty()) {
-        b.left -= dc->origin.x;
-        b.right -= dc->origin.x;
-        b.top -= dc->origin.y;
-        b.bottom -= dc->origin.y;
-    }
+    if (!clip.IsEmpty())
+        b = FromDevice(dc, b);
     *rc = b;
     return clip.Kind();
 }
@@ -451,7 +501,10 @@ int GetClipBox(HDC hdc, RECT* rc)
 BOOL PtVisible(HDC hdc, int x, int y)
 {
     DcImpl* dc = AsDc(hdc);
-    return dc != nullptr && DeviceClip(dc).Contains(x + dc->origin.x, y + dc->origin.y);
+    if (dc == nullptr)
+        return FALSE;
+    const int s = dc->Scale();
+    return DeviceClip(dc).Contains((x + dc->origin.x) * s, (y + dc->origin.y) * s);
 }
 
 BOOL RectVisible(HDC hdc, const RECT* rc)

@@ -1,8 +1,8 @@
 // Artwork from files and resources: BMP bitmaps, ICO icons and CUR cursors;
 // icon and cursor handles and their drawing.
 
-#include "platform/gdi/internal/GdiImpl.h"
 #include "platform/gdi/GdiSystem.h"
+#include "platform/gdi/internal/GdiImpl.h"
 #include "res/EmbeddedResources.h"
 
 #include <algorithm>
@@ -21,6 +21,7 @@ struct IconImpl final : IconObject
     POINT hotspot;
     bool cursor = false;
     bool shared = false; // loaded from resources or a system cursor: never freed
+    int resourceId = 0;  // a cursor resource, which may carry images for scaled screens
     std::optional<SystemCursor> system;
     std::shared_ptr<const std::vector<IconImage>> family;
 };
@@ -360,7 +361,10 @@ HCURSOR LoadCursorFromMemory(std::span<const unsigned char> data, std::string* e
 HBITMAP LoadBitmapResource(int id)
 {
     const auto data = res::FindEmbedded(id, "BITMAP");
-    return data ? LoadBitmapFromMemory(*data) : nullptr;
+    HBITMAP bitmap = data ? LoadBitmapFromMemory(*data) : nullptr;
+    if (BitmapImpl* b = AsBitmap(bitmap))
+        b->resourceId = id;
+    return bitmap;
 }
 
 HICON LoadIconResource(int id, int cx, int cy)
@@ -381,8 +385,10 @@ HCURSOR LoadCursorResource(int id)
     if (auto it = cache.find(id); it != cache.end())
         return it->second;
     IconImpl* cursor = SharedIconResource(id, "CURSOR", 2, 32, 32);
-    if (cursor != nullptr)
+    if (cursor != nullptr) {
+        cursor->resourceId = id;
         cache.emplace(id, cursor);
+    }
     return cursor;
 }
 
@@ -402,11 +408,29 @@ HCURSOR SystemCursorHandle(SystemCursor which)
     return raw;
 }
 
-std::optional<CursorShape> CursorShapeOf(HCURSOR h)
+std::optional<CursorShape> CursorShapeOf(HCURSOR h, int scale)
 {
     IconImpl* icon = AsIcon(h);
     if (icon == nullptr)
         return std::nullopt;
+    if (scale > 1 && icon->resourceId != 0) {
+        static std::map<std::pair<int, int>, std::unique_ptr<IconImpl>> scaled;
+        const auto key = std::make_pair(icon->resourceId, scale);
+        auto it = scaled.find(key);
+        if (it == scaled.end()) {
+            std::unique_ptr<IconImpl> image;
+            const std::string type = "CURSOR_" + std::to_string(scale) + "X";
+            if (const auto data = res::FindEmbedded(icon->resourceId, type))
+                image = IconFromMemory(*data, 2, 32 * scale, 32 * scale, nullptr);
+            it = scaled.emplace(key, std::move(image)).first;
+        }
+        if (const IconImpl* image = it->second.get()) {
+            CursorShape shape;
+            shape.image = CursorImage{image->argb,      image->width,     image->height,
+                                      image->hotspot.x, image->hotspot.y, scale};
+            return shape;
+        }
+    }
     CursorShape shape;
     shape.system = icon->system;
     if (!icon->system) {
@@ -454,10 +478,23 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON h, int cx, int cy, UINT, HBRUSH fli
     const RECT dev = ToDevice(dc, RECT{x, y, x + cx, y + cy});
     if (BrushImpl* b = AsBrush(flicker))
         FillDeviceRectWithBrush(dc, dev, b);
-    std::vector<std::uint32_t> px = Premultiplied(*icon);
-    if (cx != icon->width || cy != icon->height) {
-        const PixelView v{px.data(), icon->width, icon->height, icon->width};
-        px = Resample(v, 0, 0, icon->width, icon->height, cx, cy, HALFTONE);
+    cx = dev.right - dev.left;
+    cy = dev.bottom - dev.top;
+    // On a scaled device an image of the icon drawn at the device size wins.
+    const IconImpl* image = icon;
+    IconImpl sized;
+    if ((cx != icon->width || cy != icon->height) && icon->family)
+        for (const IconImage& other : *icon->family)
+            if (other.width == cx && other.height == cy) {
+                sized.width = other.width;
+                sized.height = other.height;
+                sized.argb = other.argb;
+                image = &sized;
+            }
+    std::vector<std::uint32_t> px = Premultiplied(*image);
+    if (cx != image->width || cy != image->height) {
+        const PixelView v{px.data(), image->width, image->height, image->width};
+        px = Resample(v, 0, 0, image->width, image->height, cx, cy, HALFTONE);
     }
     if ((flags & DI_NORMAL) == DI_IMAGE) {
         ComposeToDevice(dc, dev.left, dev.top, cx, cy, px.data(), cx, SRCCOPY);

@@ -36,14 +36,17 @@ bool PenDraws(int style, int n)
     }
 }
 
-// A pen dot at a logical point: one pixel, or a square for wide pens.
+// A pen dot at a logical point: one pixel, or a square for wide pens; on a
+// scaled device, whole device pixels.
 void PenDot(DcImpl* dc, const ClipRegion& clip, const PixelView& v, int x, int y, int width,
             std::uint32_t colour)
 {
-    const int dx = x + dc->origin.x, dy = y + dc->origin.y;
+    const int scale = dc->Scale();
     const int half = (width - 1) / 2;
-    for (int yy = dy - half; yy < dy - half + width; ++yy)
-        for (int xx = dx - half; xx < dx - half + width; ++xx)
+    const int dx = (x + dc->origin.x - half) * scale, dy = (y + dc->origin.y - half) * scale;
+    const int side = width * scale;
+    for (int yy = dy; yy < dy + side; ++yy)
+        for (int xx = dx; xx < dx + side; ++xx)
             if (clip.Contains(xx, yy))
                 v.At(xx, yy) = colour & 0x00FFFFFF;
 }
@@ -87,12 +90,14 @@ void FillLogical(DcImpl* dc, const RECT& rc, std::uint32_t colour)
 void XorLogical(DcImpl* dc, const RECT& rc, bool dotted)
 {
     const PixelView v = dc->Target();
+    const int scale = dc->Scale();
     ClipRegion clip = DeviceClip(dc);
     clip.Intersect(ToDevice(dc, rc));
+    // Dots of one logical pixel each.
     for (const RECT& r : clip.Rects())
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
-                if (!dotted || ((x + y) & 1) == 0)
+                if (!dotted || ((x / scale + y / scale) & 1) == 0)
                     v.At(x, y) ^= 0x00FFFFFF;
 }
 

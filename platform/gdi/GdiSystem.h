@@ -29,6 +29,10 @@ Surface* SurfaceOfDC(HDC dc);
 // drawing (and reading) instead of touching freed pixels.
 void DetachSurfaceDCs(const Surface* surface);
 
+// Device pixels per logical pixel of what a device context draws into: the
+// scale of its window's screen, or of the bitmap it holds (1 otherwise).
+int DeviceScaleOfDC(HDC dc);
+
 // The device context of the whole screen (GetDC(nullptr)): it measures text
 // and answers GetDeviceCaps, and drawing into it changes nothing. Free it
 // with DeleteDC.
@@ -63,7 +67,9 @@ struct CursorShape
     std::optional<SystemCursor> system;
     CursorImage image;
 };
-std::optional<CursorShape> CursorShapeOf(HCURSOR cursor);
+// On a screen of scale 2 or 3, a cursor from a resource that carries an
+// image drawn for that scale gives that image.
+std::optional<CursorShape> CursorShapeOf(HCURSOR cursor, int scale = 1);
 // Every image of the icon's resource, for the taskbar and window list (the
 // icon's own image alone when it was not loaded from a resource).
 std::vector<IconImage> IconImagesOf(HICON icon);

@@ -47,17 +47,36 @@ FontFace& FaceOf(DcImpl* dc)
     return *font->face;
 }
 
-// Blends one line of glyphs with its top-left at device (x, y).
-void RenderRun(DcImpl* dc, FontFace& face, int x, int y, std::u32string_view text,
-               std::uint32_t colour, const ClipRegion& clip, const int* dx = nullptr)
+// The font drawn at `scale` times its size: glyphs rasterised and hinted
+// for the device's own pixels.
+FontFace& InkFaceOf(DcImpl* dc, int scale)
+{
+    if (scale <= 1)
+        return FaceOf(dc);
+    FontImpl* font = dc->state.font != nullptr ? dc->state.font : AsFont(Stock(SYSTEM_FONT));
+    std::shared_ptr<FontFace>& face = font->scaledFaces[std::min(scale, 3) - 2];
+    if (!face) {
+        LOGFONT lf = font->lf;
+        lf.lfHeight = (lf.lfHeight != 0 ? lf.lfHeight : 16) * scale; // 0: the default cell
+        lf.lfWidth *= scale;
+        face = FontFace::ForLogFont(lf);
+    }
+    return *face;
+}
+
+// Blends one line of glyphs with its left end at device x and its baseline
+// at device y. The pen advances by the logical font's widths, so a line
+// takes the same room at every scale; `ink` draws the glyphs.
+void RenderRun(DcImpl* dc, FontFace& face, FontFace& ink, int scale, int x, int baseline,
+               std::u32string_view text, std::uint32_t colour, const ClipRegion& clip,
+               const int* dx = nullptr)
 {
     const PixelView v = dc->Target();
-    const int baseline = y + face.Ascent();
-    int pen = x;
+    int pen = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const GlyphImage& g = face.Glyph(text[i]);
-        const int gx = pen + g.left, gy = baseline - g.top;
-        pen += dx != nullptr ? dx[i] : g.advance;
+        const GlyphImage& g = ink.Glyph(text[i]);
+        const int gx = x + pen * scale + g.left, gy = baseline - g.top;
+        pen += dx != nullptr ? dx[i] : (scale > 1 ? face.Advance(text[i]) : g.advance);
         if (g.width == 0 || g.height == 0)
             continue;
         const RECT box{gx, gy, gx + g.width, gy + g.height};
@@ -86,14 +105,17 @@ int RunWidth(FontFace& face, std::u32string_view text, const int* dx = nullptr)
     return w;
 }
 
+// A line under (or through) logical width of text whose top-left is at
+// device (x, y).
 void Underline(DcImpl* dc, FontFace& face, int x, int y, int width, std::uint32_t colour,
                const ClipRegion& clip, bool strike)
 {
-    const int thickness = std::max(1, face.EmPixels() / 14);
-    const int top = strike ? y + face.Ascent() - face.EmPixels() * 3 / 10
-                           : y + face.Ascent() + std::max(1, face.Descent() / 2);
+    const int scale = dc->Scale();
+    const int thickness = std::max(1, face.EmPixels() / 14) * scale;
+    const int top = y + scale * (strike ? face.Ascent() - face.EmPixels() * 3 / 10
+                                        : face.Ascent() + std::max(1, face.Descent() / 2));
     ClipRegion c = clip;
-    c.Intersect(RECT{x, top, x + width, top + thickness});
+    c.Intersect(RECT{x, top, x + width * scale, top + thickness});
     const PixelView v = dc->Target();
     for (const RECT& r : c.Rects())
         for (int yy = r.top; yy < r.bottom; ++yy)
@@ -112,11 +134,12 @@ void DrawRun(DcImpl* dc, int x, int y, std::u32string_view text, const ClipRegio
              const int* dx = nullptr)
 {
     FontFace& face = FaceOf(dc);
+    const int scale = dc->Scale();
     const int width = RunWidth(face, text, dx);
-    const int devX = x + dc->origin.x, devY = y + dc->origin.y;
+    const int devX = (x + dc->origin.x) * scale, devY = (y + dc->origin.y) * scale;
     if (dc->state.bkMode == OPAQUE) {
         ClipRegion c = clip;
-        c.Intersect(RECT{devX, devY, devX + width, devY + face.Height()});
+        c.Intersect(RECT{devX, devY, devX + width * scale, devY + face.Height() * scale});
         const PixelView v = dc->Target();
         const std::uint32_t bk = ResolveColor(dc, dc->state.bkColor) & 0x00FFFFFF;
         for (const RECT& r : c.Rects())
@@ -124,7 +147,8 @@ void DrawRun(DcImpl* dc, int x, int y, std::u32string_view text, const ClipRegio
                 std::fill(v.Row(yy) + r.left, v.Row(yy) + r.right, bk);
     }
     const std::uint32_t colour = ResolveColor(dc, dc->state.textColor);
-    RenderRun(dc, face, devX, devY, text, colour, clip, dx);
+    RenderRun(dc, face, InkFaceOf(dc, scale), scale, devX, devY + face.Ascent() * scale, text,
+              colour, clip, dx);
     const LOGFONT& lf = LogFontOf(dc);
     if (lf.lfUnderline)
         Underline(dc, face, devX, devY, width, colour, clip, false);
@@ -508,7 +532,8 @@ int DrawText(HDC hdc, std::string_view text, RECT* rc, UINT format)
             const int before = face.TextWidth(
                 std::u32string_view(l.text).substr(0, static_cast<size_t>(l.prefixIndex)));
             const int w = face.Advance(l.text[static_cast<size_t>(l.prefixIndex)]);
-            const int devX = x + before + dc->origin.x, devY = ly + dc->origin.y;
+            const int devX = (x + before + dc->origin.x) * dc->Scale();
+            const int devY = (ly + dc->origin.y) * dc->Scale();
             Underline(dc, face, devX, devY, w, colour, clip, false);
         }
     }

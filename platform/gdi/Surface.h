@@ -6,23 +6,29 @@
 
 #include "platform/base/WinTypes.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
 
+// On a screen of scale 2 or 3 each logical pixel is scale × scale pixels;
+// width and height stay logical, like every coordinate the program sees.
 struct Surface
 {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels; // 0x00RRGGBB, top row first, stride == width
+    int scale = 1;
+    std::vector<std::uint32_t> pixels; // 0x00RRGGBB, top row first, stride == PixelWidth()
+
+    int PixelWidth() const { return width * scale; }
+    int PixelHeight() const { return height * scale; }
 
     void Resize(int w, int h)
     {
         width = w;
         height = h;
-        pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+        pixels.assign(static_cast<size_t>(PixelWidth()) * static_cast<size_t>(PixelHeight()), 0);
     }
 };
 

@@ -109,7 +109,7 @@ GdkPixbuf* PixbufFromArgb(const std::vector<std::uint32_t>& argb, int width, int
 bool SameImage(const CursorImage& a, const CursorImage& b)
 {
     return a.width == b.width && a.height == b.height && a.hotX == b.hotX && a.hotY == b.hotY &&
-           a.argb == b.argb;
+           a.scale == b.scale && a.argb == b.argb;
 }
 
 } // namespace
@@ -315,6 +315,12 @@ void GtkBackend::BeginMoveDrag(NativeId id, int screenX, int screenY)
     gtk_window_begin_move_drag(t->Window(), 1, screenX, screenY, m_lastEventTime);
 }
 
+int GtkBackend::TopLevelScale(NativeId id) const
+{
+    GtkTopLevel* t = TopLevel(id);
+    return t != nullptr ? t->Scale() : 1;
+}
+
 void GtkBackend::Present(NativeId id, const SurfaceView& surface, const BackendRect& dirty)
 {
     if (GtkTopLevel* t = TopLevel(id))
@@ -422,8 +428,14 @@ void GtkBackend::SetCursorImage(const CursorImage& image)
             SetCursor(SystemCursor::Arrow);
             return;
         }
-        GdkCursor* cursor =
-            gdk_cursor_new_from_pixbuf(gdk_display_get_default(), pixbuf, image.hotX, image.hotY);
+        // An image drawn for a scaled screen keeps its own pixels there; the
+        // hot spot counts logical pixels.
+        const int scale = std::max(1, image.scale);
+        cairo_surface_t* surface = gdk_cairo_surface_create_from_pixbuf(pixbuf, scale, nullptr);
+        GdkCursor* cursor = gdk_cursor_new_from_surface(gdk_display_get_default(), surface,
+                                                        static_cast<double>(image.hotX) / scale,
+                                                        static_cast<double>(image.hotY) / scale);
+        cairo_surface_destroy(surface);
         g_object_unref(pixbuf);
         if (!cursor) {
             SetCursor(SystemCursor::Arrow);

@@ -78,6 +78,7 @@ GtkTopLevel::GtkTopLevel(GtkBackend& backend, NativeId id, const TopLevelParams&
     g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
     g_signal_connect(m_window, "map", G_CALLBACK(OnMap), this);
     g_signal_connect(m_window, "map-event", G_CALLBACK(OnMapEvent), this);
+    g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(OnScaleFactor), this);
     g_signal_connect(m_im, "commit", G_CALLBACK(OnCommit), this);
 
     // Pop-ups must not take the keyboard from the window that opened them.
@@ -128,17 +129,23 @@ void GtkTopLevel::Show(bool show)
 
 void GtkTopLevel::Present(const SurfaceView& surface, const BackendRect& dirty)
 {
-    if (!surface.pixels || surface.width <= 0 || surface.height <= 0)
+    if (!surface.pixels || surface.width <= 0 || surface.height <= 0 || surface.scale <= 0)
         return;
     bool whole = false;
+    const int scale = surface.scale;
     if (!m_image || cairo_image_surface_get_width(m_image) != surface.width ||
-        cairo_image_surface_get_height(m_image) != surface.height) {
+        cairo_image_surface_get_height(m_image) != surface.height || m_imageScale != scale) {
         if (m_image)
             cairo_surface_destroy(m_image);
         m_image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, surface.width, surface.height);
+        // One surface pixel per device pixel: GTK paints it unscaled.
+        cairo_surface_set_device_scale(m_image, scale, scale);
+        m_imageScale = scale;
         whole = true;
     }
-    BackendRect r = whole ? BackendRect{0, 0, surface.width, surface.height} : dirty;
+    BackendRect r = whole ? BackendRect{0, 0, surface.width, surface.height}
+                          : BackendRect{dirty.left * scale, dirty.top * scale, dirty.right * scale,
+                                        dirty.bottom * scale};
     r.left = std::clamp(r.left, 0, surface.width);
     r.right = std::clamp(r.right, 0, surface.width);
     r.top = std::clamp(r.top, 0, surface.height);
@@ -157,7 +164,10 @@ void GtkTopLevel::Present(const SurfaceView& surface, const BackendRect& dirty)
                     static_cast<size_t>(r.Width()) * 4);
     }
     cairo_surface_mark_dirty_rectangle(m_image, r.left, r.top, r.Width(), r.Height());
-    gtk_widget_queue_draw_area(m_canvas, r.left, r.top, r.Width(), r.Height());
+    // The widget counts logical pixels: the changed rows and columns, rounded out.
+    const int left = r.left / scale, top = r.top / scale;
+    gtk_widget_queue_draw_area(m_canvas, left, top, (r.right + scale - 1) / scale - left,
+                               (r.bottom + scale - 1) / scale - top);
 }
 
 void GtkTopLevel::SetCursor(GdkCursor* cursor)
@@ -186,15 +196,16 @@ gboolean GtkTopLevel::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self)
         return TRUE;
     }
     cairo_set_source_surface(cr, t->m_image, 0, 0);
-    // The surface holds one pixel per logical pixel; on a HiDPI screen GTK
-    // scales the context, and sharp pixel doubling beats a blur.
-    if (gtk_widget_get_scale_factor(widget) > 1)
+    // Until the window system has drawn at a new scale the surface may have
+    // fewer pixels than the screen: pixel doubling beats a blur.
+    if (gtk_widget_get_scale_factor(widget) != t->m_imageScale)
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
     // The first window the program drew itself reached the screen.
     static bool firstFrame = true;
     if (std::exchange(firstFrame, false))
         trace::Mark("first-frame");
+    trace::Mark("frame-drawn");
     t->m_backend.NoteFrameShown();
     if (BackendSink* sink = t->m_backend.Sink())
         sink->OnFrameShown(t->m_id);
@@ -369,6 +380,18 @@ void GtkTopLevel::OnRealize(GtkWidget*, gpointer self)
     gtk_im_context_set_client_window(t->m_im, gtk_widget_get_window(t->m_window));
     if (GdkWindow* w = gtk_widget_get_window(t->m_canvas))
         gdk_window_set_cursor(w, t->m_cursor ? t->m_cursor : t->m_backend.CurrentCursor());
+}
+
+int GtkTopLevel::Scale() const
+{
+    return std::max(1, gtk_widget_get_scale_factor(m_window));
+}
+
+void GtkTopLevel::OnScaleFactor(GObject*, GParamSpec*, gpointer self)
+{
+    auto* t = static_cast<GtkTopLevel*>(self);
+    if (BackendSink* sink = t->m_backend.Sink())
+        sink->OnTopLevelScaleChanged(t->m_id, t->Scale());
 }
 
 gboolean GtkTopLevel::OnMapEvent(GtkWidget*, GdkEvent*, gpointer self)

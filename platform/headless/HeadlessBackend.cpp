@@ -38,6 +38,17 @@ NativeId HeadlessBackend::CreateTopLevel(const TopLevelParams& params)
     return id;
 }
 
+void HeadlessBackend::SetScale(int scale)
+{
+    m_scale = scale;
+    std::vector<NativeId> ids;
+    for (const auto& [id, top] : m_tops)
+        ids.push_back(id);
+    if (m_sink != nullptr)
+        for (NativeId id : ids)
+            m_sink->OnTopLevelScaleChanged(id, scale);
+}
+
 void HeadlessBackend::DestroyTopLevel(NativeId id)
 {
     m_tops.erase(id);

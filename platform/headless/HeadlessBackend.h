@@ -87,6 +87,7 @@ public:
     void SetTopLevelTitle(NativeId id, const std::string& title) override;
     void BeginMoveDrag(NativeId id, int screenX, int screenY) override;
     void AcceptDrops(NativeId id, bool accept) override;
+    int TopLevelScale(NativeId) const override { return m_scale; }
     void Present(NativeId id, const SurfaceView& surface, const BackendRect& dirty) override;
     void GrabPointer(NativeId id) override { m_grab = id; }
     void UngrabPointer() override { m_grab = 0; }
@@ -128,6 +129,9 @@ public:
     // screen point. Like a real display, only a top-level that accepts drops
     // takes them; false when it refused.
     bool InjectFileDrop(NativeId topLevel, int x, int y, const std::vector<std::string>& uris);
+    // The screen's scale (device pixels per logical pixel): windows made
+    // from now on are drawn at it, and those there are told they moved to it.
+    void SetScale(int scale);
 
     // Scripted answers, used in order; with none left a dialog is cancelled
     // and a message box answers its first button.
@@ -171,6 +175,7 @@ private:
     BackendSink* m_sink = nullptr;
     int m_width;
     int m_height;
+    int m_scale = 1;
     NativeId m_next = 1;
     std::map<NativeId, TopLevelRecord> m_tops;
     std::map<NativeId, EditModel> m_edits;

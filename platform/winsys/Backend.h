@@ -30,11 +30,13 @@ struct BackendRect
 };
 
 // A top-level's pixels: 0xAARRGGBB rows, top row first, stride == width.
+// width and height count pixels: the window's size times its scale.
 struct SurfaceView
 {
     const std::uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
+    int scale = 1;
 };
 
 enum class PointerButton { Left, Middle, Right };
@@ -70,6 +72,9 @@ public:
     virtual void OnExpose(NativeId topLevel) = 0;
     // The top-level's pixels reached the screen.
     virtual void OnFrameShown(NativeId) {}
+    // The top-level now shows on a screen of another scale (device pixels
+    // per logical pixel).
+    virtual void OnTopLevelScaleChanged(NativeId, int) {}
     // A native edit's text changed by user input.
     virtual void OnNativeEditChanged(NativeId edit) = 0;
     // A native browser finished loading a page.
@@ -140,7 +145,10 @@ public:
     virtual void BeginMoveDrag(NativeId id, int screenX, int screenY) = 0;
     // Offer the top-level as a drop target for files (text/uri-list), or stop.
     virtual void AcceptDrops(NativeId id, bool accept) = 0;
-    // Show the changed part (top-level client coordinates) of its surface.
+    // Device pixels per logical pixel of the screen the top-level is on:
+    // 1, or 2 and 3 on scaled screens. Its surface is drawn at this scale.
+    virtual int TopLevelScale(NativeId) const { return 1; }
+    // Show the changed part (top-level client coordinates, logical) of its surface.
     virtual void Present(NativeId id, const SurfaceView& surface, const BackendRect& dirty) = 0;
 
     // Pointer

@@ -363,7 +363,14 @@ HCURSOR WindowSystem::SetCursorTo(HCURSOR c)
     m_cursor = c;
     if (c == nullptr)
         return prev;
-    if (auto shape = CursorShapeOf(c)) {
+    // The cursor is drawn for the screen the pointer is on.
+    int scale = 1;
+    for (HWND top : m_desktop.children)
+        if ((top->style & WS_VISIBLE) && top->top && rects::Contains(top->rect, m_pointer)) {
+            scale = top->top->surface.scale;
+            break;
+        }
+    if (auto shape = CursorShapeOf(c, scale)) {
         if (shape->system)
             m_backend->SetCursor(*shape->system);
         else

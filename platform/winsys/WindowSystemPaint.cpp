@@ -7,6 +7,8 @@
 #include "platform/gdi/ClipRegion.h"
 #include "platform/gdi/GdiSystem.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -192,7 +194,7 @@ void WindowSystem::Present()
             continue;
         t->top->dirty = false;
         Surface& s = t->top->surface;
-        SurfaceView view{s.pixels.data(), s.width, s.height};
+        SurfaceView view{s.pixels.data(), s.PixelWidth(), s.PixelHeight(), s.scale};
         m_backend->Present(t->top->native, view, BackendRect{0, 0, s.width, s.height});
     }
 }
@@ -203,6 +205,35 @@ void WindowSystem::OnExpose(NativeId topLevel)
     if (h == nullptr)
         return;
     LeaveMinimised(h);
+    h->top->dirty = true;
+}
+
+void WindowSystem::OnTopLevelScaleChanged(NativeId topLevel, int scale)
+{
+    HWND h = FindByNative(topLevel);
+    scale = std::clamp(scale, 1, 3);
+    if (h == nullptr || h->top->surface.scale == scale)
+        return;
+    Surface& s = h->top->surface;
+    s.scale = scale;
+    s.Resize(s.width, s.height);
+    // Back buffers made for the old scale are made again.
+    RECT rect = h->rect;
+    const WPARAM dpi = static_cast<WPARAM>(96 * scale) | (static_cast<WPARAM>(96 * scale) << 16);
+    Send(h, WM_DPICHANGED, dpi, reinterpret_cast<LPARAM>(&rect));
+    std::vector<HWND> pending(h->children.rbegin(), h->children.rend());
+    while (!pending.empty()) {
+        HWND c = pending.back();
+        pending.pop_back();
+        if (!IsLive(c))
+            continue;
+        Send(c, WM_DPICHANGED_AFTERPARENT, 0, 0);
+        pending.insert(pending.end(), c->children.rbegin(), c->children.rend());
+    }
+    if (!IsLive(h))
+        return;
+    Invalidate(h, nullptr, true, true);
+    h->needsNcPaint = true;
     h->top->dirty = true;
 }
 

@@ -4,6 +4,8 @@
 #include "platform/winsys/internal/WindowSystem.h"
 #include "platform/winsys/internal/WindowSystemShared.h"
 
+#include "platform/base/Trace.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -56,7 +58,16 @@ HWND WindowSystem::Create(DWORD exStyle, const char* className, const char* wind
         p.taskbar = !p.popup && (obj->owner == nullptr || (exStyle & WS_EX_APPWINDOW));
         p.title = obj->text;
         p.owner = obj->owner ? obj->owner->top->native : 0;
+        // For the benchmarks: the first window's drawing starts here.
+        static bool firstWindow = true;
+        if (std::exchange(firstWindow, false))
+            trace::Mark("first-window");
         obj->top->native = m_backend->CreateTopLevel(p);
+        const int scale = std::clamp(m_backend->TopLevelScale(obj->top->native), 1, 3);
+        if (scale != 1) {
+            obj->top->surface.scale = scale;
+            obj->top->surface.Resize(obj->top->surface.width, obj->top->surface.height);
+        }
     }
     m_live.insert(obj);
     (child ? parent->children : m_desktop.children)
@@ -367,11 +378,12 @@ bool WindowSystem::SetPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT
         if (sized) {
             Surface& s = h->top->surface;
             Surface grown;
+            grown.scale = s.scale;
             grown.Resize(std::max<int>(r.right - r.left, 1), std::max<int>(r.bottom - r.top, 1));
-            for (int yy = 0; yy < std::min(s.height, grown.height); ++yy)
-                std::copy_n(s.pixels.begin() + static_cast<ptrdiff_t>(yy) * s.width,
-                            std::min(s.width, grown.width),
-                            grown.pixels.begin() + static_cast<ptrdiff_t>(yy) * grown.width);
+            for (int yy = 0; yy < std::min(s.PixelHeight(), grown.PixelHeight()); ++yy)
+                std::copy_n(s.pixels.begin() + static_cast<ptrdiff_t>(yy) * s.PixelWidth(),
+                            std::min(s.PixelWidth(), grown.PixelWidth()),
+                            grown.pixels.begin() + static_cast<ptrdiff_t>(yy) * grown.PixelWidth());
             s = std::move(grown);
         }
         if (moved || sized)

@@ -1,7 +1,8 @@
 #pragma once
 
 // A resource bitmap's pixels, read back through a memory device context, so
-// tests can compare what a window drew with the artwork it drew from.
+// tests can compare what a window drew with the artwork it drew from; and
+// the artwork it carries for scaled screens, read straight from its file.
 
 #include "platform/base/WinTypes.h"
 
@@ -17,3 +18,6 @@ struct Skin
 };
 
 Skin LoadSkin(UINT id);
+// The artwork the resource carries for a screen of `scale` (2 or 3) device
+// pixels per logical pixel, decoded from its embedded PNG; empty when none.
+Skin LoadScaledSkin(UINT id, int scale);

@@ -297,8 +297,10 @@ COLORREF TestHarness::ScreenPixel(HWND topLevel, int x, int y) const
     const Surface& s = SurfaceOf(topLevel);
     if (x < 0 || y < 0 || x >= s.width || y >= s.height)
         return CLR_INVALID;
+    // The top-left device pixel of the logical one.
     std::uint32_t p =
-        s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)];
+        s.pixels[static_cast<size_t>(y * s.scale) * static_cast<size_t>(s.PixelWidth()) +
+                 static_cast<size_t>(x * s.scale)];
     return RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p));
 }
 

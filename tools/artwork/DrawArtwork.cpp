@@ -108,13 +108,20 @@ struct PatternFree
     void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
 };
 
+// Device pixels per logical pixel of the artwork being drawn: 1, or 2 and 3
+// for scaled screens. Every drawing function works in logical pixels.
+int g_scale = 1;
+
 class Canvas
 {
 public:
-    Canvas(int w, int h)
-        : width(w), height(h), surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)),
+    // A canvas of w × h logical pixels, that is w·scale × h·scale pixels.
+    Canvas(int w, int h, int scale = g_scale)
+        : width(w * scale), height(h * scale),
+          surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
           context(cairo_create(surface.get()))
     {
+        cairo_scale(context.get(), scale, scale);
     }
     cairo_t* cr() const { return context.get(); }
 
@@ -140,7 +147,7 @@ public:
 
     void Put(const Image& img, int dx, int dy)
     {
-        Canvas tmp(img.width, img.height);
+        Canvas tmp(img.width, img.height, 1);
         cairo_surface_flush(tmp.surface.get());
         unsigned char* data = cairo_image_surface_get_data(tmp.surface.get());
         const int stride = cairo_image_surface_get_stride(tmp.surface.get());
@@ -844,6 +851,66 @@ std::vector<Resource> Catalogue()
     return r;
 }
 
+bool IsBitmap(Kind k)
+{
+    return k == Kind::Bmp24 || k == Kind::Bmp8;
+}
+
+// The same bitmap drawn for a scaled screen: a PNG beside the BMP; the
+// cursor: a cursor file of its own.
+constexpr int kScales[] = {2, 3};
+
+bool HasScaledFiles(Kind k)
+{
+    return IsBitmap(k) || k == Kind::Cursor;
+}
+
+std::string ScaledFile(const Resource& r, int scale)
+{
+    const size_t dot = r.file.rfind('.');
+    const std::string ext = r.kind == Kind::Cursor ? r.file.substr(dot) : ".png";
+    return r.file.substr(0, dot) + "@" + std::to_string(scale) + "x" + ext;
+}
+
+std::string ScaledType(Kind k, int scale)
+{
+    return (k == Kind::Cursor ? "CURSOR_" : "BITMAP_") + std::to_string(scale) + "X";
+}
+
+std::string ScaledName(const Resource& r, int scale)
+{
+    return std::string(r.name) + "_" + std::to_string(scale) + "X";
+}
+
+std::vector<Image> DrawAt(const Resource& r, int scale)
+{
+    g_scale = scale;
+    std::vector<Image> images = r.draw();
+    g_scale = 1;
+    return images;
+}
+
+// Opaque pixels as an RGB PNG.
+std::string WritePng(const std::string& path, const Image& img)
+{
+    std::unique_ptr<cairo_surface_t, SurfaceFree> out(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.width, img.height));
+    cairo_surface_flush(out.get());
+    unsigned char* data = cairo_image_surface_get_data(out.get());
+    const int stride = cairo_image_surface_get_stride(out.get());
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const Rgba& p = img.at(x, y);
+            const uint32_t v =
+                static_cast<uint32_t>(p.r) << 16 | static_cast<uint32_t>(p.g) << 8 | p.b;
+            std::memcpy(data + y * stride + 4 * x, &v, 4);
+        }
+    cairo_surface_mark_dirty(out.get());
+    if (cairo_surface_write_to_png(out.get(), path.c_str()) != CAIRO_STATUS_SUCCESS)
+        return "cannot write " + path;
+    return {};
+}
+
 const char* TypeName(Kind k)
 {
     switch (k) {
@@ -914,6 +981,29 @@ int Write(const std::string& dir)
         if (!listed)
             list << r.id << ' ' << r.name << ' ' << TypeName(r.kind) << ' ' << r.file << '\n';
         std::printf("%d %s %s %s\n", r.id, r.name, TypeName(r.kind), r.file.c_str());
+        if (!HasScaledFiles(r.kind))
+            continue;
+        for (int scale : kScales) {
+            const std::string file = ScaledFile(r, scale);
+            const Image image = DrawAt(r, scale).front();
+            const std::string e =
+                r.kind == Kind::Cursor
+                    ? art::WriteCursor(dir + "/" + file, image, kHotX * scale, kHotY * scale)
+                    : WritePng(dir + "/" + file, image);
+            if (!e.empty()) {
+                std::fprintf(stderr, "draw_artwork: %d: %s\n", r.id, e.c_str());
+                return 1;
+            }
+            bool scaledListed = false;
+            for (const ListLine& l : existing)
+                scaledListed =
+                    scaledListed || (l.id == r.id && l.type == ScaledType(r.kind, scale));
+            if (!scaledListed)
+                list << r.id << ' ' << ScaledName(r, scale) << ' ' << ScaledType(r.kind, scale)
+                     << ' ' << file << '\n';
+            std::printf("%d %s %s %s\n", r.id, ScaledName(r, scale).c_str(),
+                        ScaledType(r.kind, scale).c_str(), file.c_str());
+        }
     }
     return list ? 0 : 1;
 }
@@ -973,6 +1063,24 @@ int Check(const std::string& dir)
                                   std::to_string(bmp.image.height) + ", not " +
                                   std::to_string(r.width) + " x " + std::to_string(r.height));
                 continue;
+            }
+            for (int scale : kScales) {
+                const ListLine* scaled = nullptr;
+                for (const ListLine& l : lines)
+                    if (l.id == r.id && l.type == ScaledType(r.kind, scale))
+                        scaled = &l;
+                if (scaled == nullptr) {
+                    ck.Fail(r.id, "no " + ScaledType(r.kind, scale) + " line in resources.list");
+                    continue;
+                }
+                std::unique_ptr<cairo_surface_t, SurfaceFree> png(
+                    cairo_image_surface_create_from_png((dir + "/" + scaled->file).c_str()));
+                if (cairo_surface_status(png.get()) != CAIRO_STATUS_SUCCESS)
+                    ck.Fail(r.id, scaled->file + " is no readable PNG");
+                else if (cairo_image_surface_get_width(png.get()) != r.width * scale ||
+                         cairo_image_surface_get_height(png.get()) != r.height * scale)
+                    ck.Fail(r.id, scaled->file + " is not " + std::to_string(scale) +
+                                      " times the bitmap's size");
             }
             const Image& im = bmp.image;
             switch (r.id) {
@@ -1055,6 +1163,18 @@ int Check(const std::string& dir)
                             "hot spot is " + std::to_string(e.hotX) + "," + std::to_string(e.hotY));
                 else if (e.image.at(kHotX, kHotY).a < 128)
                     ck.Fail(r.id, "hot spot is not on the finger");
+            }
+            for (int scale : type == 2 ? std::vector<int>{2, 3} : std::vector<int>{}) {
+                art::IconFile big;
+                const std::string file = ScaledFile(r, scale);
+                if (std::string err = art::ReadIconOrCursor(dir + "/" + file, big); !err.empty()) {
+                    ck.Fail(r.id, file + ": " + err);
+                } else if (big.entries.size() != 1 || big.entries[0].width != 32 * scale ||
+                           big.entries[0].hotX != kHotX * scale ||
+                           big.entries[0].hotY != kHotY * scale) {
+                    ck.Fail(r.id,
+                            file + " is not the cursor at " + std::to_string(scale) + " times");
+                }
             }
         }
     }

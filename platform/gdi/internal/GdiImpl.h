@@ -14,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-
 namespace platform {
 class FontFace;
 }
@@ -35,11 +34,25 @@ struct PixelView
 
 struct DcImpl;
 
+// Pixels of a resource's artwork drawn for one device scale.
+struct ScaledArt
+{
+    int scale = 1;
+    int width = 0; // in pixels: the logical size times the scale
+    int height = 0;
+    std::vector<std::uint32_t> pixels; // 0xFFRRGGBB, top row first
+};
+// The artwork of a bitmap resource drawn for the scale nearest at or above
+// `scale` (2 or 3), or null when it has none.
+const ScaledArt* ResourceArt(int id, int scale);
+
 struct BitmapImpl final : BitmapObject
 {
     BitmapImpl() : BitmapObject(OBJ_BITMAP) {}
-    int width = 0;
+    int width = 0; // logical; the pixels are width·scale × height·scale
     int height = 0;
+    int scale = 1;
+    int resourceId = 0;      // loaded from this resource: it has artwork for other scales
     int bitsPixel = 32;      // as reported; pixels are always 32-bit
     bool dibSection = false; // its pixels are handed out to the program
     bool bottomUp = false;   // a DIB section whose rows run bottom-up
@@ -60,6 +73,7 @@ struct BrushImpl final : BrushObject
     std::vector<std::uint32_t> pattern; // top-down 0x00RRGGBB
     bool monoPattern = false;           // 1-bpp pattern: text and background colours
     bool dcBrush = false;               // DC_BRUSH: the DC's brush colour
+    int resourceId = 0;                 // pattern of a resource bitmap (see ResourceArt)
 };
 
 struct PenImpl final : PenObject
@@ -76,6 +90,8 @@ struct FontImpl final : FontObject
     FontImpl() : FontObject(OBJ_FONT) {}
     LOGFONT lf;
     std::shared_ptr<FontFace> face; // resolved at first use
+    // The same font at 2 and 3 times the size, for scaled devices.
+    std::shared_ptr<FontFace> scaledFaces[2];
 };
 
 struct RegionImpl final : RegionObject
@@ -116,11 +132,14 @@ struct DcImpl final : DcObject
     explicit DcImpl(DcKind k) : DcObject(k == DcKind::Memory ? OBJ_MEMDC : OBJ_DC), kind(k) {}
     DcKind kind;
     Surface* surface = nullptr;
-    POINT origin;                       // device position of logical (0, 0)
-    std::optional<ClipRegion> baseClip; // device coordinates
+    POINT origin;                       // surface position of logical (0, 0), unscaled
+    std::optional<ClipRegion> baseClip; // surface coordinates, unscaled
+    int compatibleScale = 1;            // a memory DC's scale while it holds no bitmap of its own
     DcState state;
     std::vector<DcState> saved;
 
+    // Device pixels per logical pixel, in each direction.
+    int Scale() const;
     PixelView Target();
 };
 
@@ -170,7 +189,7 @@ BitmapImpl* DefaultBitmap();
 std::unique_ptr<BrushImpl> MakeSolidBrush(COLORREF c);
 std::unique_ptr<PenImpl> MakePen(int style, int width, COLORREF c);
 
-// The area a DC may draw into, in device coordinates.
+// The area a DC may draw into, in device pixels.
 ClipRegion DeviceClip(DcImpl* dc);
 POINT Origin(DcImpl* dc);
 // COLORREF (plain, PALETTERGB or PALETTEINDEX) to 0x00RRGGBB.
@@ -202,8 +221,11 @@ inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t colour, unsigned a)
 // aligned to the brush origin), within the DC's clip.
 void FillDeviceRect(DcImpl* dc, const RECT& deviceRect, std::uint32_t colour);
 void FillDeviceRectWithBrush(DcImpl* dc, const RECT& deviceRect, BrushImpl* brush);
-// Logical rectangle to device rectangle.
+// Logical rectangle to device pixels (scaled: whole device pixels).
 RECT ToDevice(DcImpl* dc, const RECT& rc);
+RECT ScaleRect(const RECT& rc, int scale);
+// Device pixels back to the logical rectangle that covers them.
+RECT FromDevice(DcImpl* dc, const RECT& rc);
 
 // Resampling of a source area to a destination size: HALFTONE averages
 // areas, the other modes take one source pixel per destination pixel

@@ -43,6 +43,7 @@ public:
     void SetTopLevelTitle(NativeId id, const std::string& title) override;
     void BeginMoveDrag(NativeId id, int screenX, int screenY) override;
     void AcceptDrops(NativeId id, bool accept) override;
+    int TopLevelScale(NativeId id) const override;
     void Present(NativeId id, const SurfaceView& surface, const BackendRect& dirty) override;
 
     void GrabPointer(NativeId id) override;

@@ -28,6 +28,8 @@ public:
     void Show(bool show);
     void Present(const SurfaceView& surface, const BackendRect& dirty);
     void SetCursor(GdkCursor* cursor);
+    // Device pixels per logical pixel of the screen it is on.
+    int Scale() const;
     // The native child that holds the keyboard focus is fed keys by GTK.
     bool ChildHasFocus() const;
 
@@ -46,6 +48,7 @@ private:
     static void OnRealize(GtkWidget*, gpointer self);
     static void OnMap(GtkWidget*, gpointer self);
     static gboolean OnMapEvent(GtkWidget*, GdkEvent*, gpointer self);
+    static void OnScaleFactor(GObject*, GParamSpec*, gpointer self);
 
     GtkBackend& m_backend;
     NativeId m_id;
@@ -54,6 +57,7 @@ private:
     GtkWidget* m_canvas = nullptr;
     GtkIMContext* m_im = nullptr;
     cairo_surface_t* m_image = nullptr;
+    int m_imageScale = 1;
     BackendRect m_rect;
     GdkCursor* m_cursor = nullptr;
 };

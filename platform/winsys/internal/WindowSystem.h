@@ -217,6 +217,7 @@ public:
     void OnTopLevelMoved(NativeId topLevel, int screenX, int screenY) override;
     void OnExpose(NativeId topLevel) override;
     void OnFrameShown(NativeId topLevel) override;
+    void OnTopLevelScaleChanged(NativeId topLevel, int scale) override;
     void OnNativeEditChanged(NativeId edit) override;
     void OnBrowserLoaded(NativeId browser) override;
     void OnNativeChildFocus(NativeId child, bool focused) override;
