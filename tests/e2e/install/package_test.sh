@@ -43,9 +43,13 @@ fi
 root=$E2E_TMP/root
 dpkg-deb -x "$deb" "$root" || e2e_fail "dpkg-deb -x failed"
 # Both programs and every module carry the distribution's hardening.
+# A module whose functions keep no arrays on the stack gets no canary, so its
+# binary cannot show the protector it was built with: the programs show it.
 for f in "$root/usr/bin/varnolite" "$root/usr/bin/varnolite-convert" \
     "$root"/usr/lib/*/varnolite/*.so; do
-    hardening-check "$f" >"$E2E_TMP/hardening.log" 2>&1 ||
+    checks=()
+    [[ $f == *.so ]] && checks=(--nostackprotector)
+    hardening-check "${checks[@]}" "$f" >"$E2E_TMP/hardening.log" 2>&1 ||
         e2e_fail "$(basename "$f") lacks hardening: $(grep -v ': yes' "$E2E_TMP/hardening.log" | tr '\n' ' ')"
 done
 [[ $("$root/usr/bin/varnolite-convert" --version) == "varnolite-convert $version" ]] ||
