@@ -45,6 +45,7 @@ ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
 ON_BN_CLICKED(IDC_CLOSE, OnCloseButton)
 ON_MESSAGE(WM_FIRSTFRAMESHOWN, OnFirstFrameShown)
+ON_MESSAGE(WM_DPICHANGED, OnDpiChanged)
 END_MESSAGE_MAP()
 
 CCropDlg::CCropDlg() : CDialog(IDD)
@@ -61,6 +62,14 @@ CCropDlg::~CCropDlg()
 LRESULT CCropDlg::OnFirstFrameShown(WPARAM, LPARAM)
 {
     trace::Mark("crop-shown");
+    return 0;
+}
+
+// Moved to a screen of another scale while open: the face needs its pixels.
+LRESULT CCropDlg::OnDpiChanged(WPARAM, LPARAM)
+{
+    m_buffer.CreateForClient(this);
+    PaintSkin();
     return 0;
 }
 

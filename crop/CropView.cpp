@@ -52,7 +52,17 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_ERASEBKGND()
+ON_MESSAGE(WM_DPICHANGED_AFTERPARENT, OnDpiChangedAfterParent)
 END_MESSAGE_MAP()
+
+// The enlarged picture is kept in device pixels too, so it is made again
+// with the view's buffer.
+LRESULT CCropView::OnDpiChangedAfterParent(WPARAM, LPARAM)
+{
+    m_scaledValid = false;
+    ResetBuffer();
+    return 0;
+}
 
 CCropView::~CCropView()
 {

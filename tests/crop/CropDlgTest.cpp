@@ -278,3 +278,31 @@ TEST_F(CropDlgTest, TitleBandDragsTheDialog)
 }
 
 } // namespace
+
+// Dragged to a screen of another scale while open, the dialog (its face and
+// the picture in its view) is drawn as one opened there is, not the 1×
+// drawing enlarged.
+TEST_F(CropDlgTest, MovedToAScreenOfAnotherScaleIsDrawnAsIfOpenedThere)
+{
+    ASSERT_TRUE(dialog.Create(CCropDlg::IDD));
+    h.Pump();
+    h.Backend().SetScale(2);
+    h.Pump();
+
+    CTestCropDlg openedThere;
+    openedThere.SetImage(image.get());
+    openedThere.SetAspect(800.0f, 600.0f);
+    ASSERT_TRUE(openedThere.Create(CCropDlg::IDD));
+    h.Pump();
+
+    const platform::Surface& moved = h.SurfaceOf(dialog.m_hWnd);
+    const platform::Surface& fresh = h.SurfaceOf(openedThere.m_hWnd);
+    ASSERT_EQ(moved.PixelWidth(), 2 * kW);
+    ASSERT_EQ(fresh.PixelWidth(), 2 * kW);
+    ASSERT_EQ(moved.pixels.size(), fresh.pixels.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < moved.pixels.size(); ++i)
+        differing += moved.pixels[i] != fresh.pixels[i];
+    EXPECT_EQ(differing, 0u);
+    openedThere.DestroyWindow();
+}
