@@ -35,7 +35,9 @@ bool WritePreviewPage(const std::string& path, const std::string& folder, const 
                       std::string& message)
 {
     std::string why;
-    if (WriteOwnFile(path, ToCrLf(page), &why))
+    // Rewritten at every conversion and made again from the settings: a
+    // crash may lose it.
+    if (WriteOwnFile(path, ToCrLf(page), &why, {.keepOnCrash = false}))
         return true;
     // "Not a directory" about a page's path does not tell which name is wrong.
     if (const std::string squatter = FileInPlaceOfFolder(folder); !squatter.empty())

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,8 @@ int ConvertMany(const Arguments& a, const Plan& p)
                 Destination to;
                 if (a.outputDir) {
                     to.file = &pages[i].path;
+                    // Each folder is synced once, below.
+                    to.durability.folderByCaller = true;
                 } else {
                     spools[i] = std::make_unique<CSpoolSink>();
                     to.spool = spools[i].get();
@@ -85,10 +88,15 @@ int ConvertMany(const Arguments& a, const Plan& p)
     for (std::thread& t : threads)
         t.join();
 
+    std::set<std::string> folders;
     for (size_t i = 0; i < count; ++i) {
         if (errors[i]) {
             ReportFailure(a.pictures[i], *errors[i]);
             status = 1;
+        } else if (a.outputDir && !pages[i].clash) {
+            const std::string& path = pages[i].path;
+            if (folders.insert(path.substr(0, path.rfind('/') + 1)).second)
+                SyncFolderOf(path);
         }
     }
     return status;

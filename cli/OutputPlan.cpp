@@ -95,7 +95,7 @@ void Deliver(const Destination& to, const ResultWriter& write, std::span<const F
         return descriptor.Error() != 0 ? descriptor.Error() : -1;
     };
     if (to.file) {
-        if (!WriteFileFrom(*to.file, produce, &error, inputs))
+        if (!WriteFileFrom(*to.file, produce, &error, inputs, to.durability))
             throw Failure{error};
     } else if (to.spool) {
         if (!write(*to.spool, error))

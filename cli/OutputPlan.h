@@ -41,6 +41,7 @@ struct Destination
 {
     const std::string* file = nullptr;
     CSpoolSink* spool = nullptr;
+    Durability durability; // of the file
 };
 
 // Makes a picture's result into `out`; false, with a sentence in `why`,

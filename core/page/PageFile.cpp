@@ -142,6 +142,14 @@ void RemovePendingAndEnd(int signal)
     std::raise(signal);
 }
 
+// A rename reaches the disk with its folder.
+void SyncFolder(const std::string& folder)
+{
+    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
+
 // A fresh name in the folder of `target` for a temporary file: short and
 // of its own, so that a target whose name is as long as the file system
 // allows still gets one.
@@ -165,11 +173,11 @@ int OpenUnnamed(const std::string& target)
 }
 
 // Through a temporary file beside `target`, renamed into place only once
-// every byte is on disk. Where it can, the file has no name until then, so
-// that nothing is left behind whatever ends the program; a named one is
-// removed on SIGINT, SIGTERM and SIGHUP.
+// every byte is written (and on disk, where it replaces a file). Where it can, the file has no name
+// until then, so that nothing is left behind whatever ends the program; a named one is removed on
+// SIGINT, SIGTERM and SIGHUP.
 bool Replace(const std::string& path, const std::string& target, const struct stat* old,
-             const FileProducer& produce, std::string& error)
+             const FileProducer& produce, std::string& error, Durability durability)
 {
     PendingTemporary pending;
     std::string temp;
@@ -213,7 +221,9 @@ bool Replace(const std::string& path, const std::string& target, const struct st
         error = why;
         return false;
     }
-    if (::fsync(fd.get()) != 0)
+    // Unflushed, a crash after the rename could leave an empty file where
+    // the old one was.
+    if (old != nullptr && durability.keepOnCrash && ::fsync(fd.get()) != 0)
         return fail("Cannot write", errno);
     if (unnamed) {
         // A link cannot replace a file: named beside it for the rename only.
@@ -234,10 +244,8 @@ bool Replace(const std::string& path, const std::string& target, const struct st
     if (::rename(temp.c_str(), target.c_str()) != 0)
         return fail("Cannot replace", errno);
     pending.Clear();
-    // The rename itself reaches the disk with the folder.
-    Fd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        ::fsync(folder.get());
+    if (durability.keepOnCrash && !durability.folderByCaller)
+        SyncFolder(FolderOf(target));
     return true;
 }
 
@@ -294,14 +302,15 @@ std::optional<FileId> FileIdOfDescriptor(int fd)
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string* error,
-                    std::span<const FileId> inputs)
+                    std::span<const FileId> inputs, Durability durability)
 {
     return WriteFileFrom(
-        path, [bytes](int fd, std::string&) { return WriteAll(fd, bytes); }, error, inputs);
+        path, [bytes](int fd, std::string&) { return WriteAll(fd, bytes); }, error, inputs,
+        durability);
 }
 
 bool WriteFileFrom(const std::string& path, const FileProducer& produce, std::string* error,
-                   std::span<const FileId> inputs)
+                   std::span<const FileId> inputs, Durability durability)
 {
     std::string why;
     auto fail = [&](const std::string& sentence) {
@@ -330,7 +339,7 @@ bool WriteFileFrom(const std::string& path, const FileProducer& produce, std::st
     if (::stat(target.c_str(), &st) != 0) {
         if (errno != ENOENT)
             return fail(Why("Cannot write", path, errno));
-        if (!Replace(path, target, nullptr, produce, why))
+        if (!Replace(path, target, nullptr, produce, why, durability))
             return fail(why);
         return true;
     }
@@ -357,18 +366,28 @@ bool WriteFileFrom(const std::string& path, const FileProducer& produce, std::st
     // Asked of the file itself: the rename would need only the folder.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(Why("Cannot write", path, errno));
-    if (!Replace(path, target, &st, produce, why))
+    if (!Replace(path, target, &st, produce, why, durability))
         return fail(why);
     return true;
 }
 
 bool WritePageFile(const std::string& path, std::string_view page, std::string* error,
-                   std::span<const FileId> inputs)
+                   std::span<const FileId> inputs, Durability durability)
 {
-    return WriteWholeFile(path, ToCrLf(page), error, inputs);
+    return WriteWholeFile(path, ToCrLf(page), error, inputs, durability);
 }
 
-bool WriteOwnFile(const std::string& path, std::string_view bytes, std::string* error)
+void SyncFolderOf(const std::string& path)
+{
+    if (NamedDescriptor(path))
+        return;
+    const std::string target = FollowLinks(path);
+    if (!target.empty())
+        SyncFolder(FolderOf(target));
+}
+
+bool WriteOwnFile(const std::string& path, std::string_view bytes, std::string* error,
+                  Durability durability)
 {
     std::string why;
     struct stat st;
@@ -379,7 +398,7 @@ bool WriteOwnFile(const std::string& path, std::string_view bytes, std::string* 
         why = "Cannot write \"" + path + "\": it is not a regular file.";
     else if (Replace(
                  path, path, there && S_ISREG(st.st_mode) ? &st : nullptr,
-                 [bytes](int fd, std::string&) { return WriteAll(fd, bytes); }, why))
+                 [bytes](int fd, std::string&) { return WriteAll(fd, bytes); }, why, durability))
         return true;
     if (error != nullptr)
         *error = why;

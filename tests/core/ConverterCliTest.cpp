@@ -563,6 +563,64 @@ TEST(ConverterCli, ManyPicturesIntoAFolder)
     EXPECT_TRUE(both.out == Convert({pictures[0]}).out + Convert({pictures[1]}).out);
 }
 
+// A new page has nothing to lose: only a page that replaces a file is
+// flushed, and each folder written into once per run.
+TEST(ConverterCli, OnlyReplacedPagesAreFlushed)
+{
+    if (std::system("strace -V >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace is missing (run scripts/setup)";
+    TempDir dir;
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 3; ++i)
+        pictures.push_back(dir.Write("p" + std::to_string(i) + ".png",
+                                     EncodePng(PhotoLike(30 + i, 20, i + 1), PngKind::Rgb)));
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> args;     // after the pictures; "OUT" is the run's folder
+        std::vector<std::string> existing; // pages there before the run
+        int fileSyncs;
+    } cases[] = {
+        {"batch of new pages", {"-O", "OUT", "-j", "2"}, {}, 0},
+        {"batch replacing one page", {"-O", "OUT", "-j", "2"}, {"p1.html"}, 1},
+        {"one new page", {"-o", "OUT/one.html"}, {}, 0},
+        {"one page replacing a file", {"-o", "OUT/one.html"}, {"one.html"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.path() + "out-" + std::to_string(&c - cases);
+        std::filesystem::create_directory(out);
+        for (const std::string& name : c.existing)
+            dir.Write(out.substr(dir.path().size()) + "/" + name, std::string("old"));
+        const bool one = c.args.front() == "-o";
+        std::string cmd = "strace -f -y -e trace=fsync,fdatasync -o " + ShellQuote(out + ".trace") +
+                          " " + ShellQuote(VARNOLITE_CONVERT);
+        for (size_t i = 0; i < (one ? 1 : pictures.size()); ++i)
+            cmd += " " + ShellQuote(pictures[i]);
+        for (std::string arg : c.args) {
+            if (arg.starts_with("OUT"))
+                arg.replace(0, 3, out);
+            cmd += " " + ShellQuote(arg);
+        }
+        ASSERT_EQ(std::system((cmd + " >/dev/null 2>&1").c_str()), 0) << cmd;
+        // -y names each descriptor's file: "fsync(3</path/out-0>) = 0".
+        int folderSyncs = 0, fileSyncs = 0;
+        std::istringstream trace(ReadFile(out + ".trace"));
+        for (std::string line; std::getline(trace, line);) {
+            if (line.find("sync(") == std::string::npos)
+                continue;
+            if (line.find("<" + out + ">") != std::string::npos)
+                ++folderSyncs;
+            else
+                ++fileSyncs;
+        }
+        EXPECT_EQ(folderSyncs, 1) << ReadFile(out + ".trace");
+        EXPECT_EQ(fileSyncs, c.fileSyncs) << ReadFile(out + ".trace");
+        for (const std::string& name : c.existing)
+            EXPECT_NE(ReadFile(out + "/" + name), "old") << name;
+    }
+}
+
 TEST(ConverterCli, TerminalTextPaintsTheSameGrid)
 {
     TempDir dir;
