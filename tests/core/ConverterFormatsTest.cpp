@@ -366,10 +366,14 @@ TEST(ConverterFormats, PngPicturesArePaintedInBoundedMemory)
     // Its peak memory in KiB, its status, its messages.
     auto convert = [&](const std::string& options, const std::string& out, std::string* err) {
         const std::string peak = dir.path() + "peak";
-        const int status = RunCommand(
-            "/usr/bin/time -f %M -o " + ShellQuote(peak) + " " + ShellQuote(VARNOLITE_CONVERT) +
-                " " + ShellQuote(picture) + " " + options + " -o " + ShellQuote(out),
-            err);
+        // A sanitized build's allocator keeps what was freed in quarantine;
+        // what is measured here is what the converter itself holds.
+        const int status =
+            RunCommand("env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0\" "
+                       "/usr/bin/time -f %M -o " +
+                           ShellQuote(peak) + " " + ShellQuote(VARNOLITE_CONVERT) + " " +
+                           ShellQuote(picture) + " " + options + " -o " + ShellQuote(out),
+                       err);
         // time's last line; a failed command's status comes before it.
         std::string report = ReadFile(peak);
         while (!report.empty() && report.back() == '\n')
@@ -377,8 +381,14 @@ TEST(ConverterFormats, PngPicturesArePaintedInBoundedMemory)
         return std::pair{status, std::stol(report.substr(report.rfind('\n') + 1))};
     };
 
-    // An A1 poster at 300 dpi, 7016 x 9933 pixels or a little more.
+    // What the run itself costs (code, libraries, fonts, the picture's
+    // rows; more in a sanitized build): a small PNG of the same picture.
     std::string err;
+    const auto [smallStatus, baseKiB] =
+        convert("-w 60 --font-size 16 --format png", dir.path() + "small.png", &err);
+    ASSERT_EQ(smallStatus, 0) << err;
+
+    // An A1 poster at 300 dpi, 7016 x 9933 pixels or a little more.
     const std::string poster = dir.path() + "poster.png";
     const auto [status, peakKiB] =
         convert("-w 730 -H 552 --font-size 16 --max-rows 0 --format png", poster, &err);
@@ -393,7 +403,9 @@ TEST(ConverterFormats, PngPicturesArePaintedInBoundedMemory)
     };
     EXPECT_GE(be32(16), 7016u);
     EXPECT_GE(be32(20), 9933u);
-    EXPECT_LT(peakKiB, 200 * 1024) << "KiB at its peak";
+    // About 200 MB in all: 16 MB of run and 184 MB of poster at most.
+    EXPECT_LT(peakKiB, baseKiB + 184 * 1024)
+        << "KiB at its peak, " << baseKiB << " for a small PNG";
 
     // Too wide a picture is refused at its first row, before any is painted.
     const std::string wide = dir.path() + "wide.png";
@@ -401,6 +413,7 @@ TEST(ConverterFormats, PngPicturesArePaintedInBoundedMemory)
         convert("-w 3400 -H 1700 --font-size 16 --max-rows 0 --format png", wide, &err);
     EXPECT_EQ(wideStatus, 1);
     EXPECT_NE(err.find("at most 32767 pixels on a side"), std::string::npos) << err;
-    EXPECT_LT(widePeakKiB, 64 * 1024) << "KiB at its peak";
+    EXPECT_LT(widePeakKiB, baseKiB + 48 * 1024)
+        << "KiB at its peak, " << baseKiB << " for a small PNG";
     EXPECT_FALSE(std::filesystem::exists(wide));
 }
