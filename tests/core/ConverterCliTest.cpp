@@ -593,8 +593,10 @@ TEST(ConverterCli, OnlyReplacedPagesAreFlushed)
         for (const std::string& name : c.existing)
             dir.Write(out.substr(dir.path().size()) + "/" + name, std::string("old"));
         const bool one = c.args.front() == "-o";
-        std::string cmd = "strace -f -y -e trace=fsync,fdatasync -o " + ShellQuote(out + ".trace") +
-                          " " + ShellQuote(VARNOLITE_CONVERT);
+        // LeakSanitizer cannot stop a traced process to look for leaks.
+        std::string cmd = "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                          "strace -f -y -e trace=fsync,fdatasync -o " +
+                          ShellQuote(out + ".trace") + " " + ShellQuote(VARNOLITE_CONVERT);
         for (size_t i = 0; i < (one ? 1 : pictures.size()); ++i)
             cmd += " " + ShellQuote(pictures[i]);
         for (std::string arg : c.args) {
