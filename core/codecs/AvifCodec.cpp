@@ -2,6 +2,7 @@
 // file is read (or mapped) whole and the frame converted to blue-green-red
 // before its rows go out; the container's rotation and mirroring turn it.
 
+#include "core/codecs/internal/BitReader.h"
 #include "core/codecs/internal/OrientingSink.h"
 #include "core/codecs/internal/PictureCodec.h"
 
@@ -44,38 +45,6 @@ std::string Sentence(avifResult r, std::span<const unsigned char> bytes)
     }
 }
 
-// Bits of an AV1 header, most significant first.
-class BitReader
-{
-public:
-    explicit BitReader(std::span<const unsigned char> bytes) : m_bytes(bytes) {}
-    std::uint64_t Get(int n)
-    {
-        std::uint64_t v = 0;
-        for (int i = 0; i < n; ++i, ++m_bit) {
-            if (m_bit / 8 >= m_bytes.size()) {
-                m_over = true;
-                return 0;
-            }
-            v = (v << 1) | ((m_bytes[m_bit / 8] >> (7 - m_bit % 8)) & 1);
-        }
-        return v;
-    }
-    void Uvlc()
-    {
-        int zeros = 0;
-        while (!m_over && Get(1) == 0 && zeros < 32)
-            ++zeros;
-        Get(zeros);
-    }
-    bool Over() const { return m_over; }
-
-private:
-    std::span<const unsigned char> m_bytes;
-    size_t m_bit = 0;
-    bool m_over = false;
-};
-
 struct FrameSize
 {
     std::uint64_t width = 0;
@@ -97,7 +66,7 @@ std::optional<FrameSize> SequenceFrameSize(std::span<const unsigned char> payloa
             b.Get(32);
             b.Get(32);
             if (b.Get(1) != 0)
-                b.Uvlc();
+                b.ExpGolomb();
             decoderModel = b.Get(1) != 0;
             if (decoderModel) {
                 delayBits = static_cast<int>(b.Get(5)) + 1;

@@ -2,6 +2,7 @@
 // frames, so the file is read (or mapped) whole; libheif applies the
 // container's rotation, mirroring and crop and hands over 8-bit RGB.
 
+#include "core/codecs/internal/BitReader.h"
 #include "core/codecs/internal/OrientingSink.h"
 #include "core/codecs/internal/PictureCodec.h"
 
@@ -10,6 +11,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <libheif/heif.h>
 
@@ -52,50 +54,25 @@ std::string Sentence(const heif_error& e, std::span<const unsigned char> bytes,
     return BoxesRunPastEnd(bytes) ? kTruncated : Damaged(kName);
 }
 
-// Bits of an HEVC parameter set, emulation prevention bytes taken out.
-class BitReader
+// An HEVC parameter set without its emulation prevention bytes.
+std::vector<unsigned char> RawBytes(std::span<const unsigned char> nal)
 {
-public:
-    explicit BitReader(std::span<const unsigned char> nal)
-    {
-        for (size_t i = 0; i < nal.size(); ++i) {
-            if (i >= 2 && nal[i] == 3 && nal[i - 1] == 0 && nal[i - 2] == 0)
-                continue;
-            m_bytes.push_back(nal[i]);
-        }
+    std::vector<unsigned char> raw;
+    raw.reserve(nal.size());
+    for (size_t i = 0; i < nal.size(); ++i) {
+        if (i >= 2 && nal[i] == 3 && nal[i - 1] == 0 && nal[i - 2] == 0)
+            continue;
+        raw.push_back(nal[i]);
     }
-    std::uint64_t Get(int n)
-    {
-        std::uint64_t v = 0;
-        for (int i = 0; i < n; ++i, ++m_bit) {
-            if (m_bit / 8 >= m_bytes.size()) {
-                m_over = true;
-                return 0;
-            }
-            v = (v << 1) | ((m_bytes[m_bit / 8] >> (7 - m_bit % 8)) & 1);
-        }
-        return v;
-    }
-    std::uint64_t Ue()
-    {
-        int zeros = 0;
-        while (!m_over && Get(1) == 0 && zeros < 32)
-            ++zeros;
-        return (std::uint64_t{1} << zeros) - 1 + Get(zeros);
-    }
-    bool Over() const { return m_over; }
-
-private:
-    std::vector<unsigned char> m_bytes;
-    size_t m_bit = 0;
-    bool m_over = false;
-};
+    return raw;
+}
 
 // The coded size an HEVC sequence parameter set gives its frames.
 std::optional<std::pair<std::uint64_t, std::uint64_t>>
 SpsFrameSize(std::span<const unsigned char> nal)
 {
-    BitReader b(nal);
+    const std::vector<unsigned char> raw = RawBytes(nal);
+    BitReader b(raw);
     b.Get(16); // unit header
     b.Get(4);
     const int subLayers = static_cast<int>(b.Get(3));
@@ -110,11 +87,11 @@ SpsFrameSize(std::span<const unsigned char> nal)
         b.Get(2 * (8 - subLayers));
     for (int i = 0; i < subLayers; ++i)
         b.Get((profile[i] ? 88 : 0) + (level[i] ? 8 : 0));
-    b.Ue(); // its id
-    if (b.Ue() == 3)
+    b.ExpGolomb(); // its id
+    if (b.ExpGolomb() == 3)
         b.Get(1);
-    const std::uint64_t width = b.Ue();
-    const std::uint64_t height = b.Ue();
+    const std::uint64_t width = b.ExpGolomb();
+    const std::uint64_t height = b.ExpGolomb();
     if (b.Over())
         return std::nullopt;
     return std::pair{width, height};
