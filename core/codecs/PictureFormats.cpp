@@ -1,5 +1,6 @@
 #include "core/codecs/PictureFormats.h"
 
+#include "core/codecs/internal/CodecModule.h"
 #include "core/codecs/internal/PictureCodec.h"
 
 #include <algorithm>
@@ -115,13 +116,13 @@ constexpr PictureFormat kFormats[] = {
      "libjpeg62-turbo-dev, libexif-dev", kJpegTypes},
     {"GIF", kGifExtensions, IsGif, codec::DecodeGif, true, true, "libgif-dev", kGifTypes},
     {"PNG", kPngExtensions, IsPng, codec::DecodePng, true, true, "libpng-dev", kPngTypes},
-    {"WebP", kWebpExtensions, IsWebp, codec::DecodeWebp, true, false, "libwebp-dev", kWebpTypes},
-    {"AVIF", kAvifExtensions, IsAvif, codec::DecodeAvif, false, false, "libavif-dev, libdav1d-dev",
-     kAvifTypes},
-    {"HEIC", kHeifExtensions, IsHeif, codec::DecodeHeif, false, false, "libheif-dev, libde265-dev",
-     kHeifTypes},
-    {"JPEG XL", kJxlExtensions, IsJxl, codec::DecodeJxl, true, false, "libjxl-dev", kJxlTypes},
-    {"TIFF", kTiffExtensions, IsTiff, codec::DecodeTiff, true, false, "libtiff-dev", kTiffTypes},
+    {"WebP", kWebpExtensions, IsWebp, nullptr, true, false, "libwebp-dev", kWebpTypes, "webp"},
+    {"AVIF", kAvifExtensions, IsAvif, nullptr, false, false, "libavif-dev, libdav1d-dev",
+     kAvifTypes, "avif"},
+    {"HEIC", kHeifExtensions, IsHeif, nullptr, false, false, "libheif-dev, libde265-dev",
+     kHeifTypes, "heic"},
+    {"JPEG XL", kJxlExtensions, IsJxl, nullptr, true, false, "libjxl-dev", kJxlTypes, "jxl"},
+    {"TIFF", kTiffExtensions, IsTiff, nullptr, true, false, "libtiff-dev", kTiffTypes, "tiff"},
     {"BMP", kBmpExtensions, IsBmp, codec::DecodeBmp, true, false, "none (read by Varnolite)",
      kBmpTypes},
 };
@@ -140,6 +141,32 @@ const PictureFormat* SniffPictureFormat(std::span<const unsigned char> head)
             return &f;
     }
     return nullptr;
+}
+
+std::string CodecModuleFile(const PictureFormat& format)
+{
+    return "varnolite-codec-" + std::string(format.module) + ".so";
+}
+
+CPictureDecoder::Result DecodePictureFormat(const PictureFormat& format, codec::Input& in,
+                                            CPictureSink& sink,
+                                            const CPictureDecoder::Options& options)
+{
+    if (format.decode != nullptr)
+        return format.decode(in, sink, options);
+    const std::string file = CodecModuleFile(format);
+    const LoadedModule loaded = LoadModule(file, kCodecModuleSymbol);
+    if (loaded.entry == nullptr) {
+        CPictureDecoder::Result result;
+        result.error = "Reading " + std::string(format.name) + " pictures needs varnolite's " +
+                       std::string(format.name) + " module, which " +
+                       (loaded.missing ? "is not installed beside the program: install the "
+                                         "varnolite package again, or put " +
+                                             file + " in " + ModuleFolder() + "/."
+                                       : "cannot be used: " + loaded.error + ".");
+        return result;
+    }
+    return static_cast<const CodecModule*>(loaded.entry)->decode(in, sink, options);
 }
 
 std::string PictureMediaTypeList()

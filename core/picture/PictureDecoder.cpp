@@ -33,7 +33,7 @@ CPictureDecoder::Result Decode(codec::Input& in, const unsigned char* head, size
     }
     try {
         if (const PictureFormat* format = SniffPictureFormat({head, n}))
-            return format->decode(in, sink, options);
+            return DecodePictureFormat(*format, in, sink, options);
     } catch (const std::bad_alloc&) {
         result.error = "There is not enough memory to open this picture.";
         return result;

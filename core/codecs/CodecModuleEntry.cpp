@@ -1,0 +1,12 @@
+// The entry of a codec module; VARNOLITE_CODEC names the decoder it holds.
+// The helpers every codec shares (sizes, sentences, whole inputs, turning)
+// are the program's own, which it exports to its modules.
+
+#include "core/ProductInfo.h"
+#include "core/codecs/internal/CodecModule.h"
+
+extern "C" __attribute__((visibility("default"))) const CodecModule* varnolite_codec_module()
+{
+    static const CodecModule module{{kProductVersion, kModuleLayout}, codec::VARNOLITE_CODEC};
+    return &module;
+}
