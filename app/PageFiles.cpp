@@ -2,9 +2,8 @@
 
 #include "core/output/CellGrid.h"
 #include "core/output/PlainTextWriter.h"
-#include "core/output/PngWriter.h"
 #include "core/output/StringSink.h"
-#include "core/output/SvgWriter.h"
+#include "core/output/TextEngine.h"
 #include "core/page/DataFolder.h"
 #include "core/page/PageBuilder.h"
 #include "core/picture/CxImage.h"
@@ -70,12 +69,15 @@ bool SaveArt(const std::string& path, SaveFormat format, const CxImage& picture,
 {
     CStringSink bytes;
     std::unique_ptr<CCellWriter> writer;
-    if (format == SaveFormat::Png)
-        writer = std::make_unique<CPngWriter>(bytes, settings);
-    else if (format == SaveFormat::Svg)
-        writer = std::make_unique<CSvgWriter>(bytes, settings);
-    else
+    if (format == SaveFormat::Png || format == SaveFormat::Svg) {
+        writer =
+            CTextEngine::MakeWriter(format == SaveFormat::Png ? DrawnFormat::Png : DrawnFormat::Svg,
+                                    bytes, settings, {}, error);
+        if (!writer)
+            return false;
+    } else {
         writer = std::make_unique<CPlainTextWriter>(bytes, TerminalCellColumns(settings.text));
+    }
     CImageRowSource rows(picture);
     return WriteCellGrid(rows, settings, *writer, &error) &&
            WriteWholeFile(path, bytes.Bytes(), &error, inputs);

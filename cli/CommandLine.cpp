@@ -3,7 +3,7 @@
 #include "Messages.h"
 #include "OptionTexts.h"
 #include "OutputPlan.h"
-#include "core/output/PngWriter.h"
+#include "core/output/TextEngine.h"
 #include "core/terminal/ColourName.h"
 #include "core/terminal/TerminalInfo.h"
 #include "platform/base/Utf8.h"
@@ -334,13 +334,13 @@ std::vector<Option> MakeOptions()
                  a.choice.fragment = true;
              }},
             {nullptr, "--scale", "N",
-             "PNG pixels a pixel of the page, 1 to " + std::to_string(CPngWriter::kMaxScale) +
+             "PNG pixels a pixel of the page, 1 to " + std::to_string(DrawnOptions::kMaxScale) +
                  " (default 1)",
              [](Arguments& a, const std::string& name, const std::string& v) {
-                 a.choice.scale = ParseRange(name, v, {1, CPngWriter::kMaxScale, 1, 0});
+                 a.choice.scale = ParseRange(name, v, {1, DrawnOptions::kMaxScale, 1, 0});
              },
              "", Option::Usage::Listed,
-             "For dense screens. A picture is at most " + std::to_string(CPngWriter::kMaxSide) +
+             "For dense screens. A picture is at most " + std::to_string(DrawnOptions::kMaxSide) +
                  " pixels on a side."},
             {nullptr, "--max-rows", "N",
              "refuse pictures that give more than N rows of text\n(default " +

@@ -2,9 +2,9 @@
 
 #include "Messages.h"
 #include "TextFile.h"
-#include "core/colour/GlyphMeasure.h"
 #include "core/output/CellGrid.h"
 #include "core/output/CrLfSink.h"
+#include "core/output/TextEngine.h"
 #include "core/page/DataFolder.h"
 #include "core/page/PageBuilder.h"
 #include "core/sampling/GridFit.h"
@@ -137,7 +137,11 @@ void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
     if (p.ansi)
         SizeGrid(a, p, width, height, TerminalCellColumns(settings.text), settings);
     if (fixed) {
-        const CellMetrics cell = MeasureFixedCell(settings);
+        std::string error;
+        const std::optional<CellMetrics> metrics = CTextEngine::MeasureFixedCell(settings, error);
+        if (!metrics)
+            throw Failure{error};
+        const CellMetrics cell = *metrics;
         settings.colour.cellWidth = cell.cellWidth;
         settings.colour.lineHeight = cell.lineHeight;
         const double cellAspect = cell.cellWidth / cell.lineHeight;
@@ -159,7 +163,10 @@ void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
             measured.fontFace = "monospace";
             measured.fontSizePx = 16;
         }
-        settings.colour.coverage = MeasureCoverage(measured);
+        std::string error;
+        settings.colour.coverage = CTextEngine::MeasureCoverage(measured, error);
+        if (!settings.colour.coverage)
+            throw Failure{error};
     }
     std::string pageTemplate;
     if (p.output.UsesPageTemplate()) {

@@ -5,8 +5,7 @@
 #include "core/output/LegacyPageWriter.h"
 #include "core/output/ModernPageWriter.h"
 #include "core/output/PlainTextWriter.h"
-#include "core/output/PngWriter.h"
-#include "core/output/SvgWriter.h"
+#include "core/output/TextEngine.h"
 #include "core/page/PageBuilder.h"
 
 #include <array>
@@ -77,16 +76,38 @@ std::string OutputChoice::Extension() const
     return "html";
 }
 
+std::optional<DrawnFormat> OutputChoice::Drawn() const
+{
+    switch (format) {
+    case OutputFormat::Png:
+        return DrawnFormat::Png;
+    case OutputFormat::Svg:
+        return DrawnFormat::Svg;
+    case OutputFormat::Html:
+    case OutputFormat::Text:
+    case OutputFormat::Ansi:
+        break;
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<CCellWriter> OutputChoice::MakeWriter(CByteSink& sink,
                                                       const ConversionSettings& settings,
                                                       const std::string& title,
                                                       const std::string& pageTemplate) const
 {
+    if (const std::optional<DrawnFormat> drawn = Drawn()) {
+        std::string error;
+        std::unique_ptr<CCellWriter> writer =
+            CTextEngine::MakeWriter(*drawn, sink, settings, DrawnOptions{scale}, error);
+        if (!writer)
+            throw OutputError(error);
+        return writer;
+    }
     switch (format) {
     case OutputFormat::Png:
-        return std::make_unique<CPngWriter>(sink, settings, scale);
     case OutputFormat::Svg:
-        return std::make_unique<CSvgWriter>(sink, settings);
+        break;
     case OutputFormat::Text:
         return std::make_unique<CPlainTextWriter>(sink, TerminalCellColumns(settings.text));
     case OutputFormat::Ansi:

@@ -5,6 +5,7 @@
 
 #include "core/ConversionSettings.h"
 #include "core/output/CellWriter.h"
+#include "core/output/TextEngine.h"
 #include "core/terminal/TerminalPalette.h"
 
 #include <memory>
@@ -35,6 +36,8 @@ struct OutputChoice
         return format == OutputFormat::Html && !modernHtml && !fragment;
     }
     bool CrLf() const { return UsesPageTemplate(); }
+    // The format drawn by the text engine, for PNG and SVG.
+    std::optional<DrawnFormat> Drawn() const;
     // The extension of a file of this format, without the dot.
     std::string Extension() const;
 

@@ -4,15 +4,10 @@
 // by drawing its letters with the engine that draws the pictures.
 
 #include "core/ConversionSettings.h"
+#include "core/colour/CellMetrics.h"
 #include "core/colour/CoverageTable.h"
 
 #include <memory>
-
-struct CellMetrics
-{
-    double cellWidth = 0; // the text's widest character, pixels
-    int lineHeight = 0;
-};
 
 // A fixed grid's cell in the settings' face, size and weight.
 CellMetrics MeasureFixedCell(const ConversionSettings& settings);

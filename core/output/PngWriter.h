@@ -3,6 +3,7 @@
 #include "core/ConversionSettings.h"
 #include "core/output/ArtLayout.h"
 #include "core/output/CellWriter.h"
+#include "core/output/TextEngine.h"
 
 #include <cstddef>
 
@@ -20,9 +21,9 @@ public:
     void Row(const CellRow& row) override;
     void End() override;
 
-    static constexpr int kMaxScale = 4;
+    static constexpr int kMaxScale = DrawnOptions::kMaxScale;
     // The largest side of a picture this writer makes, in pixels.
-    static constexpr int kMaxSide = 32767;
+    static constexpr int kMaxSide = DrawnOptions::kMaxSide;
     // About how many bytes of painted pixels a band holds.
     static constexpr size_t kBandBytes = 16 << 20;
 

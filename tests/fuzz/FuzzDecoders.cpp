@@ -2,6 +2,8 @@
 // or fail with a message, without crashing, leaking or reading out of bounds,
 // and the streaming path must agree with full decoding.
 
+#include "core/codecs/PictureFormats.h"
+#include "core/codecs/internal/CodecModule.h"
 #include "core/page/PageBuilder.h"
 #include "core/picture/CxImage.h"
 #include "core/picture/PictureDecoder.h"
@@ -46,6 +48,18 @@ private:
 };
 
 } // namespace
+
+// The codec modules are loaded before fuzzing starts, so that the fuzzer
+// counts their code from the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    for (const PictureFormat& format : PictureFormats()) {
+        if (!format.module.empty() &&
+            LoadModule(CodecModuleFile(format), kCodecModuleSymbol).entry == nullptr)
+            std::abort();
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {

@@ -1,0 +1,52 @@
+#pragma once
+
+// The formats drawn with the text engine (Pango, cairo and fontconfig): the
+// engine is a module of its own, so that only a run that draws maps it and
+// the hundred libraries under it. Every drawn format's writer, and the
+// measuring of faces, is reached through here.
+
+#include "core/ConversionSettings.h"
+#include "core/colour/CellMetrics.h"
+#include "core/colour/CoverageTable.h"
+#include "core/output/ByteSink.h"
+#include "core/output/CellWriter.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class DrawnFormat { Png, Svg };
+
+struct DrawnOptions
+{
+    int scale = 1; // device pixels a layout pixel, for formats made of pixels
+
+    static constexpr int kMaxScale = 4;
+    // The largest side of a drawn picture, in pixels.
+    static constexpr int kMaxSide = 32767;
+};
+
+// The format's name in a sentence: "PNG".
+std::string_view DrawnFormatName(DrawnFormat format);
+
+class CTextEngine
+{
+public:
+    // The writer of `format` into `sink`; null, with a sentence in `error`,
+    // when the engine cannot be loaded.
+    static std::unique_ptr<CCellWriter> MakeWriter(DrawnFormat format, CByteSink& sink,
+                                                   const ConversionSettings& settings,
+                                                   const DrawnOptions& options, std::string& error);
+
+    // A fixed grid's cell in the settings' face, size and weight.
+    static std::optional<CellMetrics> MeasureFixedCell(const ConversionSettings& settings,
+                                                       std::string& error);
+
+    // How each character of the settings' text covers its cell.
+    static std::shared_ptr<const CCoverageTable> MeasureCoverage(const ConversionSettings& settings,
+                                                                 std::string& error);
+
+    // The module's file name.
+    static constexpr std::string_view kModuleFile = "varnolite-text.so";
+};
