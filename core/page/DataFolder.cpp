@@ -161,8 +161,10 @@ bool WriteEmbeddedFile(int id, const std::string& type, const std::string& path)
     auto bytes = res::FindEmbedded(id, type);
     if (!bytes)
         return false;
+    // The program's own copy, written again at every start: nothing to flush.
     return WriteOwnFile(
-        path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+        nullptr, {.keepOnCrash = false});
 }
 
 std::string PageTemplateFromText(std::string_view text)

@@ -48,8 +48,8 @@ bool EnsureFolder(const std::string& path);
 std::string FileInPlaceOfFolder(const std::string& folder);
 
 // Writes the bytes of embedded resource `id` of `type` to `path`, replacing
-// the file as a whole. False when the resource is missing or the file cannot
-// be written.
+// the file as a whole, unflushed: the program makes it again at every start.
+// False when the resource is missing or the file cannot be written.
 bool WriteEmbeddedFile(int id, const std::string& type, const std::string& path);
 
 // Reads the page template: every line, its line end removed ("\r\n" or "\n"),

@@ -25,6 +25,7 @@
 #include "res/EmbeddedResources.h"
 #include "res/ResourceIds.h"
 #include "tests/support/PictureFixtures.h"
+#include "tests/support/ShellQuote.h"
 #include "tests/support/SkinBitmap.h"
 #include "tests/support/TestHarness.h"
 
@@ -38,6 +39,7 @@
 #include <filesystem>
 #include <functional>
 #include <sched.h>
+#include <sstream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -1772,6 +1774,67 @@ TEST(ConvertDlgDataFolder, DataFolderThatIsAFileIsSaidSo)
               std::string::npos)
         << p.h.MessageBoxes()[1].text;
     EXPECT_FALSE(p.dialog.lastPage.empty()) << "the page is kept for Save HTML";
+}
+
+// The data folder's files are the program's to make again: the preview's
+// page at every conversion, the template and the sample picture at every
+// start. None is flushed to the disk, while a saved page that replaces a
+// file is (which shows the trace sees the flushes).
+TEST(ConvertDlgDataFolder, ThePreviewPageIsWrittenWithoutAnySync)
+{
+    if (InPrivateFolder())
+        GTEST_SKIP() << "run by the test below, traced";
+    if (std::system("strace -V >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace is missing (run scripts/setup)";
+    fixtures::TempDir out;
+    const std::string trace = out.path() + "trace";
+    ::setenv("VARNOLITE_SYNC_TEST_OUT", out.path().c_str(), 1);
+    // LeakSanitizer cannot stop a traced process to look for leaks.
+    const std::string cmd =
+        "env GTEST_ALSO_RUN_DISABLED_TESTS=1 "
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -y "
+        "-e trace=fsync,fdatasync,syncfs,sync,sync_file_range -o " +
+        fixtures::ShellQuote(trace) + " " + fixtures::ShellQuote(GetModuleFileName()) +
+        " --gtest_filter=ConvertDlgDataFolder.DISABLED_PreviewPageAndASavedPage >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ::unsetenv("VARNOLITE_SYNC_TEST_OUT");
+    ASSERT_EQ(status, 0) << cmd;
+    ASSERT_NE(fixtures::ReadFile(out.path() + "mine.html"), "old")
+        << "the traced run saved nothing";
+    std::string folder = out.path();
+    if (folder.ends_with('/'))
+        folder.pop_back();
+    int saved = 0;
+    std::istringstream lines(fixtures::ReadFile(trace));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("sync(") == std::string::npos)
+            continue;
+        if (line.find("<" + folder) != std::string::npos)
+            ++saved;
+        else
+            ADD_FAILURE() << "a flush outside the saved page's folder: " << line;
+    }
+    EXPECT_GT(saved, 0) << fixtures::ReadFile(trace);
+}
+
+TEST(ConvertDlgDataFolder, DISABLED_PreviewPageAndASavedPage)
+{
+    RUN_IN_FRESH_FOLDER();
+    const char* out = std::getenv("VARNOLITE_SYNC_TEST_OUT");
+    ASSERT_NE(out, nullptr);
+    Program p; // the first page: a new file
+    ASSERT_FALSE(p.PageOnDisk().empty());
+    p.TypeText("Z");
+    p.Click(CConvertDlg::IDC_REFRESH_PAGE); // the page replaced
+    ASSERT_NE(p.PageOnDisk().find(">Z</Font>"), std::string::npos);
+    const std::string mine = std::string(out) + "mine.html";
+    std::FILE* f = std::fopen(mine.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("old", f);
+    std::fclose(f);
+    p.h.AnswerFileDialog({mine});
+    p.Click(CConvertDlg::IDC_SAVE_HTML);
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
 }
 
 } // namespace

@@ -11,7 +11,7 @@ source "$(dirname "$0")/../e2e_lib.sh"
 
 build=$1
 id=$2
-e2e_need desktop-file-validate appstreamcli identify man
+e2e_need desktop-file-validate appstreamcli identify man convert
 
 prefix="$E2E_TMP/prefix with space"
 cmake --install "$build" --prefix "$prefix" >"$E2E_TMP/install.log" 2>&1 ||
@@ -65,6 +65,14 @@ grep -q '"TYPE YOUR TEXT HERE ")' <<<"$manual" ||
 "$prefix/bin/varnolite-convert" -o "$E2E_TMP/convert.html" </dev/null ||
     e2e_fail "the installed converter failed"
 grep -q '<title>sample</title>' "$E2E_TMP/convert.html" || e2e_fail "the converter's page is wrong"
+# It finds its modules in the prefix: a codec's and the text engine.
+for m in text codec-webp codec-avif codec-heic codec-jxl codec-tiff; do
+    compgen -G "$prefix/lib/*/varnolite/varnolite-$m.so" >/dev/null || e2e_fail "varnolite-$m.so is not installed"
+done
+convert -size 40x30 gradient:'#fa3'-'#07c' "$E2E_TMP/picture.tif"
+"$prefix/bin/varnolite-convert" "$E2E_TMP/picture.tif" -o "$E2E_TMP/picture.png" ||
+    e2e_fail "the installed converter cannot read a TIFF picture into a PNG one"
+[[ $(identify -format '%m' "$E2E_TMP/picture.png") == PNG ]] || e2e_fail "the installed converter's PNG is wrong"
 
 # The installed program keeps its data in the user's folder.
 e2e_start_xvfb

@@ -10,7 +10,7 @@ source "$(dirname "$0")/../e2e_lib.sh"
 build=$1
 version=$2
 source_dir=$3
-e2e_need cpack dpkg-deb dpkg-shlibdeps lintian hardening-check
+e2e_need cpack dpkg-deb dpkg-shlibdeps lintian hardening-check convert
 
 (cd "$E2E_TMP" && cpack -G DEB -B "$E2E_TMP/out" --config "$build/CPackConfig.cmake") \
     >"$E2E_TMP/cpack.log" 2>&1 || e2e_fail "cpack failed"
@@ -18,12 +18,18 @@ deb=$E2E_TMP/out/varnolite_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || e2e_fail "no $(basename "$deb"): $(ls "$E2E_TMP/out")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libgtk-3-0 libjpeg62-turbo libpng16-16 libutf8proc2 libwebkit2gtk-4.1-0; do
+# The codecs' and the text engine's libraries are named too, though only
+# their modules link them.
+for lib in libc6 libgtk-3-0 libjpeg62-turbo libpng16-16 libutf8proc2 libwebkit2gtk-4.1-0 \
+    libwebp7 libavif libheif1 libjxl libtiff6 libpango-1.0-0 libcairo2 libfontconfig1; do
     grep -q "$lib" <<<"$depends" || e2e_fail "Depends lacks $lib: $depends"
 done
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$E2E_TMP/contents.log"
-for f in ./usr/bin/varnolite ./usr/bin/varnolite-convert ./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/varnolite/varnolite-preview.so \
+modules=./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/varnolite
+for f in ./usr/bin/varnolite ./usr/bin/varnolite-convert $modules/varnolite-preview.so \
+    $modules/varnolite-text.so $modules/varnolite-codec-webp.so $modules/varnolite-codec-avif.so \
+    $modules/varnolite-codec-heic.so $modules/varnolite-codec-jxl.so $modules/varnolite-codec-tiff.so \
     ./usr/share/applications/org.varnolite.Varnolite.desktop \
     ./usr/share/metainfo/org.varnolite.Varnolite.metainfo.xml \
     ./usr/share/icons/hicolor/256x256/apps/org.varnolite.Varnolite.png \
@@ -57,6 +63,11 @@ done
 "$root/usr/bin/varnolite-convert" -o "$E2E_TMP/page.html" </dev/null ||
     e2e_fail "the unpacked converter failed"
 grep -q '<title>sample</title>' "$E2E_TMP/page.html" || e2e_fail "the unpacked converter's page is wrong"
+# It finds its modules: a codec's and the text engine.
+convert -size 40x30 gradient:'#fa3'-'#07c' "$E2E_TMP/picture.tif"
+"$root/usr/bin/varnolite-convert" "$E2E_TMP/picture.tif" -o "$E2E_TMP/picture.png" ||
+    e2e_fail "the unpacked converter cannot read a TIFF picture into a PNG one"
+[[ $(identify -format '%m' "$E2E_TMP/picture.png") == PNG ]] || e2e_fail "the unpacked converter's PNG is wrong"
 # The licence: named in the machine-readable copyright file, with the words
 # of the source tree's LICENSE (from its grant of permission on).
 copyright=$root/usr/share/doc/varnolite/copyright
