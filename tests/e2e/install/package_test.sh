@@ -55,6 +55,10 @@ for f in "$root/usr/bin/varnolite" "$root/usr/bin/varnolite-convert" \
     "$root"/usr/lib/*/varnolite/*.so; do
     checks=()
     [[ $f == *.so ]] && checks=(--nostackprotector)
+    # Likewise a codec module copies only into buffers whose size is known at
+    # run time alone, so no call of it can be fortified, though it is built
+    # with the same flags.
+    [[ $f == */varnolite-codec-*.so ]] && checks+=(--nofortify)
     hardening-check "${checks[@]}" "$f" >"$E2E_TMP/hardening.log" 2>&1 ||
         e2e_fail "$(basename "$f") lacks hardening: $(grep -v ': yes' "$E2E_TMP/hardening.log" | tr '\n' ' ')"
 done
