@@ -158,12 +158,9 @@ CPictureDecoder::Result DecodePictureFormat(const PictureFormat& format, codec::
     const LoadedModule loaded = LoadModule(file, kCodecModuleSymbol);
     if (loaded.entry == nullptr) {
         CPictureDecoder::Result result;
-        result.error = "Reading " + std::string(format.name) + " pictures needs varnolite's " +
-                       std::string(format.name) + " module, which " +
-                       (loaded.missing ? "is not installed beside the program: install the "
-                                         "varnolite package again, or put " +
-                                             file + " in " + ModuleFolder() + "/."
-                                       : "cannot be used: " + loaded.error + ".");
+        const std::string name(format.name);
+        result.error =
+            ModuleUnavailable("Reading " + name + " pictures", name + " module", file, loaded);
         return result;
     }
     return static_cast<const CodecModule*>(loaded.entry)->decode(in, sink, options);

@@ -66,3 +66,13 @@ std::string ModuleFolder()
     const std::filesystem::path dir = GetExecutableDir();
     return (dir / ".." / VARNOLITE_MODULE_DIR).lexically_normal().string();
 }
+
+std::string ModuleUnavailable(std::string_view task, std::string_view module, std::string_view file,
+                              const LoadedModule& loaded)
+{
+    std::string s = std::string(task) + " needs varnolite's " + std::string(module) + ", which ";
+    if (loaded.missing)
+        return s + "is not installed beside the program: install the varnolite package again, " +
+               "or put " + std::string(file) + " in " + ModuleFolder() + "/.";
+    return s + "cannot be used: " + loaded.error + ".";
+}

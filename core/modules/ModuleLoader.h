@@ -33,3 +33,9 @@ LoadedModule LoadModule(std::string_view file, const char* symbol);
 
 // Where the installed program keeps its modules, as the user would look for it.
 std::string ModuleFolder();
+
+// Why `loaded` (module `file`) gave nothing, in a sentence for the user:
+// "<task> needs varnolite's <module>, which is not installed beside the
+// program: …".
+std::string ModuleUnavailable(std::string_view task, std::string_view module, std::string_view file,
+                              const LoadedModule& loaded);

@@ -8,12 +8,7 @@ const TextEngineModule* Engine(std::string_view what, std::string& error)
 {
     const LoadedModule loaded = LoadModule(CTextEngine::kModuleFile, kTextEngineSymbol);
     if (loaded.entry == nullptr) {
-        error = std::string(what) + " needs varnolite's text engine module, which " +
-                (loaded.missing
-                     ? "is not installed beside the program: install the varnolite "
-                       "package again, or put " +
-                           std::string(CTextEngine::kModuleFile) + " in " + ModuleFolder() + "/."
-                     : "cannot be used: " + loaded.error + ".");
+        error = ModuleUnavailable(what, "text engine module", CTextEngine::kModuleFile, loaded);
         return nullptr;
     }
     return static_cast<const TextEngineModule*>(loaded.entry);
