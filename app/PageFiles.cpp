@@ -1,6 +1,8 @@
 #include "app/PageFiles.h"
 
+#include "core/colour/GlyphMeasure.h"
 #include "core/output/CellGrid.h"
+#include "core/output/ModernPageWriter.h"
 #include "core/output/PlainTextWriter.h"
 #include "core/output/PngWriter.h"
 #include "core/output/StringSink.h"
@@ -29,6 +31,42 @@ std::string PageTooLong(CRowSource& source, const ConversionSettings& settings)
     return "This picture would make a page of " + std::to_string(rows) +
            " rows; a page can have at most " + std::to_string(kMaxPageRows) +
            ". Crop the picture, or use fewer characters per line.";
+}
+
+bool NeedsModernPage(const ColourSettings& look)
+{
+    return look.tint > 0 || look.grid == GridMode::Fixed || look.bold || look.transparent;
+}
+
+void MeasureLook(ConversionSettings& settings)
+{
+    ColourSettings& look = settings.colour;
+    if (look.grid == GridMode::Fixed) {
+        const CellMetrics cell = MeasureFixedCell(settings);
+        look.cellWidth = cell.cellWidth;
+        look.lineHeight = cell.lineHeight;
+        settings.exactLine = true;
+        constexpr SettingRange kAspect = kSliderSettings[SliderSettingIndex("--aspect")].range;
+        const double middle = ConversionSettings::AspectFactor(kAspect.StartValue());
+        if (cell.cellWidth > 0 && cell.lineHeight > 0)
+            settings.aspectFactor *= cell.cellWidth / cell.lineHeight / middle;
+    }
+    if (look.ink == InkMode::Exact)
+        look.coverage = MeasureCoverage(settings);
+}
+
+std::optional<std::string> BuildLookPage(CRowSource& source, const ConversionSettings& settings,
+                                         const std::string& imageName,
+                                         const std::string& pageTemplate,
+                                         const std::string& footerLink, std::string& error)
+{
+    if (!NeedsModernPage(settings.colour))
+        return BuildPage(source, settings, imageName, pageTemplate, footerLink, &error);
+    CStringSink page;
+    CModernPageWriter writer(page, settings, imageName, false);
+    if (!WriteCellGrid(source, settings, writer, &error))
+        return std::nullopt;
+    return std::move(page.Bytes());
 }
 
 bool WritePreviewPage(const std::string& path, const std::string& folder, const std::string& page,
@@ -65,8 +103,9 @@ SaveFormat SaveFormatFor(const std::string& extension, DWORD filterIndex)
                                                                : SaveFormat::Page;
 }
 
-bool SaveArt(const std::string& path, SaveFormat format, const CxImage& picture,
-             const ConversionSettings& settings, std::span<const FileId> inputs, std::string& error)
+std::optional<std::string> ArtBytes(SaveFormat format, const CxImage& picture,
+                                    const ConversionSettings& settings, SampleMode sample,
+                                    std::string& error)
 {
     CStringSink bytes;
     std::unique_ptr<CCellWriter> writer;
@@ -76,7 +115,16 @@ bool SaveArt(const std::string& path, SaveFormat format, const CxImage& picture,
         writer = std::make_unique<CSvgWriter>(bytes, settings);
     else
         writer = std::make_unique<CPlainTextWriter>(bytes, TerminalCellColumns(settings.text));
-    CImageRowSource rows(picture);
-    return WriteCellGrid(rows, settings, *writer, &error) &&
-           WriteWholeFile(path, bytes.Bytes(), &error, inputs);
+    CImageRowSource rows(picture, sample);
+    if (!WriteCellGrid(rows, settings, *writer, &error))
+        return std::nullopt;
+    return std::move(bytes.Bytes());
+}
+
+bool SaveArt(const std::string& path, SaveFormat format, const CxImage& picture,
+             const ConversionSettings& settings, SampleMode sample, std::span<const FileId> inputs,
+             std::string& error)
+{
+    const std::optional<std::string> bytes = ArtBytes(format, picture, settings, sample, error);
+    return bytes && WriteWholeFile(path, *bytes, &error, inputs);
 }
