@@ -650,6 +650,7 @@ CPoint CConvertDlg::KeyboardMenuPoint() const
 
 void CConvertDlg::OnStyle(UINT id)
 {
+    trace::Mark("style-chosen");
     m_style = static_cast<Style>(id - IDM_STYLE_CLASSIC);
     const StyleLook look = LookOfStyle(m_style);
     m_look = look.colour;

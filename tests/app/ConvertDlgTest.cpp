@@ -1812,6 +1812,13 @@ TEST(ConvertDlgMenu, OpensOnTheFaceNotOnThePreviewOrTheTextBox)
 {
     RUN_IN_FRESH_FOLDER();
     Program p;
+    auto ShiftF10 = [&](CWnd& focus) {
+        focus.SetFocus();
+        p.h.KeyDown(VK_SHIFT, platform::kModShift);
+        p.h.Key(VK_F10, platform::kModShift);
+        p.h.KeyUp(VK_SHIFT);
+        p.h.Pump();
+    };
     struct Case
     {
         const char* what;
@@ -1835,24 +1842,8 @@ TEST(ConvertDlgMenu, OpensOnTheFaceNotOnThePreviewOrTheTextBox)
              RightClick(p, {600, 285});
          },
          false},
-        {"Shift+F10 in the text box",
-         [&] {
-             p.dialog.TextBox().SetFocus();
-             p.h.KeyDown(VK_SHIFT, platform::kModShift);
-             p.h.Key(VK_F10, platform::kModShift);
-             p.h.KeyUp(VK_SHIFT);
-             p.h.Pump();
-         },
-         false},
-        {"Shift+F10 on the window",
-         [&] {
-             p.dialog.SetFocus();
-             p.h.KeyDown(VK_SHIFT, platform::kModShift);
-             p.h.Key(VK_F10, platform::kModShift);
-             p.h.KeyUp(VK_SHIFT);
-             p.h.Pump();
-         },
-         true},
+        {"Shift+F10 in the text box", [&] { ShiftF10(p.dialog.TextBox()); }, false},
+        {"Shift+F10 on the window", [&] { ShiftF10(p.dialog); }, true},
         {"the menu key",
          [&] {
              p.h.Key(VK_APPS);
