@@ -33,7 +33,8 @@ cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned in
 
 CPdfWriter::CPdfWriter(CByteSink& sink, const ConversionSettings& settings,
                        std::optional<PrintPage> sheet, std::string title)
-    : m_sink(sink), m_layout(settings, CArtLayout::GlyphPlacement::TrueAdvances), m_sheet(sheet),
+    // Glyphs at whole pixels as in the PNG, so both print the same art.
+    : m_sink(sink), m_layout(settings, CArtLayout::GlyphPlacement::WholePixels), m_sheet(sheet),
       m_title(std::move(title))
 {
 }
