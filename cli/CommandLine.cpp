@@ -213,7 +213,8 @@ std::vector<Option> MakeOptions()
              a.nameTemplate = ParseNameTemplate(v);
          },
          "", Option::Usage::Listed,
-         "{ext} is html, or ans for terminal text. When two pictures' pages would have the same "
+         "{ext} is the format's extension: html, png, svg, pdf, txt, or ans for terminal text. "
+         "When two pictures' pages would have the same "
          "name, the second is reported as failed rather than replacing the first; a page that "
          "would replace any input of the run is refused before anything is converted."},
         {"-j", "--jobs", "N", "convert N pictures at a time (default: one per core)",
@@ -392,8 +393,8 @@ std::vector<Option> MakeOptions()
              },
              "", Option::Usage::Listed,
              "The output is written while the picture is read, so memory does not grow with the "
-             "page; the PNG and the SVG hold every row until they are written, a few bytes a "
-             "character."},
+             "page; the PNG, the SVG and the PDF hold every row until they are written, a few "
+             "bytes a character."},
             {nullptr, "--max-memory", "SIZE",
              "refuse pictures that would take more memory than\nSIZE to read, in MiB, or with K, "
              "M or G (default " +
