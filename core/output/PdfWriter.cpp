@@ -68,10 +68,9 @@ void CPdfWriter::End()
                                                               cairo_destroy);
         cairo_translate(cr.get(), placed.x, placed.y);
         cairo_scale(cr.get(), placed.scale, placed.scale);
-        // The background is the art's; the margin stays the paper's.
-        cairo_rectangle(cr.get(), 0, 0, artWidth, artHeight);
-        cairo_clip(cr.get());
-        m_layout.Draw(cr.get(), 0, m_layout.Lines().size());
+        // The background is the art's; the margin stays the paper's. No clip:
+        // the PDF surface keeps a copy of it with every run until the page ends.
+        m_layout.Draw(cr.get(), 0, m_layout.Lines().size(), CArtLayout::Background::ArtBox);
     }
     cairo_surface_finish(surface.get());
     if (!target.error.empty())
