@@ -336,7 +336,7 @@ void CArtLayout::DrawFixedLine(cairo_t* cr, const Line& line, double y) const
 
 void CArtLayout::Draw(cairo_t* cr, size_t first, size_t end, Background background) const
 {
-    if (!m_transparent) {
+    if (!m_transparent && background != Background::None) {
         cairo_set_source_rgb(cr, GetRValue(m_background) / 255.0, GetGValue(m_background) / 255.0,
                              GetBValue(m_background) / 255.0);
         if (background == Background::ArtBox) {

@@ -61,8 +61,9 @@ public:
     // Paints the background (none on a transparent page), then rows
     // [first, end) at their places, onto `cr` (in layout pixels). Each row is
     // laid out again as it is drawn, so drawing holds one row's layout at a
-    // time. The background fills the clip, or only the art's own box.
-    enum class Background { FillClip, ArtBox };
+    // time. The background fills the clip, only the art's own box, or
+    // nothing (it is there already).
+    enum class Background { FillClip, ArtBox, None };
     void Draw(cairo_t* cr, size_t first, size_t end,
               Background background = Background::FillClip) const;
 

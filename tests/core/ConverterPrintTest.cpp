@@ -279,9 +279,18 @@ TEST(ConverterPrint, PdfTextIsTheArtsCharactersInOrder)
 {
     TempDir dir;
     const std::string bands = WriteBands(dir);
-    for (const std::string grid : {"flow", "fixed"}) {
-        const std::vector<std::string> common = {bands, "--text", "Paint it \xC3\xA9t\xC3\xA9 ",
-                                                 "-w", "36", "--grid", grid,
+    // A photo of 400 characters a line has a run a letter, far more than the
+    // PDF draws at a time: its bands must come out as one page, in order.
+    const std::string photo = dir.Write("photo.png", EncodePng(PhotoLike(200, 150), PngKind::Rgb));
+    struct Case
+    {
+        std::string picture, grid, width;
+    };
+    for (const Case& c :
+         {Case{bands, "flow", "36"}, Case{bands, "fixed", "36"}, Case{photo, "flow", "400"}}) {
+        const std::string& grid = c.grid;
+        const std::vector<std::string> common = {c.picture, "--text", "Paint it \xC3\xA9t\xC3\xA9 ",
+                                                 "-w", c.width, "--grid", grid,
                                                  // the text's grid, which is always flow
                                                  "--aspect", "50"};
         std::vector<std::string> args = common;
@@ -294,7 +303,9 @@ TEST(ConverterPrint, PdfTextIsTheArtsCharactersInOrder)
         ASSERT_EQ(text.status, 0) << text.err;
         const std::string expected = WithoutBlanks(ReadFile(dir.path() + "art.txt"));
         ASSERT_GT(expected.size(), 200u);
-        EXPECT_EQ(WithoutBlanks(text.out), expected) << grid;
+        EXPECT_EQ(WithoutBlanks(text.out), expected) << grid << " " << c.width;
+        const RunResult info = RunShell("pdfinfo " + ShellQuote(dir.path() + "art.pdf"));
+        EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
 
         const RunResult fonts = RunShell("pdffonts " + ShellQuote(dir.path() + "art.pdf"));
         std::istringstream lines(fonts.out);
@@ -315,7 +326,8 @@ TEST(ConverterPrint, PdfTextIsTheArtsCharactersInOrder)
 TEST(ConverterPrint, PdfCarriesThePngsInk)
 {
     TempDir dir;
-    const std::string bands = WriteBands(dir);
+    // Many colours: a run a letter, so the PDF is drawn in bands.
+    const std::string bands = dir.Write("photo.png", EncodePng(PhotoLike(160, 120), PngKind::Rgb));
     constexpr int kDpi = 96;
     constexpr int kRegions = 12;
     for (const std::string style : {"classic", "vivid", "mosaic"}) {
