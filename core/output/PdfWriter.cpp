@@ -9,11 +9,11 @@
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Pl_Function.hh>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <exception>
 #include <memory>
 
 namespace {
@@ -155,7 +155,9 @@ void CPdfWriter::End()
     surface.reset();
     try {
         StackPages(bands.Bytes(), m_sink);
-    } catch (const QPDFExc& e) {
+    } catch (const OutputError&) {
+        throw;
+    } catch (const std::exception& e) {
         throw OutputError(std::string("The PDF could not be made: ") + e.what() + ".");
     }
 }
