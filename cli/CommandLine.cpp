@@ -213,7 +213,9 @@ std::vector<Option> MakeOptions()
              a.nameTemplate = ParseNameTemplate(v);
          },
          "", Option::Usage::Listed,
-         "{ext} is the format's extension: html, png, svg, pdf, txt, or ans for terminal text. "
+         "{ext} is the format's extension: html, png, svg, pdf, txt, or ans for terminal text; "
+         "without --format, a pattern that writes an extension of its own that is no format is "
+         "refused. "
          "When two pictures' pages would have the same "
          "name, the second is reported as failed rather than replacing the first; a page that "
          "would replace any input of the run is refused before anything is converted."},

@@ -51,6 +51,15 @@ Plan MakePlan(const Arguments& a)
     } else if (p.toTerminal && !a.choice.modernHtml && !a.choice.fragment)
         p.output.format = OutputFormat::Ansi;
     p.ansi = p.output.format == OutputFormat::Ansi;
+    if (a.outputDir && !a.format) {
+        // The extension a --name pattern writes itself, {file}'s aside.
+        const std::string extension = OutputChoice::ExtensionOfFile(
+            ExpandName(a.nameTemplate, "a", p.output.Extension(), "a"));
+        if (!extension.empty() && !OutputChoice::FormatOfFile("a." + extension))
+            throw UsageError{"--name \"" + a.nameTemplate + "\" ends the pages' names in ." +
+                             extension + ", which is no format this program writes: use {ext}, " +
+                             OutputChoice::KnownExtensions() + ", or give --format."};
+    }
     if (a.paper) {
         if (p.output.format != OutputFormat::Pdf && p.output.format != OutputFormat::Png)
             throw UsageError{"--paper makes a PDF or a PNG; add --format pdf or png, or name "

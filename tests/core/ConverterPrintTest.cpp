@@ -150,13 +150,20 @@ TEST(ConverterPrint, OutputNamesThatAreNoFormatAreRefused)
 {
     TempDir dir;
     const std::string missing = dir.path() + "missing.png";
-    for (const std::string name : {"art.jpg", "art.JPEG", "page.html.bak", "a.b/c.webp"}) {
+    for (const std::string name : {"art.jpg", "art.JPEG", "page.html.bak", "a.b/c.bmp"}) {
         const RunResult r = Convert({missing, "-o", dir.path() + name});
         EXPECT_EQ(r.status, 2) << name << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_NE(r.err.find(".pdf"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(".html"), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir.path() + name)) << name;
+    }
+    // Nor may a folder's pages be named so.
+    for (const std::string pattern : {"{stem}.jpg", "{file}.bmp"}) {
+        const RunResult r = Convert({missing, "-O", dir.path() + "pages", "--name", pattern});
+        EXPECT_EQ(r.status, 2) << pattern << ": " << r.err;
+        EXPECT_NE(r.err.find(".pdf"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "pages")) << pattern;
     }
     // The missing picture is what fails for a name the format follows from.
     EXPECT_EQ(Convert({missing, "-o", dir.path() + "art.PDF"}).status, 1);
