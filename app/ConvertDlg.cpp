@@ -543,6 +543,14 @@ void CConvertDlg::OnSaveHtml()
     if (dialog.DoModal() != IDOK)
         return;
     m_saveFolder = FolderOf(dialog.GetPathName());
+    // A name the format does not follow from would hold the wrong kind of file.
+    const std::optional<SaveFormat> format =
+        SaveFormatFor(dialog.GetFileExt(), dialog.m_ofn.nFilterIndex);
+    if (!format) {
+        AfxMessageBox(UnknownSaveExtension(dialog.GetFileName(), dialog.GetFileExt()),
+                      MB_OK | MB_ICONERROR);
+        return;
+    }
     // A FIFO or device would hold the window until something reads it.
     if (IsBlockingTarget(dialog.GetPathName())) {
         AfxMessageBox("Cannot write \"" + dialog.GetPathName() +
@@ -557,8 +565,7 @@ void CConvertDlg::OnSaveHtml()
     std::vector<FileId> inputs;
     if (std::optional<FileId> picture = FileIdOf(m_panel.imagePath))
         inputs.push_back(*picture);
-    const SaveFormat format = SaveFormatFor(dialog.GetFileExt(), dialog.m_ofn.nFilterIndex);
-    if (format == SaveFormat::Page) {
+    if (*format == SaveFormat::Page) {
         if (!WritePageFile(dialog.GetPathName(), lastPage, &error, inputs))
             AfxMessageBox(error, MB_OK | MB_ICONERROR);
         return;
@@ -569,7 +576,7 @@ void CConvertDlg::OnSaveHtml()
                       MB_OK | MB_ICONERROR);
         return;
     }
-    if (!SaveArt(dialog.GetPathName(), format, *picture, m_lastSettings, m_lastSample, inputs,
+    if (!SaveArt(dialog.GetPathName(), *format, *picture, m_lastSettings, m_lastSample, inputs,
                  error))
         AfxMessageBox(error, MB_OK | MB_ICONERROR);
 }

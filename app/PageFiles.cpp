@@ -3,6 +3,7 @@
 #include "core/colour/GlyphMeasure.h"
 #include "core/output/CellGrid.h"
 #include "core/output/ModernPageWriter.h"
+#include "core/output/PdfWriter.h"
 #include "core/output/PlainTextWriter.h"
 #include "core/output/PngWriter.h"
 #include "core/output/StringSink.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <utility>
 
 std::string FileNotFolder(const std::string& path)
 {
@@ -84,23 +86,46 @@ bool WritePreviewPage(const std::string& path, const std::string& folder, const 
     return false;
 }
 
-SaveFormat SaveFormatFor(const std::string& extension, DWORD filterIndex)
+namespace {
+
+constexpr std::array<std::pair<const char*, SaveFormat>, 6> kSaveExtensions{{
+    {"html", SaveFormat::Page},
+    {"htm", SaveFormat::Page},
+    {"png", SaveFormat::Png},
+    {"svg", SaveFormat::Svg},
+    {"txt", SaveFormat::Text},
+    {"pdf", SaveFormat::Pdf},
+}};
+
+} // namespace
+
+std::optional<SaveFormat> SaveFormatFor(const std::string& extension, DWORD filterIndex)
 {
     std::string e = extension;
     for (char& c : e)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (e == "html" || e == "htm")
-        return SaveFormat::Page;
-    if (e == "png")
-        return SaveFormat::Png;
-    if (e == "svg")
-        return SaveFormat::Svg;
-    if (e == "txt")
-        return SaveFormat::Text;
-    constexpr std::array<SaveFormat, 4> kByFilter{SaveFormat::Page, SaveFormat::Png,
-                                                  SaveFormat::Svg, SaveFormat::Text};
+    for (const auto& [known, format] : kSaveExtensions) {
+        if (e == known)
+            return format;
+    }
+    if (!e.empty())
+        return std::nullopt;
+    constexpr std::array<SaveFormat, 5> kByFilter{
+        SaveFormat::Page, SaveFormat::Png, SaveFormat::Svg, SaveFormat::Text, SaveFormat::Pdf};
     return filterIndex >= 1 && filterIndex <= kByFilter.size() ? kByFilter[filterIndex - 1]
                                                                : SaveFormat::Page;
+}
+
+std::string UnknownSaveExtension(const std::string& name, const std::string& extension)
+{
+    std::string known;
+    for (size_t i = 0; i < kSaveExtensions.size(); ++i) {
+        if (i > 0)
+            known += i + 1 == kSaveExtensions.size() ? " or " : ", ";
+        known += std::string(".") + kSaveExtensions[i].first;
+    }
+    return "\"" + name + "\" is not saved: the art can be saved as " + known + ", not as ." +
+           extension + ".";
 }
 
 std::optional<std::string> ArtBytes(SaveFormat format, const CxImage& picture,
@@ -113,6 +138,8 @@ std::optional<std::string> ArtBytes(SaveFormat format, const CxImage& picture,
         writer = std::make_unique<CPngWriter>(bytes, settings);
     else if (format == SaveFormat::Svg)
         writer = std::make_unique<CSvgWriter>(bytes, settings);
+    else if (format == SaveFormat::Pdf)
+        writer = std::make_unique<CPdfWriter>(bytes, settings);
     else
         writer = std::make_unique<CPlainTextWriter>(bytes, TerminalCellColumns(settings.text));
     CImageRowSource rows(picture, sample);

@@ -46,13 +46,18 @@ bool WritePreviewPage(const std::string& path, const std::string& folder, const 
                       std::string& message);
 
 // Save HTML's choices: the page first and chosen at the start; then the art
-// as a picture, as SVG text and as plain text.
-inline constexpr char kSaveFilter[] = "(*.html)|*.html|(*.png)|*.png|(*.svg)|*.svg|(*.txt)|*.txt||";
+// as a picture, as SVG text, as plain text and as a PDF to print.
+inline constexpr char kSaveFilter[] =
+    "(*.html)|*.html|(*.png)|*.png|(*.svg)|*.svg|(*.txt)|*.txt|(*.pdf)|*.pdf||";
 
-enum class SaveFormat { Page, Png, Svg, Text };
+enum class SaveFormat { Page, Png, Svg, Text, Pdf };
 
-// A known extension typed wins; else the entry chosen in the dialog (from 1).
-SaveFormat SaveFormatFor(const std::string& extension, DWORD filterIndex);
+// A known extension typed wins; without one, the entry chosen in the dialog
+// (from 1); any other extension is none (nullopt).
+std::optional<SaveFormat> SaveFormatFor(const std::string& extension, DWORD filterIndex);
+
+// Why a file named `name` is not saved: its extension is none Save knows.
+std::string UnknownSaveExtension(const std::string& name, const std::string& extension);
 
 // The art of `picture` in `format` (any but the page), sampled as `sample`
 // says; nullopt with a sentence in `error`.

@@ -1063,12 +1063,13 @@ TEST(ConvertDlgSave, WritesTheCurrentPageWithCrLf)
     EXPECT_EQ(req.defaultExtension, "html");
     EXPECT_EQ(req.initialName, "sample");
     // The page's entry first and chosen; the art's other forms after it.
-    ASSERT_EQ(req.filters.size(), 4u);
+    ASSERT_EQ(req.filters.size(), 5u);
     EXPECT_EQ(req.filterIndex, 0);
     EXPECT_EQ(req.filters[0].first, "(*.html)");
     EXPECT_EQ(req.filters[1].first, "(*.png)");
     EXPECT_EQ(req.filters[2].first, "(*.svg)");
     EXPECT_EQ(req.filters[3].first, "(*.txt)");
+    EXPECT_EQ(req.filters[4].first, "(*.pdf)");
 
     const std::string saved = fixtures::ReadFile(out.path() + "mine.html");
     EXPECT_EQ(saved, ToCrLf(p.dialog.lastPage));
@@ -1097,7 +1098,8 @@ TEST(ConvertDlgSave, TheEntryChosenOrTheExtensionTypedDecidesTheFormat)
         {"d.SVG", 3, "d.SVG", "<?xml"},
         {"e", 3, "e.txt", std::string(105, 'Z') + "\n"},
         {"f.html", 3, "f.html", "<html>"},
-        {"g.backup", 1, "g.backup", "\x89PNG\r\n"},
+        {"g", 4, "g.pdf", "%PDF-"},
+        {"h.PDF", 0, "h.PDF", "%PDF-"},
     };
     for (const Case& c : cases) {
         p.h.AnswerFileDialog({out.path() + c.typed});
@@ -1121,6 +1123,31 @@ TEST(ConvertDlgSave, TheEntryChosenOrTheExtensionTypedDecidesTheFormat)
     ASSERT_TRUE(art.IsValid()) << art.GetLastError();
     EXPECT_GT(art.GetWidth(), 105u * 4);
     EXPECT_EQ(art.GetHeight() % 38, 0u);
+}
+
+// A typed extension that is no format Save knows is refused in a sentence
+// rather than given a file of another kind under that name.
+TEST(ConvertDlgSave, UnknownExtensionTypedIsRefusedAndWritesNothing)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir out;
+    p.TypeText("Z");
+    for (const std::string typed : {"art.jpg", "g.backup", "page.html.bak"}) {
+        const size_t boxes = p.h.MessageBoxes().size();
+        p.h.AnswerFileDialog({out.path() + typed});
+        p.h.Backend().fileFilterAnswers.push_back(1); // the PNG's entry
+        p.h.AnswerMessageBox(IDOK);
+        p.Click(CConvertDlg::IDC_SAVE_HTML);
+        ASSERT_EQ(p.h.MessageBoxes().size(), boxes + 1) << typed;
+        const std::string& text = p.h.MessageBoxes().back().text;
+        EXPECT_NE(text.find(typed), std::string::npos) << text;
+        EXPECT_NE(text.find(".png"), std::string::npos) << text;
+        EXPECT_NE(text.find(".pdf"), std::string::npos) << text;
+        EXPECT_TRUE(text.ends_with(".") && text.find(". ") == std::string::npos)
+            << "one sentence: " << text;
+    }
+    EXPECT_TRUE(fs::is_empty(out.path()));
 }
 
 TEST(ConvertDlgSave, CancelWritesAndConvertsNothing)
