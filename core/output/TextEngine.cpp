@@ -22,9 +22,11 @@ std::string_view DrawnFormatName(DrawnFormat format)
     case DrawnFormat::Png:
         return "PNG";
     case DrawnFormat::Svg:
+        return "SVG";
+    case DrawnFormat::Pdf:
         break;
     }
-    return "SVG";
+    return "PDF";
 }
 
 std::unique_ptr<CCellWriter> CTextEngine::MakeWriter(DrawnFormat format, CByteSink& sink,
@@ -44,6 +46,15 @@ std::optional<CellMetrics> CTextEngine::MeasureFixedCell(const ConversionSetting
     if (!engine)
         return std::nullopt;
     return engine->measureFixedCell(settings);
+}
+
+std::optional<CellMetrics> CTextEngine::MeasureMeanCell(const ConversionSettings& settings,
+                                                        std::string& error)
+{
+    const TextEngineModule* engine = Engine("Measuring the face's letters", error);
+    if (!engine)
+        return std::nullopt;
+    return engine->measureMeanCell(settings);
 }
 
 std::shared_ptr<const CCoverageTable>

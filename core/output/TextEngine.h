@@ -10,17 +10,20 @@
 #include "core/colour/CoverageTable.h"
 #include "core/output/ByteSink.h"
 #include "core/output/CellWriter.h"
+#include "core/output/PrintPage.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-enum class DrawnFormat { Png, Svg };
+enum class DrawnFormat { Png, Svg, Pdf };
 
 struct DrawnOptions
 {
-    int scale = 1; // device pixels a layout pixel, for formats made of pixels
+    int scale = 1;                  // device pixels a layout pixel, for formats made of pixels
+    std::optional<PrintPage> sheet; // the paper the art fills (PNG, PDF)
+    std::string title;              // a document's own title (PDF)
 
     static constexpr int kMaxScale = 4;
     // The largest side of a drawn picture, in pixels.
@@ -42,6 +45,10 @@ public:
     // A fixed grid's cell in the settings' face, size and weight.
     static std::optional<CellMetrics> MeasureFixedCell(const ConversionSettings& settings,
                                                        std::string& error);
+
+    // The average advance of the text's characters and the line height.
+    static std::optional<CellMetrics> MeasureMeanCell(const ConversionSettings& settings,
+                                                      std::string& error);
 
     // How each character of the settings' text covers its cell.
     static std::shared_ptr<const CCoverageTable> MeasureCoverage(const ConversionSettings& settings,

@@ -4,6 +4,7 @@
 
 #include "core/ProductInfo.h"
 #include "core/colour/GlyphMeasure.h"
+#include "core/output/PdfWriter.h"
 #include "core/output/PngWriter.h"
 #include "core/output/SvgWriter.h"
 #include "core/output/internal/TextEngineModule.h"
@@ -15,19 +16,28 @@ std::unique_ptr<CCellWriter> MakeWriter(DrawnFormat format, CByteSink& sink,
                                         const DrawnOptions& options)
 {
     switch (format) {
-    case DrawnFormat::Png:
-        return std::make_unique<CPngWriter>(sink, settings, options.scale);
+    case DrawnFormat::Png: {
+        auto writer = std::make_unique<CPngWriter>(sink, settings, options.scale);
+        if (options.sheet)
+            writer->SetSheet(*options.sheet);
+        return writer;
+    }
     case DrawnFormat::Svg:
+        return std::make_unique<CSvgWriter>(sink, settings);
+    case DrawnFormat::Pdf:
         break;
     }
-    return std::make_unique<CSvgWriter>(sink, settings);
+    return std::make_unique<CPdfWriter>(sink, settings, options.sheet, options.title);
 }
 
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const TextEngineModule* varnolite_text_engine()
 {
-    static const TextEngineModule module{
-        {kProductVersion, kModuleLayout}, MakeWriter, MeasureFixedCell, MeasureCoverage};
+    static const TextEngineModule module{{kProductVersion, kModuleLayout},
+                                         MakeWriter,
+                                         MeasureFixedCell,
+                                         MeasureMeanCell,
+                                         MeasureCoverage};
     return &module;
 }

@@ -13,6 +13,7 @@ struct TextEngineModule
                                                const ConversionSettings& settings,
                                                const DrawnOptions& options);
     CellMetrics (*measureFixedCell)(const ConversionSettings& settings);
+    CellMetrics (*measureMeanCell)(const ConversionSettings& settings);
     std::shared_ptr<const CCoverageTable> (*measureCoverage)(const ConversionSettings& settings);
 };
 
