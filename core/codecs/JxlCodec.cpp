@@ -1,7 +1,8 @@
 // JPEG XL pictures through libjxl. Pixels arrive through its callback, a
 // piece of a row at a time and from several threads, straight into the rows
-// the sink wants, which are finished once the frame is complete; nothing
-// holds the whole picture. libjxl turns it upright itself.
+// the sink wants, which are finished once the frame is complete; nothing of
+// ours holds the whole picture (libjxl keeps its own frame, counted in the
+// budget). libjxl turns it upright itself.
 //
 // Layers shown for no time are combined into the first frame that shows, and
 // each costs the library a pass over the whole canvas: a small file of many
