@@ -10,7 +10,11 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace {
@@ -114,7 +118,45 @@ CArtLayout::CArtLayout(const ConversionSettings& settings, GlyphPlacement placem
     }
 }
 
-CArtLayout::~CArtLayout() = default;
+namespace {
+
+// Set when a font map's last reference is gone and everything it held freed.
+struct Finalized
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+};
+
+void NoteFinalized(gpointer data)
+{
+    std::unique_ptr<std::shared_ptr<Finalized>> state(
+        static_cast<std::shared_ptr<Finalized>*>(data));
+    std::lock_guard lock((*state)->mutex);
+    (*state)->done = true;
+    (*state)->changed.notify_all();
+}
+
+} // namespace
+
+CArtLayout::~CArtLayout()
+{
+    // pango matches and sorts fonts for a font map on a thread of its own,
+    // which keeps the map (and the font patterns it works on) until it is
+    // done. Waiting for it means nothing of this layout is still in use once
+    // it is gone, nor cut short when the program ends straight after.
+    if (!m_pango || !m_pango->fontMap)
+        return;
+    auto state = std::make_shared<Finalized>();
+    g_object_set_data_full(G_OBJECT(m_pango->fontMap.get()), "varnolite-finalized",
+                           std::make_unique<std::shared_ptr<Finalized>>(state).release(),
+                           NoteFinalized);
+    m_pango.reset();
+    std::unique_lock lock(state->mutex);
+    // Its work is a few font matches; the bound only keeps a stuck library
+    // from holding the program.
+    state->changed.wait_for(lock, std::chrono::seconds(5), [&] { return state->done; });
+}
 
 std::vector<CArtLayout::Run> CArtLayout::Collapsed(const CellRow& row)
 {

@@ -1167,6 +1167,49 @@ TEST(ConverterCli, TinyFilesThatClaimMuchAreRefusedInASentence)
     EXPECT_LT(r.maxRssKb, kFewMegabytesKb);
 }
 
+TEST(ConverterCli, LayersBeforeTheFirstFrameAreBoundedByTheBudget)
+{
+    // Each layer shown for no time is blended over the whole canvas: 200
+    // tiny ones on a 1000 x 1000 canvas (30 KB) took minutes to combine.
+    TempDir dir;
+    struct Case
+    {
+        const char* name;
+        const char* canvas;
+        const char* layers;
+        const char* budget;
+        const char* said; // null: converts
+    };
+    const Case cases[] = {
+        {"many.jxl", "1000", "200", "512M", "stacks too many layers before its first frame"},
+        {"few.jxl", "200", "10", "512M", nullptr},
+        // The bound follows the budget.
+        {"few.jxl", "200", "10", "8M", "layers before its first frame (at least"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir.path() + c.name;
+        if (!std::filesystem::exists(file)) {
+            ASSERT_EQ(std::system((ShellQuote(MAKE_JXL_LAYERS) + " " + ShellQuote(file) + " " +
+                                   c.canvas + " " + c.canvas + " " + c.layers + " 8 8")
+                                      .c_str()),
+                      0)
+                << c.name;
+        }
+        const std::string page = dir.path() + "page.html";
+        std::filesystem::remove(page);
+        Measured r = ConvertMeasured({file, "--max-memory", c.budget, "-o", page});
+        if (c.said == nullptr) {
+            EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+            EXPECT_NE(ReadFile(page).find("</html>"), std::string::npos) << c.name;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << c.name << " " << c.budget << ": " << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(page)) << c.name;
+    }
+}
+
 TEST(ConverterCli, OutputNamesAsLongAsTheFileSystemAllows)
 {
     TempDir dir;
@@ -1238,13 +1281,33 @@ TEST(ConverterCli, ClosedStandardErrorLeavesOutputsAndPicturesAlone)
                            " >/dev/null 2>&1")
                               .c_str()),
               0);
-    for (const char* picture : {"p.png", "p.jxl"}) {
+    // An AVIF over which dav1d prints a line of its own.
+    const std::string chatty = dir.path() + "chatty.avif";
+    ASSERT_EQ(std::system(("python3 " +
+                           ShellQuote(std::string(VARNOLITE_SOURCE_DIR) +
+                                      "/tests/core/make_chatty_avif.py") +
+                           " " + ShellQuote(png) + " " + ShellQuote(chatty))
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system(("avifdec -c dav1d " + ShellQuote(chatty) + " " +
+                           ShellQuote(dir.path() + "check.png") + " >/dev/null 2>" +
+                           ShellQuote(dir.path() + "said"))
+                              .c_str()),
+              0);
+    ASSERT_NE(ReadFile(dir.path() + "said").find("Unknown OBU type 9"), std::string::npos)
+        << "the fixture is quiet";
+
+    for (const char* picture : {"p.png", "p.jxl", "chatty.avif"}) {
         for (const char* format : {"html", "png", "svg"}) {
             const std::string open = dir.path() + "open." + format;
             const std::string closed = dir.path() + "closed." + format;
             const std::string command = "timeout 20 " + ShellQuote(VARNOLITE_CONVERT) + " " +
                                         ShellQuote(dir.path() + picture) + " -o ";
-            ASSERT_EQ(std::system((command + ShellQuote(open) + " 2>/dev/null").c_str()), 0);
+            // The library's line reaches neither the terminal...
+            const RunResult r = Convert({dir.path() + picture, "-o", open});
+            ASSERT_EQ(r.status, 0) << picture << " " << format << ": " << r.err;
+            EXPECT_EQ(r.err, "") << picture << " " << format;
+            // ...nor, with standard error closed, the file written.
             EXPECT_EQ(std::system((command + ShellQuote(closed) + " 2>&-").c_str()), 0)
                 << picture << " " << format;
             EXPECT_TRUE(ReadFile(closed) == ReadFile(open)) << picture << " " << format;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sys/wait.h>
 
@@ -356,6 +357,52 @@ TEST(ConverterFormats, TallPicturesStreamInBoundedMemory)
               std::string::npos)
         << err;
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "page.html"));
+}
+
+namespace {
+
+// The file of a library this process has loaded whose name contains `name`;
+// empty when none has.
+std::string LoadedLibrary(const std::string& name)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const size_t at = line.find('/');
+        if (at != std::string::npos && line.find(name, at) != std::string::npos)
+            return line.substr(at);
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(ConverterFormats, FontMatchingStillUnderWayLeavesNothingBehind)
+{
+    // pango matches and sorts fonts on a thread of its own. Here each sort
+    // takes 300 ms, so the page is done long before the thread is; a
+    // sanitized build looks for leaks when the program ends, and finds
+    // whatever that thread still holds unless the converter waited for it.
+    TempDir dir;
+    const std::string picture = dir.Write("p.png", EncodePng(PhotoLike(40, 30), PngKind::Rgb));
+    std::string preload = SLOW_FONT_SORT;
+    // A sanitized program wants its runtime loaded before anything else.
+    const std::string runtime = LoadedLibrary("libasan.so");
+    if (!runtime.empty())
+        preload = runtime + " " + preload;
+    for (const char* format : {"png", "svg"}) {
+        const std::string out = dir.path() + "page." + format;
+        std::string err;
+        EXPECT_EQ(
+            RunCommand("env LD_PRELOAD=" + ShellQuote(preload) +
+                           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1\" " +
+                           ShellQuote(VARNOLITE_CONVERT) + " " + ShellQuote(picture) +
+                           " --format " + format + " -o " + ShellQuote(out),
+                       &err),
+            0)
+            << format << ": " << err;
+        EXPECT_EQ(err, "") << format;
+        EXPECT_GT(ReadFile(out).size(), 100u) << format;
+    }
 }
 
 TEST(ConverterFormats, PngPicturesArePaintedInBoundedMemory)

@@ -1,0 +1,18 @@
+// Preloaded into the converter: fontconfig's font sorting, which pango runs on
+// a thread of its own, takes a while, as it can on a loaded machine. Whatever
+// that thread still holds when the program ends is then easy to see.
+
+#include <fontconfig/fontconfig.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+extern "C" FcFontSet* FcFontSetSort(FcConfig* config, FcFontSet** sets, int nsets, FcPattern* p,
+                                    FcBool trim, FcCharSet** csp, FcResult* result)
+{
+    using Sort =
+        FcFontSet* (*)(FcConfig*, FcFontSet**, int, FcPattern*, FcBool, FcCharSet**, FcResult*);
+    static const auto real = reinterpret_cast<Sort>(dlsym(RTLD_NEXT, "FcFontSetSort"));
+    usleep(300'000);
+    return real(config, sets, nsets, p, trim, csp, result);
+}
