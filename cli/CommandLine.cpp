@@ -299,21 +299,24 @@ std::vector<Option> MakeOptions()
              "nothing of the picture is an error."},
             {nullptr, "--format", "FORMAT",
              "html (a web page), png (a picture), svg, text\n"
-             "(the characters) or ansi (terminal text); default:\n"
+             "(the characters), ansi (terminal text) or webp (a\n"
+             "picture, animated for an animation); default:\n"
              "ansi on a terminal, else -o's extension, else html",
              [](Arguments& a, const std::string&, const std::string& v) {
                  a.format = OutputChoice::FormatNamed(v);
                  if (!a.format)
-                     throw UsageError{"--format takes html, png, svg, text or ansi, not \"" + v +
-                                      "\"."};
+                     throw UsageError{"--format takes html, png, svg, text, ansi or webp, not \"" +
+                                      v + "\"."};
              },
-             "html|png|svg|text|ansi", Option::Usage::Listed,
+             "html|png|svg|text|ansi|webp", Option::Usage::Listed,
              "The picture is the art as the desktop program's preview shows the page: the same "
              "face through fontconfig, size, colours and background, each row centred on the "
              "widest. The SVG is the same layout as text, a run of one colour a tspan. The "
              "terminal text is one line per row of cells, the colour reset at each line's end. "
              "In text and terminal text, line breaks and tabs of the text show as blanks. "
-             "Without --format, an output file ending in .png, .svg, .txt, .html or .htm "
+             "The WebP is the picture again, one frame for each frame of an animated GIF or "
+             "WebP, with its delay. Without --format, an output file ending in .png, .svg, "
+             ".txt, .webp, .html or .htm "
              "chooses the format; anything else is a page.",
              Option::Complete::Words},
             {nullptr, "--html", "KIND",
@@ -342,6 +345,27 @@ std::vector<Option> MakeOptions()
              "", Option::Usage::Listed,
              "For dense screens. A picture is at most " + std::to_string(CPngWriter::kMaxSide) +
                  " pixels on a side."},
+            {nullptr, "--frames", "N",
+             "write at most N frames of an animation (terminal text\nand WebP)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.frames = ParseRange(name, v, 1, 1000000);
+             },
+             "", Option::Usage::Listed,
+             "On a terminal an animated GIF or WebP plays in place, each frame drawn over the "
+             "last after its own delay, as often as the file says, until it ends or Ctrl+C; the "
+             "cursor is hidden while it plays. Terminal text written to a file or pipe is the "
+             "first frame, or with --frames the first N frames one after another, each after "
+             "the first starting with the escape that moves the cursor back up over the one "
+             "before."},
+            {nullptr, "--loops", "N",
+             "play an animation N times (0: for ever) instead of\nas often as its file says",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.plays = ParseRange(name, v, 0, 1000000);
+             },
+             "", Option::Usage::Listed,
+             "A GIF says how often it loops as browsers read it: once more than its loop count, "
+             "for ever for 0, once without one. A WebP written from an animation keeps the count "
+             "(N times, or for ever)."},
             {nullptr, "--max-rows", "N",
              "refuse pictures that give more than N rows of text\n(default " +
                  std::to_string(kMaxPageRows) + ", 0 for no limit)",

@@ -47,10 +47,12 @@ struct Arguments
     std::optional<OutputFormat> format; // --format; unset: the destination decides
     OutputChoice choice;                // --html, --fragment, --scale
     size_t maxRows = kMaxPageRows;
+    std::optional<long> frames;                     // --frames: an animation's frames to write
+    std::optional<int> plays;                       // --loops: how often to play them, 0 for ever
     std::uint64_t maxMemory = kDefaultMemoryBudget; // --max-memory, bytes
     std::optional<ColourDepth> colours;             // unset: auto
-    ColourChoice colour;                            // --style and the options that override it, --sample too
-    bool transparent = false;                       // --background none
+    ColourChoice colour;      // --style and the options that override it, --sample too
+    bool transparent = false; // --background none
     bool blendAlpha = false;
     bool finished = false; // --help or --version answered; nothing to convert
 };

@@ -7,6 +7,7 @@
 #include "core/output/PlainTextWriter.h"
 #include "core/output/PngWriter.h"
 #include "core/output/SvgWriter.h"
+#include "core/output/WebpWriter.h"
 #include "core/page/PageBuilder.h"
 
 #include <array>
@@ -14,20 +15,22 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, OutputFormat>, 5> kNames{{
+constexpr std::array<std::pair<std::string_view, OutputFormat>, 6> kNames{{
     {"html", OutputFormat::Html},
     {"png", OutputFormat::Png},
     {"svg", OutputFormat::Svg},
     {"text", OutputFormat::Text},
     {"ansi", OutputFormat::Ansi},
+    {"webp", OutputFormat::Webp},
 }};
 
-constexpr std::array<std::pair<std::string_view, OutputFormat>, 5> kExtensions{{
+constexpr std::array<std::pair<std::string_view, OutputFormat>, 6> kExtensions{{
     {"html", OutputFormat::Html},
     {"htm", OutputFormat::Html},
     {"png", OutputFormat::Png},
     {"svg", OutputFormat::Svg},
     {"txt", OutputFormat::Text},
+    {"webp", OutputFormat::Webp},
 }};
 
 } // namespace
@@ -71,6 +74,8 @@ std::string OutputChoice::Extension() const
         return "txt";
     case OutputFormat::Ansi:
         return "ans";
+    case OutputFormat::Webp:
+        return "webp";
     case OutputFormat::Html:
         break;
     }
@@ -92,6 +97,8 @@ std::unique_ptr<CCellWriter> OutputChoice::MakeWriter(CByteSink& sink,
     case OutputFormat::Ansi:
         return std::make_unique<CAnsiTextWriter>(sink, terminal,
                                                  TerminalCellColumns(settings.text));
+    case OutputFormat::Webp:
+        return std::make_unique<CWebpWriter>(sink, settings, scale);
     case OutputFormat::Html:
         break;
     }

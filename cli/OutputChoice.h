@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-enum class OutputFormat { Html, Png, Svg, Text, Ansi };
+enum class OutputFormat { Html, Png, Svg, Text, Ansi, Webp };
 
 struct OutputChoice
 {
@@ -22,10 +22,10 @@ struct OutputChoice
     int scale = 1;           // PNG pixels a layout pixel
     TerminalTextStyle terminal;
 
-    // "html", "png", "svg", "text", "ansi"; nullopt for any other.
+    // "html", "png", "svg", "text", "ansi", "webp"; nullopt for any other.
     static std::optional<OutputFormat> FormatNamed(std::string_view name);
     // The format an output file's extension names (".png", ".SVG", ".txt",
-    // ".html", ".htm"), nullopt for none or any other.
+    // ".html", ".htm", ".webp"), nullopt for none or any other.
     static std::optional<OutputFormat> FormatOfFile(const std::string& path);
 
     // The program's own page: the template filled, stored with CR LF line

@@ -67,6 +67,9 @@ Plan MakePlan(const Arguments& a)
         p.colour.transparent = false;
         p.output.terminal.bold = p.colour.bold;
     }
+    if ((a.frames || a.plays) && !p.ansi && p.output.format != OutputFormat::Webp)
+        throw UsageError{"--frames and --loops apply to terminal text and WebP pictures, which "
+                         "can hold an animation."};
     if (!p.ansi)
         return p;
     p.output.terminal.depth =
@@ -76,6 +79,7 @@ Plan MakePlan(const Arguments& a)
         const TerminalSize size =
             QueryTerminalSize(TerminalDescriptor(), std::getenv("COLUMNS"), std::getenv("LINES"));
         p.terminalColumns = size.columns;
+        p.terminalLines = size.rows;
         p.cellAspect = size.cellAspect;
         p.fitTerminalWidth = !a.given[kCharsSetting];
         // A line is kept for the prompt that follows.

@@ -356,3 +356,26 @@ void CArtLayout::Draw(cairo_t* cr, size_t first, size_t end) const
         pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout.get(), 0));
     }
 }
+
+void CArtLayout::Paint(cairo_surface_t* surface, long long top, int scale) const
+{
+    // A glyph may reach past its line's box, so the lines beside what is
+    // painted are drawn too.
+    constexpr long long kSpill = 1;
+    const long long line = static_cast<long long>(m_lineHeight) * scale;
+    const long long bottom = top + cairo_image_surface_get_height(surface);
+    // The surface's rows are the picture's from `top` on.
+    cairo_surface_set_device_offset(surface, 0, static_cast<double>(-top));
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface), cairo_destroy);
+    if (m_transparent) {
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+    }
+    cairo_scale(cr.get(), scale, scale);
+    const long long first = std::max(0LL, top / std::max(1LL, line) - kSpill);
+    const long long end = (bottom + line - 1) / std::max(1LL, line) + kSpill;
+    Draw(cr.get(), static_cast<size_t>(first), static_cast<size_t>(end));
+    cr.reset();
+    cairo_surface_flush(surface);
+}

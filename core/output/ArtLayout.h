@@ -17,6 +17,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 typedef struct _PangoLayout PangoLayout;
 
 class CArtLayout
@@ -63,6 +64,12 @@ public:
     // laid out again as it is drawn, so drawing holds one row's layout at a
     // time.
     void Draw(cairo_t* cr, size_t first, size_t end) const;
+    // The art as the PNG and the WebP show it: the image surface's rows
+    // are the picture's from pixel row `top` on, `scale` pixels a layout
+    // pixel; a transparent page's surface is cleared first.
+    void Paint(cairo_surface_t* surface, long long top, int scale) const;
+    // Forgets the rows, for the next frame of an animation.
+    void Clear() { m_lines.clear(); }
 
     // The cells' characters as the browser shows them on one line.
     static std::vector<Run> Collapsed(const CellRow& row);
