@@ -2,7 +2,7 @@
 """Writes an animated GIF: a colour wheel turning over a gradient, each frame
 the whole picture, for the animation benchmark.
 
-make_animation.py OUT [WIDTH HEIGHT FRAMES DELAY_CS LOOPS]
+make_animation.py OUT [WIDTH HEIGHT FRAMES DELAY_CS LOOPS]  (LOOPS -1: no loop count)
 """
 import math
 import struct
@@ -67,7 +67,8 @@ def main():
     data = bytearray(b"GIF89a" + struct.pack("<HHBBB", width, height, 0xF7, 0, 0))
     for c in colours + [(0, 0, 0)] * (256 - len(colours)):
         data += bytes(c)
-    data += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01" + struct.pack("<H", loops) + b"\0"
+    if loops >= 0:
+        data += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01" + struct.pack("<H", loops) + b"\0"
     for k in range(frames):
         data += b"\x21\xF9\x04\x00" + struct.pack("<H", delay) + b"\x00\x00"
         data += b"\x2C" + struct.pack("<HHHHB", 0, 0, width, height, 0)

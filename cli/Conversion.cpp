@@ -4,8 +4,10 @@
 #include "Messages.h"
 #include "TextFile.h"
 #include "core/colour/GlyphMeasure.h"
+#include "core/output/AnsiTextWriter.h"
 #include "core/output/CellGrid.h"
 #include "core/output/CrLfSink.h"
+#include "core/output/StringSink.h"
 #include "core/output/WebpWriter.h"
 #include "core/page/DataFolder.h"
 #include "core/page/PageBuilder.h"
@@ -240,10 +242,23 @@ void ConvertOne(const Arguments& a, const Plan& given, const std::string& pictur
                                        : std::min(plan.frames, static_cast<size_t>(*a.frames));
     plan.onTerminal = onTerminal;
     plan.terminalFd = STDOUT_FILENO;
+    // On the terminal a frame is written over the one before, so only what
+    // changed need be; in a file each frame is whole.
+    CStringSink frameText;
+    CAnsiTextWriter changes(frameText, p.output.terminal, TerminalCellColumns(settings.text));
+    changes.DrawChangesOnly();
+    const FrameDrawer drawChanges = [&](CByteSink& out, std::string& why) {
+        if (!WriteCellGrid(*source, settings, changes, &why, a.maxRows))
+            return false;
+        out.Write(frameText.Bytes());
+        frameText.Bytes().clear();
+        return true;
+    };
     Deliver(
         to,
         [&](CByteSink& out, std::string& why) {
-            return PlayFrames(*frames, plan, out, write, why);
+            return PlayFrames(*frames, plan, out, onTerminal ? drawChanges : FrameDrawer(write),
+                              why);
         },
         inputs);
 }

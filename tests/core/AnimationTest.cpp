@@ -9,9 +9,13 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace fixtures;
 
@@ -278,6 +282,65 @@ TEST(AnimationOnATerminal, ASignalEndsThePlayingWithTheCursorShown)
         EXPECT_GT(FramesDrawn(played.bytes, rowsUp), 3u) << name;
         EXPECT_TRUE(EndsReset(played.bytes)) << name;
     }
+}
+
+// What a 40 x 12 tmux pane shows once `command` has run in it, colours included.
+std::vector<std::string> PaneAfter(const std::string& command, const TempDir& dir)
+{
+    const std::string socket = "varnolite-test-" + std::to_string(::getpid());
+    const std::string done = dir.path() + "done";
+    std::remove(done.c_str());
+    const std::string inner = "env -u NO_COLOR TERM=xterm-256color COLORTERM=truecolor sh -c " +
+                              ShellQuote(command) + "; touch " + ShellQuote(done) + "; sleep 60";
+    Shell("tmux -L " + socket + " new-session -d -x 40 -y 12 " + ShellQuote(inner));
+    for (int i = 0; i < 300 && !std::ifstream(done); ++i)
+        Shell("sleep 0.1");
+    const std::string shown = dir.path() + "pane";
+    Shell("tmux -L " + socket + " capture-pane -p -e >" + ShellQuote(shown) + "; tmux -L " +
+          socket + " kill-server");
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(shown));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(AnimationOnATerminal, FramesDrawnByTheirChangesLeaveTheLastFrameWhole)
+{
+    TempDir dir;
+    // A frame that changes the left half, then one that changes a corner.
+    std::vector<std::uint8_t> all(64), half(32), corner(4);
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<std::uint8_t>(i % 3);
+    std::fill(half.begin(), half.end(), 2);
+    std::fill(corner.begin(), corner.end(), 1);
+    const std::string gif = ShellQuote(
+        dir.Write("parts.gif",
+                  EncodeGif(8, 8, kPalette,
+                            {{0, 0, 8, 8, all, 2}, {0, 0, 4, 8, half, 2}, {6, 6, 2, 2, corner, 2}},
+                            -1, false, -1)));
+    const std::string size = " -w 16 -H 8";
+    const std::vector<std::string> played =
+        PaneAfter(ShellQuote(VARNOLITE_CONVERT) + " " + gif + size, dir);
+    // The frames whole, one over another, as a file of them shows them.
+    const std::vector<std::string> whole =
+        PaneAfter(ShellQuote(VARNOLITE_CONVERT) + " " + gif + size +
+                      " --format ansi --style mosaic --frames 3 | cat",
+                  dir);
+    ASSERT_GE(played.size(), 8u);
+    ASSERT_GE(whole.size(), 8u);
+    for (size_t row = 0; row < 8; ++row)
+        EXPECT_EQ(played[row], whole[row]) << "row " << row;
+    // The last frame is on the screen, not the first.
+    EXPECT_NE(played[7].find("38;2;0;255;0"), std::string::npos) << played[7];
+
+    // Drawn by their changes, the later frames are a fraction of the first.
+    const Played bytes = PlayOnTerminal({dir.path() + "parts.gif", "-w", "16", "-H", "8"});
+    const size_t second = bytes.bytes.find("\x1b[8A");
+    const size_t third = bytes.bytes.find("\x1b[8A", second + 1);
+    ASSERT_NE(third, std::string::npos);
+    EXPECT_LT((third - second) * 2, second);
+    EXPECT_LT((bytes.bytes.size() - third) * 4, second);
 }
 
 // What a command writes, standard error after standard output.
