@@ -92,13 +92,7 @@ PictureDecodeResult CanvasFrames::Deliver(CPictureSink& sink, const Options& opt
     OrientingSink upright(sink, m_turn);
     if (!upright.Begin(m_width, m_height, true, false, result.error))
         return result;
-    for (DWORD y = 0; y < m_height; ++y) {
-        if (!upright.WantsRow(y))
-            continue;
-        PutPixels(upright.Row(y), m_canvas + static_cast<size_t>(y) * m_width * 4, m_width,
-                  Layout::Bgra);
-        upright.RowDone(y);
-    }
+    PutRows(upright, m_canvas, m_width, m_height, static_cast<size_t>(m_width) * 4, Layout::Bgra);
     upright.Finish();
     result.ok = true;
     return result;

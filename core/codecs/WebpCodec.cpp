@@ -75,12 +75,7 @@ bool DecodeFirstFrame(std::span<const unsigned char> file, OrientingSink& sink, 
     }
     if (!sink.Begin(width, height, true, false, error))
         return false;
-    for (DWORD y = 0; y < height; ++y) {
-        if (!sink.WantsRow(y))
-            continue;
-        PutPixels(sink.Row(y), pixels + static_cast<size_t>(y) * width * 4, width, Layout::Bgra);
-        sink.RowDone(y);
-    }
+    PutRows(sink, pixels, width, height, static_cast<size_t>(width) * 4, Layout::Bgra);
     return true;
 }
 
