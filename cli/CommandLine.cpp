@@ -391,7 +391,9 @@ std::vector<Option> MakeOptions()
              "What a picture takes is known from its header before any pixel is read: a row or "
              "a band of rows for the formats read as a stream (JPEG, PNG, GIF, BMP, TIFF, still "
              "WebP), the whole frame and its planes for AVIF, HEIC, JPEG XL and animations. A "
-             "file that claims more than SIZE is refused in a sentence."},
+             "file that claims more than SIZE is refused in a sentence. A WebP written is refused "
+             "when painting and encoding a frame of it would take more (about 40 bytes a "
+             "pixel)."},
             {nullptr, "--colors", "WHEN",
              "colours of terminal text: auto (default), 24bit,\n256, 16 or none",
              [](Arguments& a, const std::string& name, const std::string& v) {

@@ -221,7 +221,7 @@ void ConvertOne(const Arguments& a, const Plan& given, const std::string& pictur
         Deliver(
             to,
             [&](CByteSink& out, std::string& why) {
-                CWebpWriter writer(out, settings, p.output.scale);
+                CWebpWriter writer(out, settings, p.output.scale, p.output.maxBytes);
                 writer.ExpectFrames(written, plays);
                 for (size_t i = 0; i < written; ++i) {
                     if (!frames->Next(why))

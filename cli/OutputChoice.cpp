@@ -98,7 +98,7 @@ std::unique_ptr<CCellWriter> OutputChoice::MakeWriter(CByteSink& sink,
         return std::make_unique<CAnsiTextWriter>(sink, terminal,
                                                  TerminalCellColumns(settings.text));
     case OutputFormat::Webp:
-        return std::make_unique<CWebpWriter>(sink, settings, scale);
+        return std::make_unique<CWebpWriter>(sink, settings, scale, maxBytes);
     case OutputFormat::Html:
         break;
     }

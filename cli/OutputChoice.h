@@ -7,6 +7,7 @@
 #include "core/output/CellWriter.h"
 #include "core/terminal/TerminalPalette.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ struct OutputChoice
     bool modernHtml = false; // --html modern
     bool fragment = false;   // --fragment: the modern page's block and style only
     int scale = 1;           // PNG pixels a layout pixel
+    std::uint64_t maxBytes = std::uint64_t{512} << 20; // what making a WebP frame may take
     TerminalTextStyle terminal;
 
     // "html", "png", "svg", "text", "ansi", "webp"; nullopt for any other.

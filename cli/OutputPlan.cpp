@@ -37,6 +37,7 @@ Plan MakePlan(const Arguments& a)
     const bool toStdout = !a.outputDir && (!a.output || *a.output == "-");
     p.toTerminal = toStdout && ::isatty(STDOUT_FILENO);
     p.output = a.choice;
+    p.output.maxBytes = a.maxMemory;
     if (a.format)
         p.output.format = *a.format;
     else if (a.output && *a.output != "-")

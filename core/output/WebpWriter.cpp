@@ -33,9 +33,10 @@ namespace {
 
 } // namespace
 
-CWebpWriter::CWebpWriter(CByteSink& sink, const ConversionSettings& settings, int scale)
+CWebpWriter::CWebpWriter(CByteSink& sink, const ConversionSettings& settings, int scale,
+                         std::uint64_t maxBytes)
     : m_sink(sink), m_layout(settings, CArtLayout::GlyphPlacement::WholePixels),
-      m_scale(std::max(1, scale))
+      m_scale(std::max(1, scale)), m_maxBytes(maxBytes)
 {
 }
 
@@ -103,6 +104,16 @@ void CWebpWriter::End()
                               std::to_string(height) + " pixels; a WebP picture is made at most " +
                               std::to_string(kMaxSide) +
                               " pixels on a side. Ask for fewer rows or a smaller scale.");
+        const double needed =
+            static_cast<double>(width) * static_cast<double>(height) * kBytesPerPixel;
+        if (needed > static_cast<double>(m_maxBytes))
+            throw OutputError("The WebP picture would be " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels, which takes about " +
+                              std::to_string(static_cast<long long>(needed) >> 20) +
+                              " MB of memory to make, more than the " +
+                              std::to_string(m_maxBytes >> 20) +
+                              " MB allowed. Ask for fewer rows or a smaller scale, or allow more "
+                              "with --max-memory.");
         Start(static_cast<int>(width), static_cast<int>(height));
     }
     Encoder& e = *m_encoder;

@@ -5,6 +5,7 @@
 #include "core/output/CellWriter.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 struct WebPAnimEncoder;
@@ -17,7 +18,9 @@ struct WebPAnimEncoder;
 class CWebpWriter : public CCellWriter
 {
 public:
-    CWebpWriter(CByteSink& sink, const ConversionSettings& settings, int scale = 1);
+    // A frame larger than `maxBytes` takes to encode is refused before it is painted.
+    CWebpWriter(CByteSink& sink, const ConversionSettings& settings, int scale = 1,
+                std::uint64_t maxBytes = std::uint64_t{512} << 20);
     ~CWebpWriter() override;
 
     // The frames to come (one unless told) and how often they are to be
@@ -32,6 +35,10 @@ public:
 
     // The largest side of a WebP picture, in pixels.
     static constexpr int kMaxSide = 16383;
+    // What painting and encoding a frame holds, about, in bytes a pixel: the
+    // painted surface, the picture given to the encoder, and the encoder's
+    // canvases and candidate frames (measured about 32).
+    static constexpr int kBytesPerPixel = 40;
 
 private:
     void Start(int width, int height);
@@ -41,6 +48,7 @@ private:
     CByteSink& m_sink;
     CArtLayout m_layout;
     int m_scale;
+    std::uint64_t m_maxBytes;
     size_t m_expected = 1;
     size_t m_ended = 0;
     int m_plays = 0;

@@ -425,6 +425,13 @@ TEST(AnimationAsWebp, FramesAndDelaysReadBackWithWebpmux)
             EXPECT_NE(info.find("Loop Count : " + c.loops), std::string::npos) << info;
         }
     }
+    // Painting and encoding a frame counts in the budget too.
+    int status = -1;
+    const std::string refused = Convert(ShellQuote(gif) + " -w 400 --max-memory 64M -o " +
+                                            ShellQuote(dir.path() + "big.webp"),
+                                        status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(refused.find("more than the 64 MB allowed"), std::string::npos) << refused;
 }
 
 } // namespace
