@@ -89,17 +89,14 @@ void ConvertOne(const Arguments& a, const Plan& given, const std::string& pictur
     const bool onTerminal = p.ansi && p.toTerminal && to.file == nullptr && to.spool == nullptr;
     std::unique_ptr<CPictureFrames> frames;
     std::vector<unsigned char> seen; // of standard input, by the frames
+    std::string framesError;
     if (!picture.empty() &&
         (p.output.format == OutputFormat::Webp || (p.ansi && (a.frames || onTerminal)))) {
         CPictureFrames::Options options;
         options.maxBytes = a.maxMemory;
         options.sinkBytesPerPixel = 0;
-        std::string why;
-        frames = pictureFromStdin ? CPictureFrames::OpenStream(stdin, seen, options, why)
-                                  : CPictureFrames::OpenFile(picture, options, why);
-        // The first frame alone is still worth showing.
-        if (!frames && !why.empty())
-            ReportFailure(picture, why + " Only the first frame is shown.");
+        frames = pictureFromStdin ? CPictureFrames::OpenStream(stdin, seen, options, framesError)
+                                  : CPictureFrames::OpenFile(picture, options, framesError);
     }
 
     std::optional<CStreamingRowSource> source;
@@ -127,6 +124,9 @@ void ConvertOne(const Arguments& a, const Plan& given, const std::string& pictur
     std::string error;
     if (!source->Open(error))
         throw Failure{error};
+    // The first frame alone is still worth showing, once it is known to be there.
+    if (!frames && !framesError.empty())
+        ReportFailure(picture, framesError + " Only the first frame is shown.");
     if (a.crop) {
         const DWORD w = source->GetWidth(), h = source->GetHeight();
         if (!source->Crop((*a.crop)[0], (*a.crop)[1], (*a.crop)[2], (*a.crop)[3]))
