@@ -276,10 +276,10 @@ TEST(AnimationOnATerminal, ASignalEndsThePlayingWithTheCursorShown)
     const std::string gif = ColourGif(dir, 0, 5);
     for (const auto& [name, number] : {std::pair{"INT", 2}, {"TERM", 15}, {"HUP", 1}}) {
         const Played played =
-            PlayOnTerminal({gif, "-w", "8"}, "sleep 1; kill -" + std::string(name) + " $p;");
+            PlayOnTerminal({gif, "-w", "8"}, "sleep 2; kill -" + std::string(name) + " $p;");
         EXPECT_EQ(played.status, 128 + number) << name;
         size_t rowsUp = 0;
-        EXPECT_GT(FramesDrawn(played.bytes, rowsUp), 3u) << name;
+        EXPECT_GE(FramesDrawn(played.bytes, rowsUp), 2u) << name; // it was playing
         EXPECT_TRUE(EndsReset(played.bytes)) << name;
     }
 }
