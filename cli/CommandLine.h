@@ -46,6 +46,9 @@ struct Arguments
     std::optional<std::vector<long>> crop;
     std::optional<OutputFormat> format; // --format; unset: the destination decides
     OutputChoice choice;                // --html, --fragment, --scale
+    std::optional<PrintPage> paper;     // --paper, portrait
+    bool landscape = false;
+    std::optional<int> dpi;
     size_t maxRows = kMaxPageRows;
     std::optional<long> frames;                     // --frames: an animation's frames to write
     std::optional<int> plays;                       // --loops: how often to play them, 0 for ever

@@ -10,6 +10,7 @@
 #include "core/ConversionSettings.h"
 #include "core/colour/CoverageTable.h"
 #include "core/output/CellWriter.h"
+#include "core/output/PrintPage.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,12 +63,17 @@ public:
     // Paints the background (none on a transparent page), then rows
     // [first, end) at their places, onto `cr` (in layout pixels). Each row is
     // laid out again as it is drawn, so drawing holds one row's layout at a
-    // time.
-    void Draw(cairo_t* cr, size_t first, size_t end) const;
-    // The art as the PNG and the WebP show it: the image surface's rows
-    // are the picture's from pixel row `top` on, `scale` pixels a layout
-    // pixel; a transparent page's surface is cleared first.
-    void Paint(cairo_surface_t* surface, long long top, int scale) const;
+    // time. The background fills the clip, only the art's own box, or
+    // nothing (it is there already).
+    enum class Background { FillClip, ArtBox, None };
+    void Draw(cairo_t* cr, size_t first, size_t end,
+              Background background = Background::FillClip) const;
+    // The art as the PNG and the WebP show it: the image surface's rows are
+    // the picture's from pixel row `top` on, the art `placed` on it; a
+    // transparent page's surface is cleared first, and on paper the margin
+    // is white and the art clipped to its box.
+    void Paint(cairo_surface_t* surface, long long top, const ArtPlacement& placed,
+               bool onPaper) const;
     // Forgets the rows, for the next frame of an animation.
     void Clear() { m_lines.clear(); }
 

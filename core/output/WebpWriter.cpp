@@ -117,7 +117,7 @@ void CWebpWriter::End()
         Start(static_cast<int>(width), static_cast<int>(height));
     }
     Encoder& e = *m_encoder;
-    m_layout.Paint(e.surface, 0, m_scale);
+    m_layout.Paint(e.surface, 0, {static_cast<double>(m_scale), 0, 0}, false);
     const unsigned char* pixels = cairo_image_surface_get_data(e.surface);
     const int stride = cairo_image_surface_get_stride(e.surface);
     const bool alpha = m_layout.Transparent();
