@@ -302,15 +302,17 @@ std::vector<Option> MakeOptions()
              "nothing of the picture is an error."},
             {nullptr, "--format", "FORMAT",
              "html (a web page), png (a picture), svg, pdf, text\n"
-             "(the characters) or ansi (terminal text); default:\n"
+             "(the characters), ansi (terminal text) or webp (a\n"
+             "picture, animated for an animation); default:\n"
              "ansi on a terminal, else -o's extension, else html",
              [](Arguments& a, const std::string&, const std::string& v) {
                  a.format = OutputChoice::FormatNamed(v);
                  if (!a.format)
-                     throw UsageError{"--format takes html, png, svg, pdf, text or ansi, not \"" +
-                                      v + "\"."};
+                     throw UsageError{
+                         "--format takes html, png, svg, pdf, text, ansi or webp, not \"" + v +
+                         "\"."};
              },
-             "html|png|svg|pdf|text|ansi", Option::Usage::Listed,
+             "html|png|svg|pdf|text|ansi|webp", Option::Usage::Listed,
              "The picture is the art as the desktop program's preview shows the page: the same "
              "face through fontconfig, size, colours and background, each row centred on the "
              "widest. The SVG is the same layout as text, a run of one colour a tspan. The PDF "
@@ -320,6 +322,8 @@ std::vector<Option> MakeOptions()
              "96 pixels an inch. The "
              "terminal text is one line per row of cells, the colour reset at each line's end. "
              "In text and terminal text, line breaks and tabs of the text show as blanks. "
+             "The WebP is the picture again, one frame for each frame of an animated GIF or "
+             "WebP, with its delay. "
              "Without --format, an output file ending in " +
                  OutputChoice::KnownExtensions() +
                  " chooses the format; a name without an extension is a page, and any other "
@@ -383,6 +387,27 @@ std::vector<Option> MakeOptions()
              "An A1 sheet at 300 dots per inch is 7016 x 9933 pixels; the PNG is painted a band "
              "of rows at a time, so its memory stays bounded. A PDF is drawn in vectors and "
              "needs no resolution."},
+            {nullptr, "--frames", "N",
+             "write at most N frames of an animation (terminal text\nand WebP)",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.frames = ParseRange(name, v, 1, 1000000);
+             },
+             "", Option::Usage::Listed,
+             "On a terminal an animated GIF or WebP plays in place, each frame drawn over the "
+             "last after its own delay, as often as the file says, until it ends or Ctrl+C; the "
+             "cursor is hidden while it plays. Terminal text written to a file or pipe is the "
+             "first frame, or with --frames the first N frames one after another, each after "
+             "the first starting with the escape that moves the cursor back up over the one "
+             "before."},
+            {nullptr, "--loops", "N",
+             "play an animation N times (0: for ever) instead of\nas often as its file says",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.plays = ParseRange(name, v, 0, 1000000);
+             },
+             "", Option::Usage::Listed,
+             "A GIF says how often it loops as browsers read it: once more than its loop count, "
+             "for ever for 0, once without one. A WebP written from an animation keeps the count "
+             "(N times, or for ever)."},
             {nullptr, "--max-rows", "N",
              "refuse pictures that give more than N rows of text\n(default " +
                  std::to_string(kMaxPageRows) + ", 0 for no limit)",
@@ -408,7 +433,9 @@ std::vector<Option> MakeOptions()
              "What a picture takes is known from its header before any pixel is read: a row or "
              "a band of rows for the formats read as a stream (JPEG, PNG, GIF, BMP, TIFF, still "
              "WebP), the whole frame and its planes for AVIF, HEIC, JPEG XL and animations. A "
-             "file that claims more than SIZE is refused in a sentence."},
+             "file that claims more than SIZE is refused in a sentence. A WebP written is refused "
+             "when painting and encoding a frame of it would take more (about 40 bytes a "
+             "pixel)."},
             {nullptr, "--colors", "WHEN",
              "colours of terminal text: auto (default), 24bit,\n256, 16 or none",
              [](Arguments& a, const std::string& name, const std::string& v) {

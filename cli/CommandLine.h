@@ -50,6 +50,8 @@ struct Arguments
     bool landscape = false;
     std::optional<int> dpi;
     size_t maxRows = kMaxPageRows;
+    std::optional<long> frames;                     // --frames: an animation's frames to write
+    std::optional<int> plays;                       // --loops: how often to play them, 0 for ever
     std::uint64_t maxMemory = kDefaultMemoryBudget; // --max-memory, bytes
     std::optional<ColourDepth> colours;             // unset: auto
     ColourChoice colour;      // --style and the options that override it, --sample too

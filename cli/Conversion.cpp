@@ -1,12 +1,17 @@
 #include "Conversion.h"
 
+#include "FramePlayer.h"
 #include "Messages.h"
 #include "TextFile.h"
+#include "core/output/AnimationWriter.h"
+#include "core/output/AnsiTextWriter.h"
 #include "core/output/CellGrid.h"
 #include "core/output/CrLfSink.h"
+#include "core/output/StringSink.h"
 #include "core/output/TextEngine.h"
 #include "core/page/DataFolder.h"
 #include "core/page/PageBuilder.h"
+#include "core/picture/PictureFrames.h"
 #include "core/sampling/GridFit.h"
 #include "core/sampling/StreamingRowSource.h"
 #include "res/EmbeddedResources.h"
@@ -88,9 +93,10 @@ int CharsForSheet(const Arguments& a, const PrintPage& sheet, DWORD width, DWORD
 
 } // namespace
 
-void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
+void ConvertOne(const Arguments& a, const Plan& given, const std::string& picture,
                 std::vector<FileId>& inputs, const Destination& to)
 {
+    Plan p = given;
     const bool pictureFromStdin = picture == "-";
     auto guard = [&](std::optional<FileId> id) {
         if (id)
@@ -101,10 +107,30 @@ void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
         ::fstat(STDIN_FILENO, &in) == 0 && S_ISREG(in.st_mode))
         guard(FileIdOfDescriptor(STDIN_FILENO));
 
+    // An animation plays on the terminal, and gives its frames to a WebP and,
+    // when asked, to terminal text in a file or pipe.
+    const bool onTerminal = p.ansi && p.toTerminal && to.file == nullptr && to.spool == nullptr;
+    std::unique_ptr<CPictureFrames> frames;
+    std::vector<unsigned char> seen; // of standard input, by the frames
+    std::string framesError;
+    if (!picture.empty() &&
+        (p.output.format == OutputFormat::Webp || (p.ansi && (a.frames || onTerminal)))) {
+        CPictureFrames::Options options;
+        options.maxBytes = a.maxMemory;
+        options.sinkBytesPerPixel = 0;
+        frames = pictureFromStdin ? CPictureFrames::OpenStream(stdin, seen, options, framesError)
+                                  : CPictureFrames::OpenFile(picture, options, framesError);
+    }
+
     std::optional<CStreamingRowSource> source;
     std::string title;
-    if (pictureFromStdin) {
-        source.emplace(stdin);
+    if (frames) {
+        source.emplace(*frames);
+        title = pictureFromStdin ? "stdin" : std::filesystem::path(picture).stem().string();
+        if (!pictureFromStdin)
+            guard(FileIdOf(picture));
+    } else if (pictureFromStdin) {
+        source.emplace(stdin, std::move(seen));
         title = "stdin";
     } else if (!picture.empty()) {
         source.emplace(picture);
@@ -121,6 +147,9 @@ void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
     std::string error;
     if (!source->Open(error))
         throw Failure{error};
+    // The first frame alone is still worth showing, once it is known to be there.
+    if (!frames && !framesError.empty())
+        ReportFailure(picture, framesError + " Only the first frame is shown.");
     if (a.crop) {
         const DWORD w = source->GetWidth(), h = source->GetHeight();
         if (!source->Crop((*a.crop)[0], (*a.crop)[1], (*a.crop)[2], (*a.crop)[3]))
@@ -131,6 +160,9 @@ void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
                           std::to_string(h) + " pixels."};
     }
     const DWORD width = source->GetWidth(), height = source->GetHeight();
+    // A frame is drawn over the last: all of it must stay on the screen.
+    if (frames && onTerminal && !a.rows && !a.box && !p.terminalRows && p.terminalLines > 1)
+        p.terminalRows = p.terminalLines - 1;
 
     ConversionSettings settings = a.sliders;
     settings.fontFace = a.font;
@@ -221,7 +253,64 @@ void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
             p.output.MakeWriter(sink, settings, title, pageTemplate);
         return WriteCellGrid(*source, settings, *writer, &why, a.maxRows);
     };
-    Deliver(to, write, inputs);
+    if (!frames) {
+        Deliver(to, write, inputs);
+        return;
+    }
+    const size_t count = frames->FrameCount();
+    const int plays = a.plays.value_or(frames->Plays());
+    if (p.output.format == OutputFormat::Webp) {
+        // The file plays its frames as often as the animation did.
+        const size_t written = std::min<size_t>(count, a.frames.value_or(count));
+        Deliver(
+            to,
+            [&](CByteSink& out, std::string& why) {
+                std::unique_ptr<CCellWriter> made = CTextEngine::MakeWriter(
+                    DrawnFormat::Webp, out, settings,
+                    DrawnOptions{p.output.scale, std::nullopt, title, p.output.maxBytes}, why);
+                if (!made)
+                    return false;
+                // The engine's WebP writer is the one drawn format that takes frames.
+                CAnimationWriter& writer = static_cast<CAnimationWriter&>(*made);
+                writer.ExpectFrames(written, plays);
+                for (size_t i = 0; i < written; ++i) {
+                    if (!frames->Next(why))
+                        return false;
+                    writer.SetDelay(frames->Delay());
+                    if (!WriteCellGrid(*source, settings, writer, &why, a.maxRows))
+                        return false;
+                }
+                return true;
+            },
+            inputs);
+        return;
+    }
+    PlayPlan plan;
+    plan.frames = plays == 0 ? 0 : count * static_cast<size_t>(plays);
+    if (a.frames)
+        plan.frames = plan.frames == 0 ? static_cast<size_t>(*a.frames)
+                                       : std::min(plan.frames, static_cast<size_t>(*a.frames));
+    plan.onTerminal = onTerminal;
+    plan.terminalFd = STDOUT_FILENO;
+    // On the terminal a frame is written over the one before, so only what
+    // changed need be; in a file each frame is whole.
+    CStringSink frameText;
+    CAnsiTextWriter changes(frameText, p.output.terminal, TerminalCellColumns(settings.text));
+    changes.DrawChangesOnly();
+    const FrameDrawer drawChanges = [&](CByteSink& out, std::string& why) {
+        if (!WriteCellGrid(*source, settings, changes, &why, a.maxRows))
+            return false;
+        out.Write(frameText.Bytes());
+        frameText.Bytes().clear();
+        return true;
+    };
+    Deliver(
+        to,
+        [&](CByteSink& out, std::string& why) {
+            return PlayFrames(*frames, plan, out, onTerminal ? drawChanges : FrameDrawer(write),
+                              why);
+        },
+        inputs);
 }
 
 } // namespace cli

@@ -13,16 +13,17 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, OutputFormat>, 6> kNames{{
+constexpr std::array<std::pair<std::string_view, OutputFormat>, 7> kNames{{
     {"html", OutputFormat::Html},
     {"png", OutputFormat::Png},
     {"svg", OutputFormat::Svg},
     {"pdf", OutputFormat::Pdf},
     {"text", OutputFormat::Text},
     {"ansi", OutputFormat::Ansi},
+    {"webp", OutputFormat::Webp},
 }};
 
-constexpr std::array<std::pair<std::string_view, OutputFormat>, 7> kExtensions{{
+constexpr std::array<std::pair<std::string_view, OutputFormat>, 8> kExtensions{{
     {"html", OutputFormat::Html},
     {"htm", OutputFormat::Html},
     {"png", OutputFormat::Png},
@@ -30,6 +31,7 @@ constexpr std::array<std::pair<std::string_view, OutputFormat>, 7> kExtensions{{
     {"pdf", OutputFormat::Pdf},
     {"txt", OutputFormat::Text},
     {"ans", OutputFormat::Ansi},
+    {"webp", OutputFormat::Webp},
 }};
 
 } // namespace
@@ -93,6 +95,8 @@ std::string OutputChoice::Extension() const
         return "txt";
     case OutputFormat::Ansi:
         return "ans";
+    case OutputFormat::Webp:
+        return "webp";
     case OutputFormat::Html:
         break;
     }
@@ -108,6 +112,8 @@ std::optional<DrawnFormat> OutputChoice::Drawn() const
         return DrawnFormat::Svg;
     case OutputFormat::Pdf:
         return DrawnFormat::Pdf;
+    case OutputFormat::Webp:
+        return DrawnFormat::Webp;
     case OutputFormat::Html:
     case OutputFormat::Text:
     case OutputFormat::Ansi:
@@ -124,7 +130,7 @@ std::unique_ptr<CCellWriter> OutputChoice::MakeWriter(CByteSink& sink,
     if (const std::optional<DrawnFormat> drawn = Drawn()) {
         std::string error;
         std::unique_ptr<CCellWriter> writer = CTextEngine::MakeWriter(
-            *drawn, sink, settings, DrawnOptions{scale, paper, title}, error);
+            *drawn, sink, settings, DrawnOptions{scale, paper, title, maxBytes}, error);
         if (!writer)
             throw OutputError(error);
         return writer;
@@ -133,6 +139,7 @@ std::unique_ptr<CCellWriter> OutputChoice::MakeWriter(CByteSink& sink,
     case OutputFormat::Png:
     case OutputFormat::Svg:
     case OutputFormat::Pdf:
+    case OutputFormat::Webp:
         break;
     case OutputFormat::Text:
         return std::make_unique<CPlainTextWriter>(sink, TerminalCellColumns(settings.text));

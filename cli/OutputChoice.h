@@ -9,12 +9,13 @@
 #include "core/output/TextEngine.h"
 #include "core/terminal/TerminalPalette.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-enum class OutputFormat { Html, Png, Svg, Text, Ansi, Pdf };
+enum class OutputFormat { Html, Png, Svg, Text, Ansi, Pdf, Webp };
 
 struct OutputChoice
 {
@@ -23,16 +24,17 @@ struct OutputChoice
     bool fragment = false;          // --fragment: the modern page's block and style only
     int scale = 1;                  // PNG pixels a layout pixel
     std::optional<PrintPage> paper; // --paper, --landscape, --dpi: the sheet the art fills
+    std::uint64_t maxBytes = std::uint64_t{512} << 20; // what making a WebP frame may take
     TerminalTextStyle terminal;
 
-    // "html", "png", "svg", "pdf", "text", "ansi"; nullopt for any other.
+    // "html", "png", "svg", "pdf", "text", "ansi", "webp"; nullopt for any other.
     static std::optional<OutputFormat> FormatNamed(std::string_view name);
     // The format an output file's extension names (".png", ".SVG", ".txt",
-    // ".html", ".htm", ".pdf", ".ans"), nullopt for none or any other.
+    // ".html", ".htm", ".pdf", ".ans", ".webp"), nullopt for none or any other.
     static std::optional<OutputFormat> FormatOfFile(const std::string& path);
     // The extension of a file's name, without the dot; empty for none.
     static std::string ExtensionOfFile(const std::string& path);
-    // ".html, .htm, .png, .svg, .pdf, .txt or .ans"
+    // ".html, .htm, .png, .svg, .pdf, .txt, .ans or .webp"
     static std::string KnownExtensions();
 
     // The program's own page: the template filled, stored with CR LF line

@@ -37,6 +37,7 @@ Plan MakePlan(const Arguments& a)
     const bool toStdout = !a.outputDir && (!a.output || *a.output == "-");
     p.toTerminal = toStdout && ::isatty(STDOUT_FILENO);
     p.output = a.choice;
+    p.output.maxBytes = a.maxMemory;
     if (a.format)
         p.output.format = *a.format;
     else if (a.output && *a.output != "-") {
@@ -90,6 +91,9 @@ Plan MakePlan(const Arguments& a)
         p.colour.transparent = false;
         p.output.terminal.bold = p.colour.bold;
     }
+    if ((a.frames || a.plays) && !p.ansi && p.output.format != OutputFormat::Webp)
+        throw UsageError{"--frames and --loops apply to terminal text and WebP pictures, which "
+                         "can hold an animation."};
     if (!p.ansi)
         return p;
     p.output.terminal.depth =
@@ -99,6 +103,7 @@ Plan MakePlan(const Arguments& a)
         const TerminalSize size =
             QueryTerminalSize(TerminalDescriptor(), std::getenv("COLUMNS"), std::getenv("LINES"));
         p.terminalColumns = size.columns;
+        p.terminalLines = size.rows;
         p.cellAspect = size.cellAspect;
         p.fitTerminalWidth = !a.given[kCharsSetting];
         // A line is kept for the prompt that follows.

@@ -27,6 +27,7 @@ struct Plan
     bool fitTerminalWidth = false; // no width given and the text is for the terminal
     std::optional<int> terminalRows;
     int terminalColumns = 80;
+    int terminalLines = 0; // the terminal's rows, when it was asked
     double cellAspect = 0; // the terminal's, when it says
     ColourSettings colour; // the style with the options over it, as this output carries it
     SampleMode sample = SampleMode::Point;

@@ -242,13 +242,8 @@ CPictureDecoder::Result DecodeAvif(Input& in, CPictureSink& sink,
     OrientingSink upright(sink, turn);
     if (!upright.Begin(width, height, hasAlpha, false, result.error))
         return result;
-    for (DWORD y = 0; y < height; ++y) {
-        if (!upright.WantsRow(y))
-            continue;
-        PutPixels(upright.Row(y), pixels.rgb.pixels + static_cast<size_t>(y) * pixels.rgb.rowBytes,
-                  width, hasAlpha ? Layout::Bgra : Layout::Bgr);
-        upright.RowDone(y);
-    }
+    PutRows(upright, pixels.rgb.pixels, width, height, pixels.rgb.rowBytes,
+            hasAlpha ? Layout::Bgra : Layout::Bgr);
     upright.Finish();
     result.ok = true;
     return result;

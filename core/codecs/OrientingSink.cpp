@@ -97,6 +97,17 @@ void PutPixels(CPictureSink::RowBuffers row, const BYTE* pixels, DWORD width, La
         row.alpha[x] = pixels[x * 4 + 3];
 }
 
+void PutRows(CPictureSink& sink, const BYTE* pixels, DWORD width, DWORD height, size_t stride,
+             Layout layout)
+{
+    for (DWORD y = 0; y < height; ++y) {
+        if (!sink.WantsRow(y))
+            continue;
+        PutPixels(sink.Row(y), pixels + static_cast<size_t>(y) * stride, width, layout);
+        sink.RowDone(y);
+    }
+}
+
 bool OrientingSink::Begin(DWORD width, DWORD height, bool hasAlpha, bool rowsRevisited,
                           std::string& error)
 {

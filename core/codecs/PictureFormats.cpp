@@ -148,22 +148,27 @@ std::string CodecModuleFile(const PictureFormat& format)
     return "varnolite-codec-" + std::string(format.module) + ".so";
 }
 
+const CodecModule* LoadCodecModule(const PictureFormat& format, std::string& error)
+{
+    const std::string file = CodecModuleFile(format);
+    const LoadedModule loaded = LoadModule(file, kCodecModuleSymbol);
+    if (loaded.entry == nullptr) {
+        const std::string name(format.name);
+        error = ModuleUnavailable("Reading " + name + " pictures", name + " module", file, loaded);
+        return nullptr;
+    }
+    return static_cast<const CodecModule*>(loaded.entry);
+}
+
 CPictureDecoder::Result DecodePictureFormat(const PictureFormat& format, codec::Input& in,
                                             CPictureSink& sink,
                                             const CPictureDecoder::Options& options)
 {
     if (format.decode != nullptr)
         return format.decode(in, sink, options);
-    const std::string file = CodecModuleFile(format);
-    const LoadedModule loaded = LoadModule(file, kCodecModuleSymbol);
-    if (loaded.entry == nullptr) {
-        CPictureDecoder::Result result;
-        const std::string name(format.name);
-        result.error =
-            ModuleUnavailable("Reading " + name + " pictures", name + " module", file, loaded);
-        return result;
-    }
-    return static_cast<const CodecModule*>(loaded.entry)->decode(in, sink, options);
+    CPictureDecoder::Result result;
+    const CodecModule* module = LoadCodecModule(format, result.error);
+    return module ? module->decode(in, sink, options) : result;
 }
 
 std::string PictureMediaTypeList()

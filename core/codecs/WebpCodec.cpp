@@ -1,8 +1,10 @@
 // WebP pictures through libwebp. Rows leave its incremental decoder as soon
-// as they are decoded; an animation gives its first frame. The EXIF chunk
+// as they are decoded; an animation gives its first frame, or each frame in
+// turn through its animation decoder. The EXIF chunk
 // follows the pixels in the file, so a picture that has one is read whole
 // first to learn its orientation.
 
+#include "core/codecs/internal/CanvasFrames.h"
 #include "core/codecs/internal/OrientingSink.h"
 #include "core/codecs/internal/PictureCodec.h"
 
@@ -73,12 +75,7 @@ bool DecodeFirstFrame(std::span<const unsigned char> file, OrientingSink& sink, 
     }
     if (!sink.Begin(width, height, true, false, error))
         return false;
-    for (DWORD y = 0; y < height; ++y) {
-        if (!sink.WantsRow(y))
-            continue;
-        PutPixels(sink.Row(y), pixels + static_cast<size_t>(y) * width * 4, width, Layout::Bgra);
-        sink.RowDone(y);
-    }
+    PutRows(sink, pixels, width, height, static_cast<size_t>(width) * 4, Layout::Bgra);
     return true;
 }
 
@@ -222,6 +219,93 @@ CPictureDecoder::Result DecodeWebp(Input& in, CPictureSink& sink,
         result.error = Damaged(kName);
     }
     return result;
+}
+
+namespace {
+
+class WebpFrames : public CanvasFrames
+{
+public:
+    WebpFrames() : CanvasFrames(CXIMAGE_FORMAT_WEBP) {}
+
+    // False with `error` empty for a still picture.
+    bool Open(Input& in, const CPictureDecoder::Options& options, std::string& error)
+    {
+        std::vector<unsigned char> head(kHeaderBytes);
+        head.resize(in.Read(head.data(), head.size()));
+        WebPBitstreamFeatures features;
+        const VP8StatusCode status = WebPGetFeatures(head.data(), head.size(), &features);
+        if (status != VP8_STATUS_OK || !features.has_animation)
+            return false; // the still decoder says what is wrong, if anything
+        // The canvas, the one before it and the frame, as for the first frame.
+        if (!SizeAllowed(static_cast<std::uint64_t>(features.width),
+                         static_cast<std::uint64_t>(features.height), Holding{0, 12}, options,
+                         error))
+            return false;
+        if (!m_whole.Open(in, head, options, error, RiffEnd))
+            return false;
+        const WebPData data{m_whole.Bytes().data(), m_whole.Bytes().size()};
+        WebPAnimDecoderOptions decoderOptions;
+        if (!WebPAnimDecoderOptionsInit(&decoderOptions))
+            return false;
+        decoderOptions.color_mode = MODE_BGRA;
+        decoderOptions.use_threads = 0;
+        m_anim.reset(WebPAnimDecoderNew(&data, &decoderOptions));
+        WebPAnimInfo info;
+        if (!m_anim || !WebPAnimDecoderGetInfo(m_anim.get(), &info)) {
+            error = Damaged(kName);
+            return false;
+        }
+        if (info.frame_count < 2)
+            return false;
+        m_frames = info.frame_count;
+        m_plays = static_cast<int>(info.loop_count);
+        SetSize(info.canvas_width, info.canvas_height,
+                TurnFromExif(OrientationOf(m_whole.Bytes())));
+        return true;
+    }
+
+    size_t FrameCount() const override { return m_frames; }
+    int Plays() const override { return m_plays; }
+    int Delay() const override { return m_delay; }
+
+    bool Next(std::string& error) override
+    {
+        if (!WebPAnimDecoderHasMoreFrames(m_anim.get())) {
+            WebPAnimDecoderReset(m_anim.get());
+            m_timestamp = 0;
+        }
+        uint8_t* pixels = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(m_anim.get(), &pixels, &timestamp)) {
+            error = Damaged(kName);
+            return false;
+        }
+        // The decoder gives the time each frame ends.
+        m_delay = PlayedDelay(timestamp - m_timestamp);
+        m_timestamp = timestamp;
+        m_canvas = pixels;
+        return true;
+    }
+
+private:
+    WholeInput m_whole;
+    std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> m_anim;
+    size_t m_frames = 0;
+    int m_plays = 0;
+    int m_delay = 0;
+    int m_timestamp = 0;
+};
+
+} // namespace
+
+std::unique_ptr<CPictureFrames> OpenWebpFrames(Input& in, const CPictureDecoder::Options& options,
+                                               std::string& error)
+{
+    auto frames = std::make_unique<WebpFrames>();
+    if (!frames->Open(in, options, error))
+        return nullptr;
+    return frames;
 }
 
 } // namespace codec

@@ -17,7 +17,7 @@ struct ModuleStamp
     int layout;          // bumped when any entry table changes
 };
 
-inline constexpr int kModuleLayout = 1;
+inline constexpr int kModuleLayout = 2;
 
 struct LoadedModule
 {

@@ -3,6 +3,9 @@
 #include "core/output/BufferedCellWriter.h"
 #include "core/terminal/TerminalPalette.h"
 
+#include <cstdint>
+#include <vector>
+
 // The grid as terminal text: one line per row of cells, each cell
 // `cellColumns` wide, the colour reset at each line's end.
 class CAnsiTextWriter : public CBufferedCellWriter
@@ -13,11 +16,23 @@ public:
     {
     }
 
-    void Begin(const CellGridSize&) override {}
+    // Each grid after the first is drawn over the one before: only its
+    // cells that look different are written, the cursor moved over the rest.
+    void DrawChangesOnly() { m_changesOnly = true; }
+
+    void Begin(const CellGridSize& size) override;
     void Row(const CellRow& row) override;
-    void End() override { Flush(); }
+    void End() override
+    {
+        m_shown = m_changesOnly;
+        Flush();
+    }
 
 private:
     TerminalTextStyle m_style;
     int m_cellColumns;
+    bool m_changesOnly = false;
+    bool m_shown = false;               // m_looks holds the grid on the screen
+    std::vector<std::uint64_t> m_looks; // each cell's escapes and character, hashed
+    size_t m_columns = 0;
 };

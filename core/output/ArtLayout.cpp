@@ -403,3 +403,41 @@ void CArtLayout::Draw(cairo_t* cr, size_t first, size_t end, Background backgrou
         pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout.get(), 0));
     }
 }
+
+void CArtLayout::Paint(cairo_surface_t* surface, long long top, const ArtPlacement& placed,
+                       bool onPaper) const
+{
+    // A glyph may reach past its line's box, so the lines beside what is
+    // painted are drawn too.
+    constexpr long long kSpill = 1;
+    const long long to = top + cairo_image_surface_get_height(surface);
+    // The surface's rows are the picture's from `top` on.
+    cairo_surface_set_device_offset(surface, 0, static_cast<double>(-top));
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface), cairo_destroy);
+    if (m_transparent) {
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+    } else if (onPaper) {
+        // The margin is the paper's.
+        cairo_set_source_rgb(cr.get(), 1, 1, 1);
+        cairo_paint(cr.get());
+    }
+    cairo_translate(cr.get(), placed.x, placed.y);
+    cairo_scale(cr.get(), placed.scale, placed.scale);
+    if (onPaper) {
+        cairo_rectangle(cr.get(), 0, 0, Width(), Height());
+        cairo_clip(cr.get());
+    }
+    // The band's rows in the layout's lines.
+    const double lineHeight = m_lineHeight;
+    const long long first = std::max(
+        0LL,
+        static_cast<long long>(std::floor((top - placed.y) / placed.scale / lineHeight)) - kSpill);
+    const long long end = std::max(
+        0LL,
+        static_cast<long long>(std::ceil((to - placed.y) / placed.scale / lineHeight)) + kSpill);
+    Draw(cr.get(), static_cast<size_t>(first), static_cast<size_t>(end));
+    cr.reset();
+    cairo_surface_flush(surface);
+}

@@ -10,6 +10,7 @@
 #include "core/ConversionSettings.h"
 #include "core/colour/CoverageTable.h"
 #include "core/output/CellWriter.h"
+#include "core/output/PrintPage.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 typedef struct _PangoLayout PangoLayout;
 
 class CArtLayout
@@ -66,6 +68,14 @@ public:
     enum class Background { FillClip, ArtBox, None };
     void Draw(cairo_t* cr, size_t first, size_t end,
               Background background = Background::FillClip) const;
+    // The art as the PNG and the WebP show it: the image surface's rows are
+    // the picture's from pixel row `top` on, the art `placed` on it; a
+    // transparent page's surface is cleared first, and on paper the margin
+    // is white and the art clipped to its box.
+    void Paint(cairo_surface_t* surface, long long top, const ArtPlacement& placed,
+               bool onPaper) const;
+    // Forgets the rows, for the next frame of an animation.
+    void Clear() { m_lines.clear(); }
 
     // The cells' characters as the browser shows them on one line.
     static std::vector<Run> Collapsed(const CellRow& row);

@@ -189,44 +189,9 @@ void CPngWriter::DrawBands(int width, int height, const ArtPlacement& placed)
                   pixelsPerMetre))
         fail();
 
-    // A glyph may reach past its line's box, so the lines beside what is
-    // painted are drawn too.
-    constexpr long long kSpill = 1;
     for (int top = 0; top < height; top += bandRows) {
         const int count = std::min(bandRows, height - top);
-        const long long from = top - margin, to = top + count + margin;
-        {
-            // The surface's rows are the picture's from `from` on.
-            cairo_surface_set_device_offset(surface.get(), 0, static_cast<double>(-from));
-            std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()),
-                                                                  cairo_destroy);
-            if (alpha) {
-                cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
-                cairo_paint(cr.get());
-                cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-            } else if (m_sheet) {
-                // The margin is the paper's.
-                cairo_set_source_rgb(cr.get(), 1, 1, 1);
-                cairo_paint(cr.get());
-            }
-            cairo_translate(cr.get(), placed.x, placed.y);
-            cairo_scale(cr.get(), placed.scale, placed.scale);
-            if (m_sheet) {
-                cairo_rectangle(cr.get(), 0, 0, m_layout.Width(), m_layout.Height());
-                cairo_clip(cr.get());
-            }
-            // The band's rows in the layout's lines.
-            const double lineHeight = m_layout.LineHeight();
-            const long long first = std::max(
-                0LL,
-                static_cast<long long>(std::floor((from - placed.y) / placed.scale / lineHeight)) -
-                    kSpill);
-            const long long end = std::max(0LL, static_cast<long long>(std::ceil(
-                                                    (to - placed.y) / placed.scale / lineHeight)) +
-                                                    kSpill);
-            m_layout.Draw(cr.get(), static_cast<size_t>(first), static_cast<size_t>(end));
-        }
-        cairo_surface_flush(surface.get());
+        m_layout.Paint(surface.get(), top - margin, placed, m_sheet.has_value());
         const unsigned char* pixels = cairo_image_surface_get_data(surface.get());
         const int stride = cairo_image_surface_get_stride(surface.get());
         for (int y = 0; y < count; ++y) {

@@ -23,6 +23,8 @@ std::string_view DrawnFormatName(DrawnFormat format)
         return "PNG";
     case DrawnFormat::Svg:
         return "SVG";
+    case DrawnFormat::Webp:
+        return "WebP";
     case DrawnFormat::Pdf:
         break;
     }

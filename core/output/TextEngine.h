@@ -12,18 +12,21 @@
 #include "core/output/CellWriter.h"
 #include "core/output/PrintPage.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-enum class DrawnFormat { Png, Svg, Pdf };
+enum class DrawnFormat { Png, Svg, Pdf, Webp };
 
 struct DrawnOptions
 {
     int scale = 1;                  // device pixels a layout pixel, for formats made of pixels
     std::optional<PrintPage> sheet; // the paper the art fills (PNG, PDF)
     std::string title;              // a document's own title (PDF)
+    // The most a frame may take to paint and encode (WebP).
+    std::uint64_t maxBytes = std::uint64_t{512} << 20;
 
     static constexpr int kMaxScale = 4;
     // The largest side of a drawn picture, in pixels.

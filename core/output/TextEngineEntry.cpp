@@ -7,6 +7,7 @@
 #include "core/output/PdfWriter.h"
 #include "core/output/PngWriter.h"
 #include "core/output/SvgWriter.h"
+#include "core/output/WebpWriter.h"
 #include "core/output/internal/TextEngineModule.h"
 
 namespace {
@@ -24,6 +25,8 @@ std::unique_ptr<CCellWriter> MakeWriter(DrawnFormat format, CByteSink& sink,
     }
     case DrawnFormat::Svg:
         return std::make_unique<CSvgWriter>(sink, settings);
+    case DrawnFormat::Webp:
+        return std::make_unique<CWebpWriter>(sink, settings, options.scale, options.maxBytes);
     case DrawnFormat::Pdf:
         break;
     }

@@ -44,10 +44,12 @@ CPictureDecoder::Result Decode(codec::Input& in, const unsigned char* head, size
 
 } // namespace
 
-CPictureDecoder::Result CPictureDecoder::DecodeFile(const std::string& path, CPictureSink& sink,
-                                                    const Options& options)
+namespace codec {
+
+CPictureDecoder::Result ReadFile(const std::string& path, std::stop_token stop,
+                                 const InputUser& use)
 {
-    Result result;
+    CPictureDecoder::Result result;
     // Without O_NONBLOCK a FIFO would hold the open until a writer comes.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -71,9 +73,9 @@ CPictureDecoder::Result CPictureDecoder::DecodeFile(const std::string& path, CPi
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Pictures are read from end to end; large reads save system calls.
     std::setvbuf(file.get(), nullptr, _IOFBF, 256 * 1024);
-    codec::Input in;
+    Input in;
     in.file = file.get();
-    in.stop = options.stop;
+    in.stop = stop;
     unsigned char head[kPictureSniffBytes] = {};
     size_t n = std::fread(head, 1, sizeof head, file.get());
     if (std::ferror(file.get())) {
@@ -84,14 +86,13 @@ CPictureDecoder::Result CPictureDecoder::DecodeFile(const std::string& path, CPi
         result.error = "The file \"" + path + "\" cannot be read: it is not a regular file.";
         return result;
     }
-    return Decode(in, head, n, sink, options);
+    return use(in, {head, n});
 }
 
-CPictureDecoder::Result CPictureDecoder::DecodeStream(std::FILE* file,
-                                                      std::vector<unsigned char>& seen,
-                                                      CPictureSink& sink, const Options& options)
+CPictureDecoder::Result ReadStream(std::FILE* file, std::vector<unsigned char>& seen,
+                                   const CPictureDecoder::Options& options, const InputUser& use)
 {
-    codec::Input in;
+    Input in;
     in.file = file;
     in.stop = options.stop;
     in.replay = &seen;
@@ -99,7 +100,7 @@ CPictureDecoder::Result CPictureDecoder::DecodeStream(std::FILE* file,
     unsigned char head[kPictureSniffBytes] = {};
     const size_t n = in.Read(head, sizeof head);
     if (in.readError) {
-        Result result;
+        CPictureDecoder::Result result;
         result.error = std::string("The picture cannot be read: ") + std::strerror(errno) + ".";
         return result;
     }
@@ -109,7 +110,7 @@ CPictureDecoder::Result CPictureDecoder::DecodeStream(std::FILE* file,
     // Everything before the pixels is kept for the second pass; a header
     // that never ends must not take all memory.
     in.recordLimit = kMaxStreamHeaderBytes;
-    Result result = Decode(in, head, n, sink, options);
+    CPictureDecoder::Result result = use(in, {head, n});
     if (in.overLimit) {
         result.ok = false;
         result.error = "The picture on standard input has more than " +
@@ -120,12 +121,39 @@ CPictureDecoder::Result CPictureDecoder::DecodeStream(std::FILE* file,
     return result;
 }
 
+CPictureDecoder::Result ReadMemory(std::span<const unsigned char> bytes, std::stop_token stop,
+                                   const InputUser& use)
+{
+    Input in;
+    in.stop = stop;
+    in.data = bytes.data();
+    in.size = bytes.size();
+    return use(in, bytes.first(std::min(bytes.size(), kPictureSniffBytes)));
+}
+
+} // namespace codec
+
+CPictureDecoder::Result CPictureDecoder::DecodeFile(const std::string& path, CPictureSink& sink,
+                                                    const Options& options)
+{
+    return codec::ReadFile(path, options.stop, [&](codec::Input& in, auto head) {
+        return Decode(in, head.data(), head.size(), sink, options);
+    });
+}
+
+CPictureDecoder::Result CPictureDecoder::DecodeStream(std::FILE* file,
+                                                      std::vector<unsigned char>& seen,
+                                                      CPictureSink& sink, const Options& options)
+{
+    return codec::ReadStream(file, seen, options, [&](codec::Input& in, auto head) {
+        return Decode(in, head.data(), head.size(), sink, options);
+    });
+}
+
 CPictureDecoder::Result CPictureDecoder::DecodeMemory(std::span<const unsigned char> bytes,
                                                       CPictureSink& sink, const Options& options)
 {
-    codec::Input in;
-    in.stop = options.stop;
-    in.data = bytes.data();
-    in.size = bytes.size();
-    return Decode(in, bytes.data(), std::min(bytes.size(), kPictureSniffBytes), sink, options);
+    return codec::ReadMemory(bytes, options.stop, [&](codec::Input& in, auto head) {
+        return Decode(in, head.data(), head.size(), sink, options);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "core/picture/PictureDecoder.h"
 #include "core/picture/PictureFit.h"
+#include "core/picture/PictureFrames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -354,6 +355,8 @@ CPictureDecoder::Result CStreamingRowSource::Decode(CPictureSink& sink,
 CPictureDecoder::Result CStreamingRowSource::DecodeFrom(CPictureSink& sink,
                                                         const CPictureDecoder::Options& options)
 {
+    if (m_frames != nullptr)
+        return m_frames->Deliver(sink, options);
     if (m_stream != nullptr)
         return CPictureDecoder::DecodeStream(m_stream, m_seen, sink, options);
     if (m_inMemory)

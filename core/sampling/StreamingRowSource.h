@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class CPictureFrames;
+
 // Samples a picture file (or a picture in memory) without ever holding it
 // whole: Sample decodes the file once and keeps only the pixels asked for;
 // JPEG rows that no sample falls on are skipped rather than decoded. Point
@@ -29,8 +31,16 @@ public:
     }
 
     // A stream read once (standard input); it must outlive this object.
-    // What the header took of it is kept and read again by Sample.
-    explicit CStreamingRowSource(std::FILE* stream) : m_stream(stream) {}
+    // What the header took of it is kept and read again by Sample, after
+    // `seen`, what was read of it before.
+    explicit CStreamingRowSource(std::FILE* stream, std::vector<unsigned char> seen = {})
+        : m_stream(stream), m_seen(std::move(seen))
+    {
+    }
+
+    // The frame an animation is at: each pass samples the frame `frames`
+    // has composed last, which must outlive this object.
+    explicit CStreamingRowSource(CPictureFrames& frames) : m_frames(&frames) {}
 
     // Reads the header. False with a sentence in `error` when the picture
     // cannot be opened or is refused.
@@ -80,6 +90,7 @@ private:
     std::span<const unsigned char> m_bytes;
     bool m_inMemory = false;
     std::FILE* m_stream = nullptr;
+    CPictureFrames* m_frames = nullptr;
     std::vector<unsigned char> m_seen; // of m_stream, by Open
     DWORD m_fullWidth = 0;
     DWORD m_fullHeight = 0;

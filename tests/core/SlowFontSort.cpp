@@ -12,7 +12,15 @@ extern "C" FcFontSet* FcFontSetSort(FcConfig* config, FcFontSet** sets, int nset
 {
     using Sort =
         FcFontSet* (*)(FcConfig*, FcFontSet**, int, FcPattern*, FcBool, FcCharSet**, FcResult*);
-    static const auto real = reinterpret_cast<Sort>(dlsym(RTLD_NEXT, "FcFontSetSort"));
+    // The converter loads fontconfig with its text engine, privately, so the
+    // real function is found in that copy rather than after this library.
+    static const auto real = [] {
+        void* found = dlsym(RTLD_NEXT, "FcFontSetSort");
+        if (found == nullptr)
+            if (void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NOLOAD))
+                found = dlsym(library, "FcFontSetSort");
+        return reinterpret_cast<Sort>(found);
+    }();
     usleep(300'000);
     return real(config, sets, nsets, p, trim, csp, result);
 }

@@ -16,7 +16,7 @@ missing=$(comm -23 <(sort <<<"$run") <(sort <<<"$test"))
 
 # What only tests, benchmarks, fuzzing and packaging checks use.
 for p in googletest libgtest-dev clang libclang-rt-14-dev lintian zsh fish tmux xvfb xdotool \
-    imagemagick jp2a desktop-file-utils appstream webp libjxl-tools dpkg-dev fakeroot; do
+    imagemagick jp2a chafa desktop-file-utils appstream webp libjxl-tools dpkg-dev fakeroot; do
     grep -qx "$p" <<<"$run" && fail "the run set has the test tool $p"
     grep -qx "$p" <<<"$only_test" || fail "the test set lacks $p"
 done

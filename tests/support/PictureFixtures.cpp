@@ -229,7 +229,7 @@ int GifWrite(GifFileType* gif, const GifByteType* data, int n)
 std::vector<unsigned char> EncodeGif(int screenWidth, int screenHeight,
                                      const std::vector<Rgba>& palette,
                                      const std::vector<GifFrame>& frames, int transparentIndex,
-                                     bool interlaced)
+                                     bool interlaced, int loops)
 {
     std::vector<unsigned char> out;
     int err = 0;
@@ -240,11 +240,21 @@ std::vector<unsigned char> EncodeGif(int screenWidth, int screenHeight,
     ColorMapObject* map = GifMakeMapObject(256, colours.data());
     EGifSetGifVersion(gif, true);
     EGifPutScreenDesc(gif, screenWidth, screenHeight, 8, 0, map);
+    if (loops >= 0) {
+        const GifByteType name[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+        const GifByteType count[] = {1, static_cast<GifByteType>(loops & 0xFF),
+                                     static_cast<GifByteType>(loops >> 8)};
+        EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
+        EGifPutExtensionBlock(gif, sizeof name, name);
+        EGifPutExtensionBlock(gif, sizeof count, count);
+        EGifPutExtensionTrailer(gif);
+    }
     for (const GifFrame& f : frames) {
-        if (transparentIndex >= 0) {
+        if (transparentIndex >= 0 || frames.size() > 1) {
             GraphicsControlBlock gcb{};
             gcb.TransparentColor = transparentIndex;
-            gcb.DelayTime = 10;
+            gcb.DelayTime = f.delay;
+            gcb.DisposalMode = f.disposal;
             GifByteType ext[4];
             size_t len = EGifGCBToExtension(&gcb, ext);
             EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(len), ext);

@@ -61,11 +61,15 @@ struct GifFrame
 {
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<std::uint8_t> indices; // top row first
+    int delay = 10;                    // hundredths of a second, when a control block is written
+    int disposal = 0;                  // DISPOSE_* of giflib
 };
+// A control block goes before each frame of an animation, or of any frame
+// with a transparent index; `loops` >= 0 writes the loop count.
 std::vector<unsigned char> EncodeGif(int screenWidth, int screenHeight,
                                      const std::vector<Rgba>& palette,
                                      const std::vector<GifFrame>& frames, int transparentIndex = -1,
-                                     bool interlaced = false);
+                                     bool interlaced = false, int loops = -1);
 
 // Rewrites a PNG's IHDR size (and its checksum).
 void SetPngSize(std::vector<unsigned char>& png, std::uint32_t width, std::uint32_t height);

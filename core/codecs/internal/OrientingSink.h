@@ -35,6 +35,9 @@ enum class Layout { Bgr, Bgra, Rgb, Rgba };
 // Copies `width` pixels into the sink's row; alpha is opaque when the
 // layout has none.
 void PutPixels(CPictureSink::RowBuffers row, const BYTE* pixels, DWORD width, Layout layout);
+// Copies a whole picture, rows `stride` bytes apart, into the rows the sink wants.
+void PutRows(CPictureSink& sink, const BYTE* pixels, DWORD width, DWORD height, size_t stride,
+             Layout layout);
 
 // Takes rows as a picture file stores them and hands them to `shown`
 // upright. A picture on its side gives each shown row a pixel at a time, so

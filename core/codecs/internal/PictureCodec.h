@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -99,6 +100,17 @@ CPictureDecoder::Result DecodeJxl(Input& in, CPictureSink& sink,
                                   const CPictureDecoder::Options& options);
 CPictureDecoder::Result DecodeBmp(Input& in, CPictureSink& sink,
                                   const CPictureDecoder::Options& options);
+
+// Opens a picture's bytes for reading and hands them to `use` with their
+// first bytes (up to kPictureSniffBytes), from which the codec is chosen.
+using InputUser =
+    std::function<CPictureDecoder::Result(Input& in, std::span<const unsigned char> head)>;
+CPictureDecoder::Result ReadFile(const std::string& path, std::stop_token stop,
+                                 const InputUser& use);
+CPictureDecoder::Result ReadStream(std::FILE* file, std::vector<unsigned char>& seen,
+                                   const CPictureDecoder::Options& options, const InputUser& use);
+CPictureDecoder::Result ReadMemory(std::span<const unsigned char> bytes, std::stop_token stop,
+                                   const InputUser& use);
 
 inline constexpr char kTruncated[] =
     "The picture file ends before the picture does; it is incomplete or damaged.";
