@@ -128,6 +128,7 @@ ON_WM_DROPFILES()
 ON_MESSAGE(WM_FIRSTFRAMESHOWN, OnFirstFrameShown)
 ON_MESSAGE(WM_PAGELOADED, OnPageLoaded)
 ON_MESSAGE(WM_DPICHANGED, OnDpiChanged)
+ON_MESSAGE(WM_LOOK_CHANGED, OnLookChanged)
 END_MESSAGE_MAP()
 
 CConvertDlg::CConvertDlg() : CDialog(IDD)
@@ -570,6 +571,18 @@ void CConvertDlg::OnRefreshPage()
     Convert();
 }
 
+void CConvertDlg::OnAdjustLook()
+{
+    m_lookDlg.Open(this, m_look);
+}
+
+LRESULT CConvertDlg::OnLookChanged(WPARAM, LPARAM)
+{
+    m_lookDlg.ApplyTo(m_look);
+    Convert();
+    return 0;
+}
+
 LRESULT CConvertDlg::OnSettingChanged(WPARAM, LPARAM)
 {
     Convert();
@@ -596,6 +609,7 @@ ConversionSettings CConvertDlg::CurrentSettings() const
         kSliderSettings[i].ApplyPosition(settings,
                                          static_cast<int>(m_sliders[i].SendMessage(TBM_GETPOS)));
     settings.backgroundColour = m_colourPicker.CurrentColour();
+    settings.colour = m_look;
     return settings;
 }
 

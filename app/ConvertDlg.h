@@ -9,6 +9,7 @@
 #include "controls/SkinSlider.h"
 #include "controls/VelColourPicker.h"
 #include "core/ConversionSettings.h"
+#include "look/LookDlg.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Edit.h"
@@ -65,6 +66,9 @@ public:
     bool Convert();
     // The product web address, assembled from its two tables.
     static std::string BuildFooterLink();
+    // "Adjust Look...": opens the look dialog beside the window, or brings
+    // it forward.
+    void OnAdjustLook();
 
     // The page of the latest conversion, written by Save HTML.
     std::string lastPage;
@@ -95,6 +99,7 @@ protected:
     afx_msg LRESULT OnFirstFrameShown(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPageLoaded(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnLookChanged(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     // The start-up steps, in the order OnInitDialog takes them.
@@ -149,6 +154,11 @@ protected:
     CVelColourPicker m_colourPicker;
     CImagePanel m_panel;
     CWebBrowser2 m_browser;
+
+    // Tint, tone and the letters' settings; the classic look until the look
+    // dialog changes them.
+    ColourSettings m_look;
+    CLookDlg m_lookDlg;
 
     CBackBuffer m_buffer;
     CMainFace m_face;
