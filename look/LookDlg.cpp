@@ -145,8 +145,9 @@ BOOL CLookDlg::OnInitDialog()
     ShowLook();
     m_buffer.CreateForClient(this);
     PaintSkin();
-    // The first check button takes the focus, so Escape and Tab reach the dialog.
-    return TRUE;
+    // The keyboard in the dialog, so Escape and Tab reach it.
+    m_bold.SetFocus();
+    return FALSE;
 }
 
 void CLookDlg::Place()
