@@ -1036,9 +1036,8 @@ int Write(const std::string& dir)
             const std::string file = ScaledFile(r, scale);
             const std::vector<Image> images = DrawAt(r, scale);
             const std::string e =
-                r.kind == Kind::Cursor
-                    ? art::WriteCursor(dir + "/" + file, images.front(), kHotX * scale,
-                                       kHotY * scale)
+                r.kind == Kind::Cursor ? art::WriteCursor(dir + "/" + file, images.front(),
+                                                          kHotX * scale, kHotY * scale)
                 : r.kind == Kind::Icon ? art::WriteIcon(dir + "/" + file, images)
                                        : WritePng(dir + "/" + file, images.front());
             if (!e.empty()) {
@@ -1234,8 +1233,8 @@ int Check(const std::string& dir)
                     got.insert(e.width);
                 if (type == 1) {
                     if (got != bigSizes || big.entries.size() != bigSizes.size())
-                        ck.Fail(r.id, file + " is not the icon at " + std::to_string(scale) +
-                                          " times");
+                        ck.Fail(r.id,
+                                file + " is not the icon at " + std::to_string(scale) + " times");
                 } else if (big.entries.size() != 1 || big.entries[0].width != 32 * scale ||
                            big.entries[0].hotX != kHotX * scale ||
                            big.entries[0].hotY != kHotY * scale) {
