@@ -10,6 +10,7 @@
 #include "crop/CropDlg.h"
 #include "platform/afx/ClientDC.h"
 #include "platform/afx/FileDialog.h"
+#include "platform/afx/Menu.h"
 #include "platform/afx/PaintDC.h"
 #include "platform/afx/Shell.h"
 #include "platform/afx/WinApp.h"
@@ -129,6 +130,11 @@ ON_MESSAGE(WM_FIRSTFRAMESHOWN, OnFirstFrameShown)
 ON_MESSAGE(WM_PAGELOADED, OnPageLoaded)
 ON_MESSAGE(WM_DPICHANGED, OnDpiChanged)
 ON_MESSAGE(WM_LOOK_CHANGED, OnLookChanged)
+ON_WM_CONTEXTMENU()
+ON_COMMAND_RANGE(IDM_STYLE_CLASSIC, IDM_STYLE_MOSAIC, OnStyle)
+ON_COMMAND(IDM_ADJUST_LOOK, OnAdjustLook)
+ON_COMMAND(IDM_COPY_PICTURE, OnCopyPicture)
+ON_COMMAND(IDM_COPY_PAGE, OnCopyPage)
 END_MESSAGE_MAP()
 
 CConvertDlg::CConvertDlg() : CDialog(IDD)
@@ -384,7 +390,7 @@ bool CConvertDlg::Convert()
     // After a picture failed to load there is nothing to convert; the last
     // page stays where it is. A picture still decoding is sampled from its file.
     std::string why;
-    const std::unique_ptr<CRowSource> source = m_panel.PictureSource(why);
+    const std::unique_ptr<CRowSource> source = m_panel.PictureSource(why, m_sample);
     if (!source) {
         if (!why.empty()) {
             m_panel.DropPicture();
@@ -395,6 +401,7 @@ bool CConvertDlg::Convert()
 
     ConversionSettings settings = CurrentSettings();
     settings.text = std::move(text);
+    MeasureLook(settings);
     // Refused before anything is built: a page past the limit freezes the
     // window and the preview.
     if (const std::string refusal = PageTooLong(*source, settings); !refusal.empty()) {
@@ -402,7 +409,7 @@ bool CConvertDlg::Convert()
         return false;
     }
     std::optional<std::string> page =
-        BuildPage(*source, settings, m_panel.imageName, m_template, footerLink, &why);
+        BuildLookPage(*source, settings, m_panel.imageName, m_template, footerLink, why);
     if (!page) {
         // The preview keeps the last good page. A file that fails while it
         // is sampled is a failed load: no picture, and its decode would only
@@ -415,6 +422,7 @@ bool CConvertDlg::Convert()
     }
     lastPage = std::move(*page);
     m_lastSettings = settings;
+    m_lastSample = m_sample;
 
     const std::string folder = GetDataFolder();
     m_pagePath = folder + "sample.html";
@@ -536,6 +544,14 @@ void CConvertDlg::OnSaveHtml()
     if (dialog.DoModal() != IDOK)
         return;
     m_saveFolder = FolderOf(dialog.GetPathName());
+    // A name the format does not follow from would hold the wrong kind of file.
+    const std::optional<SaveFormat> format =
+        SaveFormatFor(dialog.GetFileExt(), dialog.m_ofn.nFilterIndex);
+    if (!format) {
+        AfxMessageBox(UnknownSaveExtension(dialog.GetFileName(), dialog.GetFileExt()),
+                      MB_OK | MB_ICONERROR);
+        return;
+    }
     // A FIFO or device would hold the window until something reads it.
     if (IsBlockingTarget(dialog.GetPathName())) {
         AfxMessageBox("Cannot write \"" + dialog.GetPathName() +
@@ -550,8 +566,7 @@ void CConvertDlg::OnSaveHtml()
     std::vector<FileId> inputs;
     if (std::optional<FileId> picture = FileIdOf(m_panel.imagePath))
         inputs.push_back(*picture);
-    const SaveFormat format = SaveFormatFor(dialog.GetFileExt(), dialog.m_ofn.nFilterIndex);
-    if (format == SaveFormat::Page) {
+    if (*format == SaveFormat::Page) {
         if (!WritePageFile(dialog.GetPathName(), lastPage, &error, inputs))
             AfxMessageBox(error, MB_OK | MB_ICONERROR);
         return;
@@ -562,7 +577,8 @@ void CConvertDlg::OnSaveHtml()
                       MB_OK | MB_ICONERROR);
         return;
     }
-    if (!SaveArt(dialog.GetPathName(), format, *picture, m_lastSettings, inputs, error))
+    if (!SaveArt(dialog.GetPathName(), *format, *picture, m_lastSettings, m_lastSample, inputs,
+                 error))
         AfxMessageBox(error, MB_OK | MB_ICONERROR);
 }
 
@@ -573,6 +589,8 @@ void CConvertDlg::OnRefreshPage()
 
 void CConvertDlg::OnAdjustLook()
 {
+    // Reset goes back to the style's own look.
+    m_lookDlg.SetResetLook(StyleColour());
     m_lookDlg.Open(this, m_look);
 }
 
@@ -613,6 +631,127 @@ ConversionSettings CConvertDlg::CurrentSettings() const
     return settings;
 }
 
+// ---- the menu: looks and copies ---------------------------------------------------
+
+void CConvertDlg::OnContextMenu(CWnd* wnd, CPoint point)
+{
+    // The text box and the preview have menus of their own.
+    const HWND from = wnd ? wnd->GetSafeHwnd() : nullptr;
+    if (from != nullptr && (from == m_textBox.GetSafeHwnd() || from == m_browser.GetSafeHwnd()))
+        return;
+    if (point.x == -1 && point.y == -1)
+        point = KeyboardMenuPoint();
+    CMenu menu;
+    if (!menu.CreatePopupMenu())
+        return;
+    menu.AppendMenu(MF_STRING, IDM_STYLE_CLASSIC, "Classic");
+    menu.AppendMenu(MF_STRING, IDM_STYLE_VIVID, "Vivid");
+    menu.AppendMenu(MF_STRING, IDM_STYLE_MOSAIC, "Mosaic");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, IDM_ADJUST_LOOK, "Adjust Look…");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, IDM_COPY_PICTURE, "Copy Picture");
+    menu.AppendMenu(MF_STRING, IDM_COPY_PAGE, "Copy Page");
+    menu.CheckMenuRadioItem(IDM_STYLE_CLASSIC, IDM_STYLE_MOSAIC,
+                            IDM_STYLE_CLASSIC + static_cast<UINT>(m_style), MF_BYCOMMAND);
+    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
+}
+
+CPoint CConvertDlg::KeyboardMenuPoint() const
+{
+    // Under the control that has the focus, else at the top of the face.
+    const HWND focus = ::GetFocus();
+    CRect rect;
+    if (focus != nullptr && focus != m_hWnd && ::IsChild(m_hWnd, focus)) {
+        ::GetWindowRect(focus, &rect);
+        return CPoint(rect.left, rect.bottom);
+    }
+    GetWindowRect(&rect);
+    return CPoint(rect.left + kLoadRect.left, rect.top + kDragBandHeight);
+}
+
+void CConvertDlg::OnStyle(UINT id)
+{
+    trace::Mark("style-chosen");
+    m_style = static_cast<Style>(id - IDM_STYLE_CLASSIC);
+    m_look = StyleColour();
+    m_sample = LookOfStyle(m_style).sample;
+    // An open look dialog shows the style's look, and resets to it.
+    m_lookDlg.SetResetLook(m_look);
+    m_lookDlg.SetLook(m_look);
+    Convert();
+}
+
+ColourSettings CConvertDlg::StyleColour() const
+{
+    ColourSettings colour = LookOfStyle(m_style).colour;
+    // Vivid keeps the program's own page, which has no bold letters (the
+    // converter's page of this style has none either).
+    if (m_style == Style::Vivid)
+        colour.bold = false;
+    return colour;
+}
+
+void CConvertDlg::SetLook(const ColourSettings& look)
+{
+    m_look = look;
+    Convert();
+}
+
+const CxImage* CConvertDlg::PictureToCopy()
+{
+    const CxImage* picture = m_panel.imagePath.empty() ? nullptr : m_panel.GetPicture();
+    if (picture == nullptr)
+        AfxMessageBox(m_panel.imagePath.empty() ? std::string(kNoImageMessage)
+                                                : "There is no picture to copy: \"" +
+                                                      m_panel.imageName + "\" could not be loaded.",
+                      MB_OK | MB_ICONERROR);
+    return picture;
+}
+
+void CConvertDlg::PutOnClipboard(const std::vector<std::pair<UINT, std::string>>& forms)
+{
+    bool ok = ::OpenClipboard(m_hWnd) && ::EmptyClipboard();
+    for (const auto& [format, bytes] : forms)
+        ok = ok && ::SetClipboardData(format, bytes);
+    ok = ::CloseClipboard() && ok;
+    if (!ok)
+        AfxMessageBox("The art could not be put on the clipboard.", MB_OK | MB_ICONERROR);
+}
+
+// The same picture Save HTML writes as PNG.
+void CConvertDlg::OnCopyPicture()
+{
+    const CxImage* picture = PictureToCopy();
+    if (picture == nullptr)
+        return;
+    std::string error;
+    std::optional<std::string> png =
+        ArtBytes(SaveFormat::Png, *picture, m_lastSettings, m_lastSample, error);
+    if (!png) {
+        AfxMessageBox(error, MB_OK | MB_ICONERROR);
+        return;
+    }
+    PutOnClipboard({{::RegisterClipboardFormat("image/png"), std::move(*png)}});
+}
+
+// The preview's page, with the art as plain text for programs that take no pages.
+void CConvertDlg::OnCopyPage()
+{
+    const CxImage* picture = PictureToCopy();
+    if (picture == nullptr || lastPage.empty())
+        return;
+    std::string error;
+    std::optional<std::string> text =
+        ArtBytes(SaveFormat::Text, *picture, m_lastSettings, m_lastSample, error);
+    if (!text) {
+        AfxMessageBox(error, MB_OK | MB_ICONERROR);
+        return;
+    }
+    PutOnClipboard(
+        {{::RegisterClipboardFormat("text/html"), lastPage}, {CF_UNICODETEXT, std::move(*text)}});
+}
+
 // ---- pointer, keyboard --------------------------------------------------------------
 
 void CConvertDlg::OnLButtonDown(UINT flags, CPoint point)
@@ -640,6 +779,14 @@ BOOL CConvertDlg::OnHelpInfo(HELPINFO*)
 
 BOOL CConvertDlg::PreTranslateMessage(MSG* msg)
 {
+    // Ctrl+C copies the picture, unless the text box takes it for its text.
+    if (msg->message == WM_KEYDOWN && msg->wParam == 'C' &&
+        (::GetKeyState(VK_CONTROL) & kKeyStateDown) && !(::GetKeyState(VK_SHIFT) & kKeyStateDown) &&
+        (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd)) &&
+        msg->hwnd != m_textBox.GetSafeHwnd()) {
+        OnCopyPicture();
+        return TRUE;
+    }
     // The taskbar's Close (and Alt+F4) arrive as the system close command;
     // the cancel handler ignores them, so close here as the close button does.
     if (msg->message == WM_SYSCOMMAND && (msg->wParam & kSysCommandMask) == SC_CLOSE &&

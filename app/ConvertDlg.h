@@ -9,6 +9,7 @@
 #include "controls/SkinSlider.h"
 #include "controls/VelColourPicker.h"
 #include "core/ConversionSettings.h"
+#include "core/colour/ColourStyle.h"
 #include "look/LookDlg.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Dialog.h"
@@ -17,6 +18,8 @@
 
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Name: the dialog ("Dlg") that converts pictures, the program's only top level.
 // The main window: a frameless 720 x 540 dialog whose face is a skin bitmap.
@@ -46,6 +49,15 @@ public:
         IDC_FIRST_SLIDER + SliderSettingIndex("--chars");
     static constexpr UINT IDC_ASPECT_SLIDER = IDC_FIRST_SLIDER + SliderSettingIndex("--aspect");
 
+    // The commands of the window's menu (right-click on its face, Shift+F10,
+    // the menu key). The styles are consecutive, in the menu's order.
+    static constexpr UINT IDM_STYLE_CLASSIC = 32771;
+    static constexpr UINT IDM_STYLE_VIVID = 32772;
+    static constexpr UINT IDM_STYLE_MOSAIC = 32773;
+    static constexpr UINT IDM_ADJUST_LOOK = 32774;
+    static constexpr UINT IDM_COPY_PICTURE = 32775;
+    static constexpr UINT IDM_COPY_PAGE = 32776;
+
     static constexpr const char kNoImageMessage[] = "Please load an image.";
 
     // Fixed places on the face, in client coordinates.
@@ -64,6 +76,12 @@ public:
 
     // True when a new page went to the preview (the face is then composed).
     bool Convert();
+    // The look of the cells, which the styles and the look dialog set.
+    const ColourSettings& Look() const { return m_look; }
+    Style CurrentStyle() const { return m_style; }
+    // Takes a look and converts at once, as a slider does.
+    void SetLook(const ColourSettings& look);
+
     // The product web address, assembled from its two tables.
     static std::string BuildFooterLink();
     // "Adjust Look...": opens the look dialog beside the window, or brings
@@ -100,6 +118,10 @@ protected:
     afx_msg LRESULT OnPageLoaded(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnLookChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+    afx_msg void OnStyle(UINT id);
+    afx_msg void OnCopyPicture();
+    afx_msg void OnCopyPage();
     DECLARE_MESSAGE_MAP()
 
     // The start-up steps, in the order OnInitDialog takes them.
@@ -124,10 +146,19 @@ protected:
     void CreateBackBuffer();
     void ComposeBackground();
 
+    // Where a menu asked for from the keyboard opens, in screen coordinates.
+    CPoint KeyboardMenuPoint() const;
+    // The decoded picture for a copy, or null when there is none (said).
+    const CxImage* PictureToCopy();
+    // Puts these forms of the art on the clipboard; a failure is said.
+    void PutOnClipboard(const std::vector<std::pair<UINT, std::string>>& forms);
+
     // The text of the font box's current item; empty with none.
     std::string CurrentFontFace() const;
     // The settings as their controls hold them.
     ConversionSettings CurrentSettings() const;
+    // The cells' look of the chosen style, before the look dialog changes it.
+    ColourSettings StyleColour() const;
 
     CSkinButton m_closeButton;
     CSkinButton m_minimiseButton;
@@ -147,6 +178,12 @@ protected:
     std::string m_saveFolder;
     // The settings of the latest conversion, for the other formats Save HTML offers.
     ConversionSettings m_lastSettings;
+    // The look chosen (the classic one at the start) and how the picture is
+    // sampled for it; m_lastSample is that of the latest conversion.
+    Style m_style = Style::Classic;
+    ColourSettings m_look;
+    SampleMode m_sample = SampleMode::Point;
+    SampleMode m_lastSample = SampleMode::Point;
 
     CEdit m_textBox;
     CFontComboBox m_fontCombo;
@@ -155,9 +192,7 @@ protected:
     CImagePanel m_panel;
     CWebBrowser2 m_browser;
 
-    // Tint, tone and the letters' settings; the classic look until the look
-    // dialog changes them.
-    ColourSettings m_look;
+    // Tint, tone and the letters' settings over the style's look.
     CLookDlg m_lookDlg;
 
     CBackBuffer m_buffer;

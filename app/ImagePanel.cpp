@@ -192,10 +192,10 @@ void CImagePanel::CropPicture(int left, int top, int right, int bottom)
     m_cropped = true;
 }
 
-std::unique_ptr<CRowSource> CImagePanel::PictureSource(std::string& error)
+std::unique_ptr<CRowSource> CImagePanel::PictureSource(std::string& error, SampleMode mode)
 {
     if (m_picture)
-        return std::make_unique<CImageRowSource>(*m_picture);
+        return std::make_unique<CImageRowSource>(*m_picture, mode);
     if (!m_loader.Pending())
         return nullptr;
     std::unique_ptr<CStreamingRowSource> source = std::move(m_opened);
@@ -204,6 +204,7 @@ std::unique_ptr<CRowSource> CImagePanel::PictureSource(std::string& error)
         if (!source->Open(error))
             return nullptr;
     }
+    source->SetQuality(SampleQuality{mode, std::nullopt});
     if (m_thumbnail)
         return source;
     // The panel must not stay grey (as after a failed load) until the

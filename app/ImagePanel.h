@@ -47,8 +47,9 @@ public:
     const CxImage* UncroppedPicture();
     // Where a page gets its pixels: the decoded picture, or while it decodes
     // the file itself. Null with no picture; with `error` filled when the
-    // file cannot be read any more.
-    std::unique_ptr<CRowSource> PictureSource(std::string& error);
+    // file cannot be read any more. Samples are taken as `mode` says.
+    std::unique_ptr<CRowSource> PictureSource(std::string& error,
+                                              SampleMode mode = SampleMode::Point);
     // Forgets the picture (its file was found unreadable) and stops its decode.
     void DropPicture();
 

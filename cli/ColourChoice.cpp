@@ -13,18 +13,9 @@ std::optional<Style> ColourChoice::StyleNamed(std::string_view name)
 
 ColourSettings ColourChoice::Resolve(Style fallback, SampleMode& sampleMode) const
 {
-    const Style s = style.value_or(fallback);
-    ColourSettings c;
-    sampleMode = SampleMode::Point;
-    if (s != Style::Classic) {
-        sampleMode = SampleMode::Area;
-        c.ink = InkMode::Exact;
-        c.bold = true;
-    }
-    if (s == Style::Mosaic) {
-        c.tint = 45;
-        c.grid = GridMode::Fixed;
-    }
+    const StyleLook look = LookOfStyle(style.value_or(fallback));
+    ColourSettings c = look.colour;
+    sampleMode = look.sample;
     c.ink = ink.value_or(c.ink);
     c.tint = tint.value_or(c.tint);
     c.bold = bold.value_or(c.bold);

@@ -2,18 +2,12 @@
 
 // The converter's look: a style, and the options that override parts of it.
 
+#include "core/colour/ColourStyle.h"
 #include "core/sampling/CellAverager.h"
-#include "core/colour/ColourSettings.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
-
-enum class Style {
-    Classic, // the pixel under each letter, as the desktop program's page
-    Vivid,   // area samples, ink solved for each letter, bold
-    Mosaic,  // vivid on cells tinted with the picture, on a fixed grid
-};
 
 struct ColourChoice
 {

@@ -213,7 +213,10 @@ std::vector<Option> MakeOptions()
              a.nameTemplate = ParseNameTemplate(v);
          },
          "", Option::Usage::Listed,
-         "{ext} is html, or ans for terminal text. When two pictures' pages would have the same "
+         "{ext} is the format's extension: html, png, svg, pdf, txt, or ans for terminal text; "
+         "without --format, a pattern that writes an extension of its own that is no format is "
+         "refused. "
+         "When two pictures' pages would have the same "
          "name, the second is reported as failed rather than replacing the first; a page that "
          "would replace any input of the run is refused before anything is converted."},
         {"-j", "--jobs", "N", "convert N pictures at a time (default: one per core)",
@@ -298,23 +301,29 @@ std::vector<Option> MakeOptions()
              "L, T, R and B are its left, top, right and bottom edges. A rectangle that selects "
              "nothing of the picture is an error."},
             {nullptr, "--format", "FORMAT",
-             "html (a web page), png (a picture), svg, text\n"
+             "html (a web page), png (a picture), svg, pdf, text\n"
              "(the characters) or ansi (terminal text); default:\n"
              "ansi on a terminal, else -o's extension, else html",
              [](Arguments& a, const std::string&, const std::string& v) {
                  a.format = OutputChoice::FormatNamed(v);
                  if (!a.format)
-                     throw UsageError{"--format takes html, png, svg, text or ansi, not \"" + v +
-                                      "\"."};
+                     throw UsageError{"--format takes html, png, svg, pdf, text or ansi, not \"" +
+                                      v + "\"."};
              },
-             "html|png|svg|text|ansi", Option::Usage::Listed,
+             "html|png|svg|pdf|text|ansi", Option::Usage::Listed,
              "The picture is the art as the desktop program's preview shows the page: the same "
              "face through fontconfig, size, colours and background, each row centred on the "
-             "widest. The SVG is the same layout as text, a run of one colour a tspan. The "
+             "widest. The SVG is the same layout as text, a run of one colour a tspan. The PDF "
+             "is the same layout drawn for print, in vectors, its letters real text in the face "
+             "(embedded as a subset), a cell's tint a rectangle under its letter, centred on "
+             "the page with a margin of 10 mm; without --paper the page is the art's size at "
+             "96 pixels an inch. The "
              "terminal text is one line per row of cells, the colour reset at each line's end. "
              "In text and terminal text, line breaks and tabs of the text show as blanks. "
-             "Without --format, an output file ending in .png, .svg, .txt, .html or .htm "
-             "chooses the format; anything else is a page.",
+             "Without --format, an output file ending in " +
+                 OutputChoice::KnownExtensions() +
+                 " chooses the format; a name without an extension is a page, and any other "
+                 "extension is refused before the picture is read.",
              Option::Complete::Words},
             {nullptr, "--html", "KIND",
              "legacy (the program's own page, the default) or modern\n"
@@ -342,6 +351,38 @@ std::vector<Option> MakeOptions()
              "", Option::Usage::Listed,
              "For dense screens. A picture is at most " + std::to_string(CPngWriter::kMaxSide) +
                  " pixels on a side."},
+            {nullptr, "--paper", "SIZE",
+             "make the PDF or PNG to print on a sheet of SIZE: A4,\n"
+             "A3, A2, A1, A0, letter or tabloid",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.paper = PrintPage::Named(v);
+                 if (!a.paper)
+                     throw UsageError{name + " takes " + PrintPage::Names() + ", not \"" + v +
+                                      "\"."};
+             },
+             "A4|A3|A2|A1|A0|letter|tabloid", Option::Usage::Listed,
+             "The art fills the sheet inside a margin of " +
+                 std::to_string(static_cast<int>(PrintPage::kMarginMm)) +
+                 " mm, keeping its proportions, centred. Unless --width, --chars, --height or "
+                 "--size say otherwise, the characters per line are as many as the sheet holds "
+                 "at the face size, a pixel of it being 1/96 inch, as a browser prints it; "
+                 "--max-rows still bounds the rows. The PDF's page is the sheet; the PNG is the "
+                 "sheet at --dpi, its resolution written in it so that it prints at its size. "
+                 "The margin is left white (transparent with --background none).",
+             Option::Complete::Words},
+            {nullptr, "--landscape", nullptr, "turn the sheet of --paper on its side",
+             [](Arguments& a, const std::string&, const std::string&) { a.landscape = true; }},
+            {nullptr, "--dpi", "N",
+             "dots per inch of a PNG made with --paper, " + std::to_string(PrintPage::kMinDpi) +
+                 " to\n" + std::to_string(PrintPage::kMaxDpi) + " (default " +
+                 std::to_string(PrintPage::kDefaultDpi) + ")",
+             [](Arguments& a, const std::string& name, const std::string& v) {
+                 a.dpi = ParseRange(name, v, PrintPage::kMinDpi, PrintPage::kMaxDpi);
+             },
+             "", Option::Usage::Listed,
+             "An A1 sheet at 300 dots per inch is 7016 x 9933 pixels; the PNG is painted a band "
+             "of rows at a time, so its memory stays bounded. A PDF is drawn in vectors and "
+             "needs no resolution."},
             {nullptr, "--max-rows", "N",
              "refuse pictures that give more than N rows of text\n(default " +
                  std::to_string(kMaxPageRows) + ", 0 for no limit)",
@@ -354,8 +395,8 @@ std::vector<Option> MakeOptions()
              },
              "", Option::Usage::Listed,
              "The output is written while the picture is read, so memory does not grow with the "
-             "page; the PNG and the SVG hold every row until they are written, a few bytes a "
-             "character."},
+             "page; the PNG, the SVG and the PDF hold every row until they are written, a few "
+             "bytes a character."},
             {nullptr, "--max-memory", "SIZE",
              "refuse pictures that would take more memory than\nSIZE to read, in MiB, or with K, "
              "M or G (default " +
@@ -613,6 +654,12 @@ std::optional<Arguments> Parse(int argc, char** argv)
         throw UsageError{"Several pictures cannot share a text read from standard input."};
     if (a.output && a.outputDir)
         throw UsageError{"Give either -o for one page or -O for a folder of pages, not both."};
+    if ((a.landscape || a.dpi) && !a.paper)
+        throw UsageError{std::string(a.landscape ? "--landscape" : "--dpi") +
+                         " is for a sheet of paper; give its size with --paper too."};
+    if (a.paper && a.choice.scale != 1)
+        throw UsageError{"Give either --scale or --paper, not both: the sheet sets the "
+                         "picture's size."};
     if (a.output && a.pictures.size() > 1)
         throw UsageError{"-o names one page; for several pictures give a folder with -O."};
     return a;

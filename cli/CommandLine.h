@@ -46,11 +46,14 @@ struct Arguments
     std::optional<std::vector<long>> crop;
     std::optional<OutputFormat> format; // --format; unset: the destination decides
     OutputChoice choice;                // --html, --fragment, --scale
+    std::optional<PrintPage> paper;     // --paper, portrait
+    bool landscape = false;
+    std::optional<int> dpi;
     size_t maxRows = kMaxPageRows;
     std::uint64_t maxMemory = kDefaultMemoryBudget; // --max-memory, bytes
     std::optional<ColourDepth> colours;             // unset: auto
-    ColourChoice colour;                            // --style and the options that override it, --sample too
-    bool transparent = false;                       // --background none
+    ColourChoice colour;      // --style and the options that override it, --sample too
+    bool transparent = false; // --background none
     bool blendAlpha = false;
     bool finished = false; // --help or --version answered; nothing to convert
 };

@@ -63,6 +63,29 @@ void SizeGrid(const Arguments& a, const Plan& p, DWORD width, DWORD height, int 
     }
 }
 
+// The most characters per line the sheet holds at the face's size, a layout
+// pixel being 1/96 inch, with no more rows than fit it or --max-rows allows.
+// `cell` is a row's width a character and the line height.
+int CharsForSheet(const Arguments& a, const PrintPage& sheet, DWORD width, DWORD height,
+                  const ConversionSettings& settings, const CellMetrics& cell, bool fixed)
+{
+    constexpr double kPerInch = PrintPage::kLayoutPixelsPerInch;
+    const double roomWidth = sheet.Width(kPerInch) - 2 * sheet.Margin(kPerInch);
+    const double roomHeight = sheet.Height(kPerInch) - 2 * sheet.Margin(kPerInch);
+    int chars = std::clamp(static_cast<int>(roomWidth / cell.cellWidth), 1, kMaxCells);
+    int rows = std::max(1, static_cast<int>(roomHeight / std::max(1, cell.lineHeight)));
+    if (a.maxRows > 0)
+        rows = static_cast<int>(std::min<size_t>(static_cast<size_t>(rows), a.maxRows));
+    if (!fixed)
+        return CharsPerLineForRows(width, height, settings.aspectFactor, chars, rows, true);
+    // A fixed grid keeps the picture's proportions: its rows follow from its cells.
+    const double rowsPerChar = static_cast<double>(height) * cell.cellWidth /
+                               (cell.lineHeight * static_cast<double>(width));
+    if (chars * rowsPerChar > rows)
+        chars = std::clamp(static_cast<int>(rows / rowsPerChar), 1, kMaxCells);
+    return chars;
+}
+
 } // namespace
 
 void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
@@ -136,12 +159,22 @@ void ConvertOne(const Arguments& a, const Plan& p, const std::string& picture,
 
     if (p.ansi)
         SizeGrid(a, p, width, height, TerminalCellColumns(settings.text), settings);
+    // A sheet decides the characters unless the size is given.
+    const bool sheetSizes = p.output.paper && !a.given[kCharsSetting] && !a.rows && !a.box;
+    if (sheetSizes && !fixed) {
+        settings.exactLine = true;
+        settings.charsPerLine = CharsForSheet(a, *p.output.paper, width, height, settings,
+                                              MeasureMeanCell(settings), false);
+    }
     if (fixed) {
         const CellMetrics cell = MeasureFixedCell(settings);
         settings.colour.cellWidth = cell.cellWidth;
         settings.colour.lineHeight = cell.lineHeight;
         const double cellAspect = cell.cellWidth / cell.lineHeight;
         SizeGrid(a, p, width, height, 1, settings, cellAspect);
+        if (sheetSizes)
+            settings.charsPerLine =
+                CharsForSheet(a, *p.output.paper, width, height, settings, cell, true);
         // The rows nearest the picture's proportions, rather than those the
         // walk down the picture happens to give.
         if (!a.rows && !a.box && !p.terminalRows && !a.given[kAspectSetting]) {

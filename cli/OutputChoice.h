@@ -5,6 +5,7 @@
 
 #include "core/ConversionSettings.h"
 #include "core/output/CellWriter.h"
+#include "core/output/PrintPage.h"
 #include "core/terminal/TerminalPalette.h"
 
 #include <memory>
@@ -12,21 +13,26 @@
 #include <string>
 #include <string_view>
 
-enum class OutputFormat { Html, Png, Svg, Text, Ansi };
+enum class OutputFormat { Html, Png, Svg, Text, Ansi, Pdf };
 
 struct OutputChoice
 {
     OutputFormat format = OutputFormat::Html;
-    bool modernHtml = false; // --html modern
-    bool fragment = false;   // --fragment: the modern page's block and style only
-    int scale = 1;           // PNG pixels a layout pixel
+    bool modernHtml = false;        // --html modern
+    bool fragment = false;          // --fragment: the modern page's block and style only
+    int scale = 1;                  // PNG pixels a layout pixel
+    std::optional<PrintPage> paper; // --paper, --landscape, --dpi: the sheet the art fills
     TerminalTextStyle terminal;
 
-    // "html", "png", "svg", "text", "ansi"; nullopt for any other.
+    // "html", "png", "svg", "pdf", "text", "ansi"; nullopt for any other.
     static std::optional<OutputFormat> FormatNamed(std::string_view name);
     // The format an output file's extension names (".png", ".SVG", ".txt",
-    // ".html", ".htm"), nullopt for none or any other.
+    // ".html", ".htm", ".pdf", ".ans"), nullopt for none or any other.
     static std::optional<OutputFormat> FormatOfFile(const std::string& path);
+    // The extension of a file's name, without the dot; empty for none.
+    static std::string ExtensionOfFile(const std::string& path);
+    // ".html, .htm, .png, .svg, .pdf, .txt or .ans"
+    static std::string KnownExtensions();
 
     // The program's own page: the template filled, stored with CR LF line
     // ends; everything else has LF.

@@ -39,11 +39,34 @@ Plan MakePlan(const Arguments& a)
     p.output = a.choice;
     if (a.format)
         p.output.format = *a.format;
-    else if (a.output && *a.output != "-")
-        p.output.format = OutputChoice::FormatOfFile(*a.output).value_or(OutputFormat::Html);
-    else if (p.toTerminal && !a.choice.modernHtml && !a.choice.fragment)
+    else if (a.output && *a.output != "-") {
+        const std::string extension = OutputChoice::ExtensionOfFile(*a.output);
+        const std::optional<OutputFormat> named = OutputChoice::FormatOfFile(*a.output);
+        // A name the format does not follow from would be a page under a wrong name.
+        if (!extension.empty() && !named)
+            throw UsageError{"The output file \"" + *a.output + "\" ends in ." + extension +
+                             ", which is no format this program writes: name it " +
+                             OutputChoice::KnownExtensions() + ", or give --format."};
+        p.output.format = named.value_or(OutputFormat::Html);
+    } else if (p.toTerminal && !a.choice.modernHtml && !a.choice.fragment)
         p.output.format = OutputFormat::Ansi;
     p.ansi = p.output.format == OutputFormat::Ansi;
+    if (a.outputDir && !a.format) {
+        // The extension a --name pattern writes itself, {file}'s aside.
+        const std::string extension = OutputChoice::ExtensionOfFile(
+            ExpandName(a.nameTemplate, "a", p.output.Extension(), "a"));
+        if (!extension.empty() && !OutputChoice::FormatOfFile("a." + extension))
+            throw UsageError{"--name \"" + a.nameTemplate + "\" ends the pages' names in ." +
+                             extension + ", which is no format this program writes: use {ext}, " +
+                             OutputChoice::KnownExtensions() + ", or give --format."};
+    }
+    if (a.paper) {
+        if (p.output.format != OutputFormat::Pdf && p.output.format != OutputFormat::Png)
+            throw UsageError{"--paper makes a PDF or a PNG; add --format pdf or png, or name "
+                             "the output .pdf or .png."};
+        p.output.paper = a.landscape ? a.paper->Landscape() : *a.paper;
+        p.output.paper->dpi = a.dpi.value_or(PrintPage::kDefaultDpi);
+    }
     // Terminal peers tint their cells; a terminal gets the mosaic unless told.
     p.colour = a.colour.Resolve(p.ansi && p.toTerminal ? Style::Mosaic : Style::Classic, p.sample);
     p.colour.transparent = a.transparent;

@@ -86,6 +86,13 @@ BOOL CLookDlg::Open(CWnd* owner, const ColourSettings& look)
     return Create(IDD, owner);
 }
 
+void CLookDlg::SetLook(const ColourSettings& look)
+{
+    m_look = look;
+    if (IsOpen())
+        ShowLook();
+}
+
 void CLookDlg::ApplyTo(ColourSettings& settings) const
 {
     for (const LookSlider& s : kLookSliders)

@@ -64,6 +64,8 @@ public:
     // brings it forward.
     BOOL Open(CWnd* owner, const ColourSettings& look);
     bool IsOpen() const { return GetSafeHwnd() != nullptr; }
+    // The look to show, when the style changes while the dialog is open.
+    void SetLook(const ColourSettings& look);
     // What Reset goes back to: the look of the style in use.
     void SetResetLook(const ColourSettings& look) { m_resetLook = look; }
     // Puts the settings the dialog edits over `settings`, leaving the rest.

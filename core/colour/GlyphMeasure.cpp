@@ -1,9 +1,10 @@
 #include "core/colour/GlyphMeasure.h"
 
-#include "core/page/PageBuilder.h"
 #include "core/output/ArtLayout.h"
 #include "core/output/PlainTextWriter.h"
+#include "core/page/PageBuilder.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -32,6 +33,19 @@ CellMetrics MeasureFixedCell(const ConversionSettings& settings)
 {
     const CArtLayout layout(FaceOnly(settings), CArtLayout::GlyphPlacement::WholePixels);
     return {layout.WidestCharacter(settings.text), layout.LineHeight()};
+}
+
+CellMetrics MeasureMeanCell(const ConversionSettings& settings)
+{
+    const CArtLayout layout(FaceOnly(settings), CArtLayout::GlyphPlacement::WholePixels);
+    double total = 0;
+    size_t count = 0;
+    for (std::string_view ch : TextCells(settings.text)) {
+        total += layout.Advance(CPlainTextWriter::OnOneLine(ch));
+        ++count;
+    }
+    return {count == 0 ? 1.0 : std::max(1.0, total / static_cast<double>(count)),
+            layout.LineHeight()};
 }
 
 std::shared_ptr<const CCoverageTable> MeasureCoverage(const ConversionSettings& settings)

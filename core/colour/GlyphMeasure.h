@@ -17,6 +17,10 @@ struct CellMetrics
 // A fixed grid's cell in the settings' face, size and weight.
 CellMetrics MeasureFixedCell(const ConversionSettings& settings);
 
+// The average advance of the text's characters and the line height, in the
+// settings' face, size and weight: how wide a flowing row is a character.
+CellMetrics MeasureMeanCell(const ConversionSettings& settings);
+
 // How each character of the settings' text covers the cell it is drawn in
 // (its own advance, or the fixed grid's cell). Each character is measured
 // once per face, size, weight and cell width in a process.

@@ -334,12 +334,17 @@ void CArtLayout::DrawFixedLine(cairo_t* cr, const Line& line, double y) const
     }
 }
 
-void CArtLayout::Draw(cairo_t* cr, size_t first, size_t end) const
+void CArtLayout::Draw(cairo_t* cr, size_t first, size_t end, Background background) const
 {
-    if (!m_transparent) {
+    if (!m_transparent && background != Background::None) {
         cairo_set_source_rgb(cr, GetRValue(m_background) / 255.0, GetGValue(m_background) / 255.0,
                              GetBValue(m_background) / 255.0);
-        cairo_paint(cr);
+        if (background == Background::ArtBox) {
+            cairo_rectangle(cr, 0, 0, Width(), Height());
+            cairo_fill(cr);
+        } else {
+            cairo_paint(cr);
+        }
     }
     const double width = Width();
     for (size_t r = first; r < end && r < m_lines.size(); ++r) {

@@ -61,8 +61,11 @@ public:
     // Paints the background (none on a transparent page), then rows
     // [first, end) at their places, onto `cr` (in layout pixels). Each row is
     // laid out again as it is drawn, so drawing holds one row's layout at a
-    // time.
-    void Draw(cairo_t* cr, size_t first, size_t end) const;
+    // time. The background fills the clip, only the art's own box, or
+    // nothing (it is there already).
+    enum class Background { FillClip, ArtBox, None };
+    void Draw(cairo_t* cr, size_t first, size_t end,
+              Background background = Background::FillClip) const;
 
     // The cells' characters as the browser shows them on one line.
     static std::vector<Run> Collapsed(const CellRow& row);

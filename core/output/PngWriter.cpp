@@ -51,7 +51,9 @@ void PngWrite(png_structp png, png_bytep data, size_t length)
 
 void PngFlush(png_structp) {}
 
-bool PngStart(PngTarget* t, png_uint_32 width, png_uint_32 height, bool alpha)
+// `pixelsPerMetre` 0 writes no resolution.
+bool PngStart(PngTarget* t, png_uint_32 width, png_uint_32 height, bool alpha,
+              png_uint_32 pixelsPerMetre)
 {
     if (setjmp(png_jmpbuf(t->png)))
         return false;
@@ -59,6 +61,8 @@ bool PngStart(PngTarget* t, png_uint_32 width, png_uint_32 height, bool alpha)
     png_set_IHDR(t->png, t->info, width, height, 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (pixelsPerMetre > 0)
+        png_set_pHYs(t->png, t->info, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
     png_write_info(t->png, t->info);
     return true;
 }
@@ -104,6 +108,10 @@ void CPngWriter::CheckSize(long long width, long long height) const
 
 void CPngWriter::Begin(const CellGridSize& size)
 {
+    if (m_sheet) {
+        CheckSize(m_sheet->PixelWidth(), m_sheet->PixelHeight());
+        return;
+    }
     // The height is known from the rows alone; a row's width once it is laid out.
     m_height = static_cast<long long>(size.rows) * m_layout.LineHeight() * m_scale;
     CheckSize(0, m_height);
@@ -112,6 +120,8 @@ void CPngWriter::Begin(const CellGridSize& size)
 void CPngWriter::Row(const CellRow& row)
 {
     m_layout.Add(row);
+    if (m_sheet)
+        return;
     const double width = m_layout.Lines().back().width * m_scale;
     if (width > kMaxSide)
         CheckSize(static_cast<long long>(std::ceil(width)), m_height);
@@ -119,18 +129,27 @@ void CPngWriter::Row(const CellRow& row)
 
 void CPngWriter::End()
 {
+    if (m_sheet) {
+        const PrintPage& sheet = *m_sheet;
+        const int width = sheet.PixelWidth(), height = sheet.PixelHeight();
+        DrawBands(width, height,
+                  ArtPlacement::Fit(m_layout.Width(), m_layout.Height(), width, height,
+                                    sheet.Margin(sheet.dpi)));
+        return;
+    }
     const long long width = static_cast<long long>(m_layout.Width()) * m_scale;
     const long long height = std::max(1LL, static_cast<long long>(m_layout.Height()) * m_scale);
     CheckSize(width, height);
-    DrawBands(static_cast<int>(width), static_cast<int>(height));
+    DrawBands(static_cast<int>(width), static_cast<int>(height), {double(m_scale), 0, 0});
 }
 
-void CPngWriter::DrawBands(int width, int height)
+void CPngWriter::DrawBands(int width, int height, const ArtPlacement& placed)
 {
     // A band is painted with a margin of a line above and below that is not
     // written: glyphs cut by a surface's edge are filtered a little
     // differently near it, and the margin keeps that out of the picture.
-    const long long line = static_cast<long long>(m_layout.LineHeight()) * m_scale;
+    const long long line =
+        std::max(1LL, std::llround(std::ceil(m_layout.LineHeight() * placed.scale)));
     const int margin = static_cast<int>(std::min<long long>(line, height));
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     // A page without a background keeps the picture's alpha.
@@ -164,8 +183,10 @@ void CPngWriter::DrawBands(int width, int height)
             error = std::string("The PNG picture could not be made: ") + target.message + ".";
         throw OutputError(error);
     };
-    if (!PngStart(&target, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                  alpha))
+    const png_uint_32 pixelsPerMetre =
+        m_sheet ? static_cast<png_uint_32>(std::lround(m_sheet->dpi / 0.0254)) : 0;
+    if (!PngStart(&target, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), alpha,
+                  pixelsPerMetre))
         fail();
 
     // A glyph may reach past its line's box, so the lines beside what is
@@ -183,10 +204,26 @@ void CPngWriter::DrawBands(int width, int height)
                 cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
                 cairo_paint(cr.get());
                 cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+            } else if (m_sheet) {
+                // The margin is the paper's.
+                cairo_set_source_rgb(cr.get(), 1, 1, 1);
+                cairo_paint(cr.get());
             }
-            cairo_scale(cr.get(), m_scale, m_scale);
-            const long long first = std::max(0LL, from / line - kSpill);
-            const long long end = (to + line - 1) / line + kSpill;
+            cairo_translate(cr.get(), placed.x, placed.y);
+            cairo_scale(cr.get(), placed.scale, placed.scale);
+            if (m_sheet) {
+                cairo_rectangle(cr.get(), 0, 0, m_layout.Width(), m_layout.Height());
+                cairo_clip(cr.get());
+            }
+            // The band's rows in the layout's lines.
+            const double lineHeight = m_layout.LineHeight();
+            const long long first = std::max(
+                0LL,
+                static_cast<long long>(std::floor((from - placed.y) / placed.scale / lineHeight)) -
+                    kSpill);
+            const long long end = std::max(0LL, static_cast<long long>(std::ceil(
+                                                    (to - placed.y) / placed.scale / lineHeight)) +
+                                                    kSpill);
             m_layout.Draw(cr.get(), static_cast<size_t>(first), static_cast<size_t>(end));
         }
         cairo_surface_flush(surface.get());

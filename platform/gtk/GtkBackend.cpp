@@ -2,9 +2,11 @@
 #include "platform/gtk/GtkDisplay.h"
 
 #include "platform/gtk/internal/GtkBrowserChild.h"
+#include "platform/gtk/internal/GtkClipboardData.h"
 #include "platform/gtk/internal/GtkDropTarget.h"
 #include "platform/gtk/internal/GtkEditChild.h"
 #include "platform/gtk/internal/GtkFileDialog.h"
+#include "platform/gtk/internal/GtkPopupMenu.h"
 #include "platform/gtk/internal/GtkTopLevel.h"
 #include "platform/gtk/internal/GtkWebPreviewModule.h"
 
@@ -704,6 +706,20 @@ bool GtkBackend::OpenUrl(const std::string& url)
         g_clear_error(&error);
     }
     return ok;
+}
+
+unsigned GtkBackend::TrackMenu(NativeId owner, int screenX, int screenY,
+                               const std::vector<MenuEntry>& entries)
+{
+    ReleaseForDialog();
+    return GtkPopupMenu(entries).Run(OwnerWindow(owner), screenX, screenY, m_lastEventTime);
+}
+
+bool GtkBackend::SetClipboard(const std::vector<ClipboardItem>& items)
+{
+    if (!m_clipboard)
+        m_clipboard = std::make_unique<GtkClipboardData>();
+    return m_clipboard->Set(items);
 }
 
 bool GtkBackend::IsDoubleClick(int button, int screenX, int screenY, std::uint32_t time)

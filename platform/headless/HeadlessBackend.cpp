@@ -324,6 +324,25 @@ bool HeadlessBackend::OpenUrl(const std::string& url)
     return openUrlSucceeds;
 }
 
+unsigned HeadlessBackend::TrackMenu(NativeId owner, int screenX, int screenY,
+                                    const std::vector<MenuEntry>& entries)
+{
+    MenuRecord r{owner, screenX, screenY, entries, 0};
+    if (!menuAnswers.empty()) {
+        r.answer = menuAnswers.front();
+        menuAnswers.pop_front();
+    }
+    menus.push_back(r);
+    return r.answer;
+}
+
+bool HeadlessBackend::SetClipboard(const std::vector<ClipboardItem>& items)
+{
+    clipboard = items;
+    ++clipboardSets;
+    return true;
+}
+
 const HeadlessBackend::TopLevelRecord* HeadlessBackend::TopLevel(NativeId id) const
 {
     auto it = m_tops.find(id);

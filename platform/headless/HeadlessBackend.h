@@ -70,6 +70,14 @@ public:
         int answer = 0;
     };
 
+    struct MenuRecord
+    {
+        NativeId owner = 0;
+        int x = 0, y = 0; // screen
+        std::vector<MenuEntry> entries;
+        unsigned answer = 0;
+    };
+
     HeadlessBackend(int screenWidth = 1280, int screenHeight = 1024);
 
     // Backend
@@ -114,6 +122,9 @@ public:
     int RunMessageBox(NativeId owner, const std::string& text, const std::string& caption,
                       MessageBoxKind kind, MessageBoxButtons buttons) override;
     bool OpenUrl(const std::string& url) override;
+    unsigned TrackMenu(NativeId owner, int screenX, int screenY,
+                       const std::vector<MenuEntry>& entries) override;
+    bool SetClipboard(const std::vector<ClipboardItem>& items) override;
 
     // Input, as the user gives it (screen coordinates).
     void InjectMove(int x, int y, unsigned mods = 0);
@@ -140,6 +151,8 @@ public:
     std::deque<int> fileFilterAnswers;
     std::deque<std::optional<std::uint32_t>> colourAnswers;
     std::deque<int> messageBoxAnswers;
+    // The id each menu is answered with; 0 (or none left) dismisses it.
+    std::deque<unsigned> menuAnswers;
     bool openUrlSucceeds = true;
 
     // What happened.
@@ -147,6 +160,10 @@ public:
     std::vector<ColourDialogRecord> colourDialogs;
     std::vector<MessageBoxRecord> messageBoxes;
     std::vector<std::string> openedUrls;
+    std::vector<MenuRecord> menus;
+    // What the clipboard holds, and how many times it was set.
+    std::vector<ClipboardItem> clipboard;
+    int clipboardSets = 0;
 
     const TopLevelRecord* TopLevel(NativeId id) const;
     EditModel* Edit(NativeId id);

@@ -115,6 +115,24 @@ struct FileDialogRequest
     int* chosenFilter = nullptr;
 };
 
+// One entry of a pop-up menu, as the backend shows it.
+struct MenuEntry
+{
+    unsigned id = 0; // handed back when chosen; 0 for a separator
+    std::string text;
+    bool separator = false;
+    bool checked = false;
+    bool radio = false; // checked shows as a bullet, one of a group
+    bool enabled = true;
+};
+
+// One form of the data on the clipboard: a MIME type and its bytes.
+struct ClipboardItem
+{
+    std::string mimeType; // "image/png", "text/html", "text/plain;charset=utf-8"
+    std::string bytes;
+};
+
 enum class MessageBoxKind { Info, Warning, Error, Question };
 enum class MessageBoxButtons { Ok, OkCancel, YesNo, YesNoCancel };
 // Answers, numbered as IDOK/IDCANCEL/IDYES/IDNO.
@@ -190,6 +208,15 @@ public:
     RunColourDialog(NativeId owner, std::uint32_t initialColorref, bool showEditor) = 0;
     virtual int RunMessageBox(NativeId owner, const std::string& text, const std::string& caption,
                               MessageBoxKind kind, MessageBoxButtons buttons) = 0;
+
+    // A pop-up menu at a screen point, modal until it closes: the id of the
+    // entry chosen, or 0 when it was dismissed.
+    virtual unsigned TrackMenu(NativeId owner, int screenX, int screenY,
+                               const std::vector<MenuEntry>& entries) = 0;
+    // Puts these forms of one piece of data on the clipboard, in place of
+    // what it held; they stay there after the program ends where the
+    // desktop keeps clipboards.
+    virtual bool SetClipboard(const std::vector<ClipboardItem>& items) = 0;
 
     // Shell: open a web address in the user's browser; never via a shell line.
     virtual bool OpenUrl(const std::string& url) = 0;

@@ -945,11 +945,21 @@ LRESULT OnKeyDown(HWND hwnd, WPARAM wParam)
     return 0;
 }
 
-// Alt+F4 closes the top-level.
+// Alt+F4 closes the top-level; Shift+F10 asks for the context menu.
 LRESULT OnSysKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam)
 {
     if (wParam == VK_F4 && (HIWORD(static_cast<std::uintptr_t>(lParam)) & KF_ALTDOWN))
         PostMessage(WS().TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+    else if (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & kKeyStateDown))
+        SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), kContextMenuFromKeyboard);
+    return 0;
+}
+
+// The menu key asks for the context menu when it is let go.
+LRESULT OnKeyUp(HWND hwnd, WPARAM wParam)
+{
+    if (wParam == VK_APPS)
+        SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), kContextMenuFromKeyboard);
     return 0;
 }
 
@@ -1017,6 +1027,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return OnKeyDown(hwnd, wParam);
     case WM_SYSKEYDOWN:
         return OnSysKeyDown(hwnd, wParam, lParam);
+    case WM_KEYUP:
+        return OnKeyUp(hwnd, wParam);
+    case WM_RBUTTONUP: {
+        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &pt);
+        SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                    MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        // A child without a menu of its own leaves it to its parent.
+        return hwnd->parent ? SendMessage(hwnd->parent, msg, wParam, lParam) : 0;
     case WM_CANCELMODE:
         return OnCancelMode(hwnd);
     default:

@@ -165,6 +165,55 @@ HDC GetDC(HWND hwnd); // null: the screen
 HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 
+// WM_CONTEXTMENU's position when the keyboard asked (Shift+F10, the menu key).
+constexpr LPARAM kContextMenuFromKeyboard = -1;
+
+// Pop-up menus. A menu lives until DestroyMenu; CMenu holds one.
+constexpr UINT MF_STRING = 0x0000;
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_UNCHECKED = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
+constexpr UINT MF_DISABLED = 0x0002;
+constexpr UINT MF_CHECKED = 0x0008;
+constexpr UINT MFT_RADIOCHECK = 0x0200;
+constexpr UINT MF_BYPOSITION = 0x0400;
+constexpr UINT MF_SEPARATOR = 0x0800;
+constexpr UINT TPM_LEFTALIGN = 0x0000;
+constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+constexpr UINT TPM_NONOTIFY = 0x0080;
+constexpr UINT TPM_RETURNCMD = 0x0100;
+HMENU CreatePopupMenu();
+BOOL DestroyMenu(HMENU menu);
+BOOL IsMenu(HMENU menu);
+BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR id, const char* text);
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuItemID(HMENU menu, int position);
+// The item's MF_ state bits (MF_CHECKED, MF_GRAYED, MF_SEPARATOR,
+// MFT_RADIOCHECK); (UINT)-1 when there is no such item.
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+// The previous MF_CHECKED state, or (UINT)-1 when there is no such item.
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
+UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);
+// Checks `check` as a radio item and unchecks the others from first to last.
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
+// Shows the menu at a screen point and waits until it closes. With
+// TPM_RETURNCMD the chosen id is returned (0 for none); otherwise the choice
+// is posted to `owner` as WM_COMMAND and the result says whether there was one.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                    const RECT* reserved2);
+
+// The clipboard. Formats are the text ones or a MIME type made a format by
+// RegisterClipboardFormat ("image/png", "text/html"). Data travels as
+// bytes; text is UTF-8. What was set goes to the display at CloseClipboard.
+constexpr UINT CF_TEXT = 1;
+constexpr UINT CF_UNICODETEXT = 13;
+UINT RegisterClipboardFormat(const char* name);
+BOOL OpenClipboard(HWND owner);
+BOOL EmptyClipboard();
+BOOL SetClipboardData(UINT format, std::string bytes);
+BOOL CloseClipboard();
+
 // System
 int GetSystemMetrics(int index);
 struct NONCLIENTMETRICS

@@ -560,9 +560,12 @@ TEST(ConvertDlgLook, EveryChangeInTheLookDialogConvertsWithIt)
         std::function<void()> run;
         std::function<bool(const ColourSettings&)> holds;
     };
+    // Tone and skipped blanks first: the program's own page shows them.
     const Step steps[] = {
-        {"tint", [&] { p.h.Click(item(CLookDlg::IDC_FIRST_SLIDER), 52, 6); },
-         [](const ColourSettings& c) { return c.tint == 20; }},
+        {"skip spaces", [&] { click(CLookDlg::IDC_SKIP_SPACES); },
+         [](const ColourSettings& c) { return c.skipSpaces; }},
+        {"invert", [&] { click(CLookDlg::IDC_INVERT); },
+         [](const ColourSettings& c) { return c.tone.invert; }},
         {"brightness", [&] { p.h.Click(item(CLookDlg::IDC_FIRST_SLIDER + 1), 195, 6); },
          [](const ColourSettings& c) { return c.tone.brightness == 50; }},
         {"contrast", [&] { p.h.Click(item(CLookDlg::IDC_FIRST_SLIDER + 2), 65, 6); },
@@ -573,12 +576,11 @@ TEST(ConvertDlgLook, EveryChangeInTheLookDialogConvertsWithIt)
          [](const ColourSettings& c) { return c.bold; }},
         {"same-width cells", [&] { click(CLookDlg::IDC_SAME_WIDTH); },
          [](const ColourSettings& c) { return c.grid == GridMode::Fixed; }},
-        {"skip spaces", [&] { click(CLookDlg::IDC_SKIP_SPACES); },
-         [](const ColourSettings& c) { return c.skipSpaces; }},
-        {"invert", [&] { click(CLookDlg::IDC_INVERT); },
-         [](const ColourSettings& c) { return c.tone.invert; }},
+        {"tint", [&] { p.h.Click(item(CLookDlg::IDC_FIRST_SLIDER), 52, 6); },
+         [](const ColourSettings& c) { return c.tint == 20; }},
     };
     std::vector<const Step*> done;
+    std::string toned;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         navigations = p.h.Navigations().size();
@@ -589,10 +591,14 @@ TEST(ConvertDlgLook, EveryChangeInTheLookDialogConvertsWithIt)
         // Each change adds to the ones before.
         for (const Step* d : done)
             EXPECT_TRUE(d->holds(p.dialog.LastSettings().colour)) << d->what;
+        if (std::string(step.what) == "saturation")
+            toned = p.dialog.lastPage;
     }
-    // The page shows the tone and the skipped blanks.
-    EXPECT_NE(p.dialog.lastPage, classic);
-    EXPECT_EQ(CellText(p.dialog.lastPage, 16), "TYPEYOURTEXTHERE");
+    // The program's own page showed the tone and the skipped blanks; tinted
+    // cells then need another page.
+    EXPECT_NE(toned, classic);
+    EXPECT_EQ(CellText(toned, 16), "TYPEYOURTEXTHERE");
+    EXPECT_NE(p.dialog.lastPage, toned);
     EXPECT_EQ(p.PageOnDisk(), ToCrLf(p.dialog.lastPage));
 
     // Escape closes it; the look stays for every later conversion.
@@ -1141,12 +1147,13 @@ TEST(ConvertDlgSave, WritesTheCurrentPageWithCrLf)
     EXPECT_EQ(req.defaultExtension, "html");
     EXPECT_EQ(req.initialName, "sample");
     // The page's entry first and chosen; the art's other forms after it.
-    ASSERT_EQ(req.filters.size(), 4u);
+    ASSERT_EQ(req.filters.size(), 5u);
     EXPECT_EQ(req.filterIndex, 0);
     EXPECT_EQ(req.filters[0].first, "(*.html)");
     EXPECT_EQ(req.filters[1].first, "(*.png)");
     EXPECT_EQ(req.filters[2].first, "(*.svg)");
     EXPECT_EQ(req.filters[3].first, "(*.txt)");
+    EXPECT_EQ(req.filters[4].first, "(*.pdf)");
 
     const std::string saved = fixtures::ReadFile(out.path() + "mine.html");
     EXPECT_EQ(saved, ToCrLf(p.dialog.lastPage));
@@ -1175,7 +1182,8 @@ TEST(ConvertDlgSave, TheEntryChosenOrTheExtensionTypedDecidesTheFormat)
         {"d.SVG", 3, "d.SVG", "<?xml"},
         {"e", 3, "e.txt", std::string(105, 'Z') + "\n"},
         {"f.html", 3, "f.html", "<html>"},
-        {"g.backup", 1, "g.backup", "\x89PNG\r\n"},
+        {"g", 4, "g.pdf", "%PDF-"},
+        {"h.PDF", 0, "h.PDF", "%PDF-"},
     };
     for (const Case& c : cases) {
         p.h.AnswerFileDialog({out.path() + c.typed});
@@ -1199,6 +1207,31 @@ TEST(ConvertDlgSave, TheEntryChosenOrTheExtensionTypedDecidesTheFormat)
     ASSERT_TRUE(art.IsValid()) << art.GetLastError();
     EXPECT_GT(art.GetWidth(), 105u * 4);
     EXPECT_EQ(art.GetHeight() % 38, 0u);
+}
+
+// A typed extension that is no format Save knows is refused in a sentence
+// rather than given a file of another kind under that name.
+TEST(ConvertDlgSave, UnknownExtensionTypedIsRefusedAndWritesNothing)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir out;
+    p.TypeText("Z");
+    for (const std::string typed : {"art.jpg", "g.backup", "page.html.bak"}) {
+        const size_t boxes = p.h.MessageBoxes().size();
+        p.h.AnswerFileDialog({out.path() + typed});
+        p.h.Backend().fileFilterAnswers.push_back(1); // the PNG's entry
+        p.h.AnswerMessageBox(IDOK);
+        p.Click(CConvertDlg::IDC_SAVE_HTML);
+        ASSERT_EQ(p.h.MessageBoxes().size(), boxes + 1) << typed;
+        const std::string& text = p.h.MessageBoxes().back().text;
+        EXPECT_NE(text.find(typed), std::string::npos) << text;
+        EXPECT_NE(text.find(".png"), std::string::npos) << text;
+        EXPECT_NE(text.find(".pdf"), std::string::npos) << text;
+        EXPECT_TRUE(text.ends_with(".") && text.find(". ") == std::string::npos)
+            << "one sentence: " << text;
+    }
+    EXPECT_TRUE(fs::is_empty(out.path()));
 }
 
 TEST(ConvertDlgSave, CancelWritesAndConvertsNothing)
@@ -1850,6 +1883,223 @@ TEST(ConvertDlgDataFolder, DataFolderThatIsAFileIsSaidSo)
               std::string::npos)
         << p.h.MessageBoxes()[1].text;
     EXPECT_FALSE(p.dialog.lastPage.empty()) << "the page is kept for Save HTML";
+}
+
+// ---- the menu: looks and copies ----------------------------------------------------------
+
+// A point of the face that no control covers, between Save HTML and the caption.
+constexpr POINT kFacePoint{400, 60};
+
+void RightClick(Program& p, POINT at)
+{
+    p.h.Click(p.dialog, at.x, at.y, platform::PointerButton::Right);
+    p.h.Pump();
+}
+
+// The menu opened on the face, answered with `id` (0 dismisses it).
+void Choose(Program& p, UINT id)
+{
+    p.h.Backend().menuAnswers.push_back(id);
+    RightClick(p, kFacePoint);
+}
+
+void PressCtrlC(Program& p)
+{
+    p.h.KeyDown(VK_CONTROL, platform::kModControl);
+    p.h.Key('C', platform::kModControl);
+    p.h.KeyUp(VK_CONTROL);
+    p.h.Pump();
+}
+
+// What Save HTML writes for this file name (the format follows the extension).
+std::string Saved(Program& p, const fixtures::TempDir& out, const std::string& name)
+{
+    p.h.AnswerFileDialog({out.path() + name});
+    p.Click(CConvertDlg::IDC_SAVE_HTML);
+    return fixtures::ReadFile(out.path() + name);
+}
+
+TEST(ConvertDlgMenu, OpensOnTheFaceNotOnThePreviewOrTheTextBox)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    auto ShiftF10 = [&](CWnd& focus) {
+        focus.SetFocus();
+        p.h.KeyDown(VK_SHIFT, platform::kModShift);
+        p.h.Key(VK_F10, platform::kModShift);
+        p.h.KeyUp(VK_SHIFT);
+        p.h.Pump();
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"right click on the face", [&] { RightClick(p, kFacePoint); }, true},
+        {"right click on the thumbnail",
+         [&] {
+             RightClick(p, {600, 150});
+         },
+         true},
+        {"right click on the preview",
+         [&] {
+             RightClick(p, {200, 300});
+         },
+         false},
+        {"right click on the text box",
+         [&] {
+             RightClick(p, {600, 285});
+         },
+         false},
+        {"Shift+F10 in the text box", [&] { ShiftF10(p.dialog.TextBox()); }, false},
+        {"Shift+F10 on the window", [&] { ShiftF10(p.dialog); }, true},
+        {"the menu key",
+         [&] {
+             p.h.Key(VK_APPS);
+             p.h.Pump();
+         },
+         true},
+    };
+    const size_t pages = p.h.Navigations().size();
+    for (const Case& c : cases) {
+        const size_t before = p.h.Backend().menus.size();
+        c.act();
+        EXPECT_EQ(p.h.Backend().menus.size(), before + (c.opens ? 1 : 0)) << c.what;
+    }
+    const auto& menus = p.h.Backend().menus;
+    ASSERT_FALSE(menus.empty());
+    EXPECT_EQ(menus[0].x, kFacePoint.x);
+    EXPECT_EQ(menus[0].y, kFacePoint.y);
+    std::vector<std::string> texts;
+    for (const platform::MenuEntry& e : menus[0].entries)
+        texts.push_back(e.separator ? "-" : e.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Classic", "Vivid", "Mosaic", "-", "Adjust Look…",
+                                               "-", "Copy Picture", "Copy Page"}));
+    for (int i : {0, 1, 2}) {
+        EXPECT_TRUE(menus[0].entries[i].radio) << i;
+        EXPECT_EQ(menus[0].entries[i].checked, i == 0) << "Classic is checked at the start";
+    }
+    // From the keyboard the menu opens on the window, not at the pointer.
+    const platform::HeadlessBackend::MenuRecord& keyed = menus.back();
+    EXPECT_TRUE(keyed.x >= 0 && keyed.x < 720 && keyed.y >= 0 && keyed.y < 540);
+    // Dismissed, it does nothing.
+    EXPECT_EQ(p.h.Navigations().size(), pages);
+    EXPECT_EQ(p.h.Backend().clipboardSets, 0);
+}
+
+TEST(ConvertDlgMenu, EachItemDoesItsWork)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir out;
+    const std::string classicPage = p.dialog.lastPage;
+    auto checkedStyle = [&] {
+        Choose(p, 0);
+        const auto& entries = p.h.Backend().menus.back().entries;
+        for (int i : {0, 1, 2}) {
+            if (entries[i].checked)
+                return entries[i].text;
+        }
+        return std::string("none");
+    };
+    struct Case
+    {
+        const char* what;
+        UINT id;
+        bool converts;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"Mosaic", CConvertDlg::IDM_STYLE_MOSAIC, true,
+         [&] {
+             // Tinted cells need the modern page; the preview shows it as saved.
+             const std::string& page = p.dialog.lastPage;
+             EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+             EXPECT_NE(page.find(";background:#"), std::string::npos);
+             EXPECT_EQ(Count(page, "<Font color"), 0u);
+             EXPECT_EQ(p.PageOnDisk(), ToCrLf(page));
+             EXPECT_EQ(Saved(p, out, "mosaic.html"), ToCrLf(page));
+             EXPECT_EQ(checkedStyle(), "Mosaic");
+         }},
+        {"Vivid", CConvertDlg::IDM_STYLE_VIVID, true,
+         [&] {
+             // The program's own page, its cells the same but coloured anew.
+             const std::string& page = p.dialog.lastPage;
+             EXPECT_EQ(Count(page, "<Font color=#"), 38u * 105u);
+             EXPECT_NE(page, classicPage);
+             EXPECT_EQ(CellText(page, 25), CellText(classicPage, 25));
+             EXPECT_EQ(checkedStyle(), "Vivid");
+         }},
+        {"Classic", CConvertDlg::IDM_STYLE_CLASSIC, true,
+         [&] {
+             EXPECT_EQ(p.dialog.lastPage, classicPage) << "back to the first page, byte for byte";
+             EXPECT_EQ(checkedStyle(), "Classic");
+         }},
+        {"Copy Picture", CConvertDlg::IDM_COPY_PICTURE, false,
+         [&] {
+             const auto& clip = p.h.Backend().clipboard;
+             ASSERT_EQ(clip.size(), 1u);
+             EXPECT_EQ(clip[0].mimeType, "image/png");
+             EXPECT_EQ(clip[0].bytes, Saved(p, out, "copied.png"));
+         }},
+        {"Copy Page", CConvertDlg::IDM_COPY_PAGE, false,
+         [&] {
+             const auto& clip = p.h.Backend().clipboard;
+             ASSERT_EQ(clip.size(), 2u);
+             EXPECT_EQ(clip[0].mimeType, "text/html");
+             EXPECT_EQ(clip[0].bytes, p.dialog.lastPage);
+             EXPECT_EQ(clip[1].mimeType, "text/plain;charset=utf-8");
+             EXPECT_EQ(clip[1].bytes, Saved(p, out, "copied.txt"));
+         }},
+        {"Adjust Look", CConvertDlg::IDM_ADJUST_LOOK, false,
+         [&] {
+             EXPECT_EQ(p.dialog.CurrentStyle(), Style::Classic);
+             EXPECT_TRUE(p.dialog.LookDialog().IsOpen()) << "the look dialog opened";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t pages = p.h.Navigations().size();
+        const int copies = p.h.Backend().clipboardSets;
+        Choose(p, c.id);
+        EXPECT_EQ(p.h.Navigations().size(), pages + (c.converts ? 1 : 0));
+        const bool copying =
+            c.id == CConvertDlg::IDM_COPY_PICTURE || c.id == CConvertDlg::IDM_COPY_PAGE;
+        EXPECT_EQ(p.h.Backend().clipboardSets, copies + (copying ? 1 : 0));
+        c.check();
+    }
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
+}
+
+TEST(ConvertDlgMenu, CtrlCCopiesTheLookUnlessTheTextBoxHasTheFocus)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir out;
+    Choose(p, CConvertDlg::IDM_STYLE_MOSAIC);
+    p.dialog.TextBox().SetFocus();
+    PressCtrlC(p);
+    EXPECT_EQ(p.h.Backend().clipboardSets, 0) << "the text box's own copy";
+
+    p.dialog.SetFocus();
+    PressCtrlC(p);
+    ASSERT_EQ(p.h.Backend().clipboardSets, 1);
+    const std::string png = p.h.Backend().clipboard.at(0).bytes;
+    EXPECT_EQ(png, Saved(p, out, "mosaic.png"));
+    // Tinted cells: hardly a pixel of the picture is the page's black.
+    CxImage art(std::span(reinterpret_cast<const unsigned char*>(png.data()), png.size()),
+                CXIMAGE_FORMAT_PNG);
+    ASSERT_TRUE(art.IsValid());
+    size_t black = 0;
+    for (DWORD y = 0; y < art.GetHeight(); ++y) {
+        for (DWORD x = 0; x < art.GetWidth(); ++x) {
+            const RGBQUAD c = art.GetPixelColor(x, y);
+            black += c.rgbRed == 0 && c.rgbGreen == 0 && c.rgbBlue == 0;
+        }
+    }
+    EXPECT_LT(black * 10, static_cast<size_t>(art.GetWidth()) * art.GetHeight());
 }
 
 } // namespace

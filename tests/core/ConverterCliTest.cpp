@@ -663,7 +663,7 @@ TEST(ConverterCli, TerminalTextPaintsTheSameGrid)
         ++resets;
     EXPECT_EQ(resets, htmlRows);
     EXPECT_TRUE(ansi.out.ends_with("\x1b[0m\n"));
-    EXPECT_EQ(Convert({"--format", "pdf"}).status, 2);
+    EXPECT_EQ(Convert({"--format", "jpeg"}).status, 2);
 }
 
 TEST(ConverterCli, HostileTextAndNamesStayInTheirPlace)

@@ -3,6 +3,7 @@
 
 #include "core/picture/PictureDecoder.h"
 #include "core/sampling/CellAverager.h"
+#include "core/sampling/ImageRowSource.h"
 #include "core/sampling/StreamingRowSource.h"
 #include "tests/support/PictureFixtures.h"
 
@@ -362,3 +363,43 @@ TEST(AlphaBlend, BlendsBeforeAveraging)
 }
 
 } // namespace
+
+TEST(AreaSampling, DecodedPictureAveragesAsItsFileDoes)
+{
+    // The window samples its decoded picture; the converter streams the
+    // file. Both must give the same cells, whatever order the rows come in.
+    const Picture p = Painted(37, 23, [](int x, int y) {
+        return Rgba{static_cast<std::uint8_t>(x * 7 + y), static_cast<std::uint8_t>(y * 11),
+                    static_cast<std::uint8_t>((x * y) % 256)};
+    });
+    const std::vector<unsigned char> png = EncodePng(p, PngKind::Rgb);
+    const CxImage image(png, 0);
+    ASSERT_TRUE(image.IsValid());
+    struct Grid
+    {
+        std::vector<DWORD> rows, columns; // rows counted from the bottom
+    };
+    const Grid grids[] = {
+        {{22, 17, 12, 7, 2}, {0, 5, 10, 15, 20, 25, 30, 35}},
+        {{0, 22, 22, 11}, {36, 3, 3}},
+        {{22}, {0}},
+    };
+    for (const Grid& g : grids) {
+        CStreamingRowSource streamed(png);
+        std::string error;
+        ASSERT_TRUE(streamed.Open(error)) << error;
+        streamed.SetQuality(kArea);
+        std::vector<BYTE> fromFile, fromPicture;
+        ASSERT_TRUE(streamed.Sample(g.rows, g.columns, fromFile, error)) << error;
+        CImageRowSource decoded(image, SampleMode::Area);
+        ASSERT_TRUE(decoded.Sample(g.rows, g.columns, fromPicture, error)) << error;
+        EXPECT_EQ(fromPicture, fromFile);
+        // and area samples are not the points
+        CImageRowSource points(image);
+        std::vector<BYTE> atPoints;
+        ASSERT_TRUE(points.Sample(g.rows, g.columns, atPoints, error));
+        if (g.columns.size() > 1) {
+            EXPECT_NE(atPoints, fromPicture);
+        }
+    }
+}

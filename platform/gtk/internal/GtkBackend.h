@@ -20,6 +20,7 @@ class GtkTopLevel;
 class GtkNativeChild;
 class GtkDropTarget;
 class GtkWebPreviewModule;
+class GtkClipboardData;
 
 class GtkBackend : public Backend
 {
@@ -76,6 +77,9 @@ public:
                       MessageBoxKind kind, MessageBoxButtons buttons) override;
 
     bool OpenUrl(const std::string& url) override;
+    unsigned TrackMenu(NativeId owner, int screenX, int screenY,
+                       const std::vector<MenuEntry>& entries) override;
+    bool SetClipboard(const std::vector<ClipboardItem>& items) override;
 
     // Called by the top-levels and native children.
     BackendSink* Sink() const { return m_sink; }
@@ -108,6 +112,8 @@ private:
     std::unique_ptr<CursorCache> m_cursors;
     // Loading from the start, so that it is ready when the first preview is made.
     std::unique_ptr<GtkWebPreviewModule> m_preview;
+    // Kept to the end: its data outlives the program where a keeper takes it.
+    std::unique_ptr<GtkClipboardData> m_clipboard;
     // Set for this process only: programs we start do not inherit them.
     std::vector<const char*> m_ownVariables;
     BackendSink* m_sink = nullptr;
