@@ -129,6 +129,7 @@ ON_WM_DROPFILES()
 ON_MESSAGE(WM_FIRSTFRAMESHOWN, OnFirstFrameShown)
 ON_MESSAGE(WM_PAGELOADED, OnPageLoaded)
 ON_MESSAGE(WM_DPICHANGED, OnDpiChanged)
+ON_MESSAGE(WM_LOOK_CHANGED, OnLookChanged)
 ON_WM_CONTEXTMENU()
 ON_COMMAND_RANGE(IDM_STYLE_CLASSIC, IDM_STYLE_MOSAIC, OnStyle)
 ON_COMMAND(IDM_ADJUST_LOOK, OnAdjustLook)
@@ -586,6 +587,20 @@ void CConvertDlg::OnRefreshPage()
     Convert();
 }
 
+void CConvertDlg::OnAdjustLook()
+{
+    // Reset goes back to the style's own look.
+    m_lookDlg.SetResetLook(StyleColour());
+    m_lookDlg.Open(this, m_look);
+}
+
+LRESULT CConvertDlg::OnLookChanged(WPARAM, LPARAM)
+{
+    m_lookDlg.ApplyTo(m_look);
+    Convert();
+    return 0;
+}
+
 LRESULT CConvertDlg::OnSettingChanged(WPARAM, LPARAM)
 {
     Convert();
@@ -659,25 +674,28 @@ void CConvertDlg::OnStyle(UINT id)
 {
     trace::Mark("style-chosen");
     m_style = static_cast<Style>(id - IDM_STYLE_CLASSIC);
-    const StyleLook look = LookOfStyle(m_style);
-    m_look = look.colour;
+    m_look = StyleColour();
+    m_sample = LookOfStyle(m_style).sample;
+    // An open look dialog shows the style's look, and resets to it.
+    m_lookDlg.SetResetLook(m_look);
+    m_lookDlg.SetLook(m_look);
+    Convert();
+}
+
+ColourSettings CConvertDlg::StyleColour() const
+{
+    ColourSettings colour = LookOfStyle(m_style).colour;
     // Vivid keeps the program's own page, which has no bold letters (the
     // converter's page of this style has none either).
     if (m_style == Style::Vivid)
-        m_look.bold = false;
-    m_sample = look.sample;
-    Convert();
+        colour.bold = false;
+    return colour;
 }
 
 void CConvertDlg::SetLook(const ColourSettings& look)
 {
     m_look = look;
     Convert();
-}
-
-void CConvertDlg::OnAdjustLook()
-{
-    // The look dialog opens here.
 }
 
 const CxImage* CConvertDlg::PictureToCopy()

@@ -10,6 +10,7 @@
 #include "controls/VelColourPicker.h"
 #include "core/ConversionSettings.h"
 #include "core/colour/ColourStyle.h"
+#include "look/LookDlg.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Edit.h"
@@ -83,6 +84,9 @@ public:
 
     // The product web address, assembled from its two tables.
     static std::string BuildFooterLink();
+    // "Adjust Look...": opens the look dialog beside the window, or brings
+    // it forward.
+    void OnAdjustLook();
 
     // The page of the latest conversion, written by Save HTML.
     std::string lastPage;
@@ -113,9 +117,9 @@ protected:
     afx_msg LRESULT OnFirstFrameShown(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPageLoaded(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnLookChanged(WPARAM wParam, LPARAM lParam);
     afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
     afx_msg void OnStyle(UINT id);
-    afx_msg void OnAdjustLook();
     afx_msg void OnCopyPicture();
     afx_msg void OnCopyPage();
     DECLARE_MESSAGE_MAP()
@@ -153,6 +157,8 @@ protected:
     std::string CurrentFontFace() const;
     // The settings as their controls hold them.
     ConversionSettings CurrentSettings() const;
+    // The cells' look of the chosen style, before the look dialog changes it.
+    ColourSettings StyleColour() const;
 
     CSkinButton m_closeButton;
     CSkinButton m_minimiseButton;
@@ -185,6 +191,9 @@ protected:
     CVelColourPicker m_colourPicker;
     CImagePanel m_panel;
     CWebBrowser2 m_browser;
+
+    // Tint, tone and the letters' settings over the style's look.
+    CLookDlg m_lookDlg;
 
     CBackBuffer m_buffer;
     CMainFace m_face;

@@ -29,6 +29,10 @@ inline constexpr UINT WM_DROPDOWN_RECAPTURE = WM_USER + 204;
 inline constexpr UINT WM_COLOUR_CHANGED = WM_USER + 205;
 inline constexpr UINT WM_COLOUR_CLOSED = WM_USER + 1003;
 
+// Sent by the look dialog to its owner after the user changed one of its
+// settings: wParam the control's id, lParam 0.
+inline constexpr UINT WM_LOOK_CHANGED = WM_USER + 206;
+
 // Sent by the colour popup to its owner, wParam the colour, lParam 0: the
 // highlight moved, the user accepted, the user cancelled.
 inline constexpr UINT WM_COLOUR_HOVER = WM_USER + 1001;

@@ -1,6 +1,6 @@
 #include "crop/CropDlg.h"
 
-#include "controls/ThreeSliceSkin.h"
+#include "controls/DialogSkin.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/base/RectApi.h"
 #include "platform/base/Trace.h"
@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr COLORREF kFaceColour = RGB(214, 214, 214);
-constexpr COLORREF kTitleHighlight = RGB(255, 255, 255);
-constexpr COLORREF kTitleColour = RGB(0, 0, 0);
 // The dialog's size in dialog units of its font.
 constexpr int kWidthUnits = 316;
 constexpr int kHeightUnits = 256;
@@ -19,13 +16,6 @@ constexpr int kDragBandHeight = 25;
 
 // The view's margins inside the client area.
 constexpr int kViewLeft = 10, kViewTop = 40, kViewRight = 10, kViewBottom = 60;
-
-// The skin bitmap's three bands: the title strip, the body (stretched to
-// the height between the other two) and the bottom strip.
-constexpr int kSkinWidth = 720;
-constexpr int kSkinTitleRows = 40;
-constexpr int kSkinBodyTop = 40, kSkinBodyRows = 60;
-constexpr int kSkinBottomTop = 227, kSkinBottomRows = 40;
 
 void RegisterCropDialogTemplate()
 {
@@ -127,38 +117,9 @@ void CCropDlg::PaintSkin()
 {
     if (!m_buffer.IsValid())
         return;
-    CDC& buffer = m_buffer.DC();
-    CRect window;
-    GetWindowRect(&window);
-    ScreenToClient(&window);
-    buffer.FillSolidRect(&window, kFaceColour);
-
     CRect client;
     GetClientRect(&client);
-    const int w = client.Width(), h = client.Height();
-    CBitmap face;
-    face.LoadBitmap(IDB_CROP_FACE);
-    const ThreeSliceSkin skin{
-        .axis = ThreeSliceSkin::Axis::Vertical,
-        .start = {&face, CRect(0, 0, kSkinWidth, kSkinTitleRows)},
-        .middle = {&face, CRect(0, kSkinBodyTop, kSkinWidth, kSkinBodyTop + kSkinBodyRows)},
-        .end = {&face, CRect(0, kSkinBottomTop, kSkinWidth, kSkinBottomTop + kSkinBottomRows)},
-        .stretchMode = HALFTONE};
-    skin.Draw(buffer, CRect(0, 0, w, h));
-
-    // The title twice: a white copy a pixel right and down shows as a
-    // highlight under the black one.
-    HGDIOBJ oldFont = buffer.SelectObject(::GetStockObject(DEFAULT_GUI_FONT));
-    buffer.SetBkMode(TRANSPARENT);
-    const std::string title = GetWindowText();
-    CRect highlightRect(19, 6, w + 1, 26);
-    buffer.SetTextColor(kTitleHighlight);
-    buffer.DrawText(title, &highlightRect, DT_LEFT | DT_TOP);
-    CRect titleRect(18, 5, w, 25);
-    buffer.SetTextColor(kTitleColour);
-    buffer.DrawText(title, &titleRect, DT_LEFT | DT_TOP);
-    buffer.SelectObject(oldFont);
-
+    PaintDialogSkin(m_buffer.DC(), client.Width(), client.Height(), GetWindowText());
     m_buffer.Show(this);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace platform::gdi {
 namespace {
@@ -243,6 +244,15 @@ bool GetSource(HDC hsrc, int xs, int ys, int want, SourceArea& out)
     out.x = (xs + src->origin.x) * out.scale;
     out.y = (ys + src->origin.y) * out.scale;
     return out.view.base != nullptr;
+}
+
+// Whether two views lie in one buffer, so that writing one may change the other.
+bool SharePixels(const PixelView& a, const PixelView& b)
+{
+    const std::less<const std::uint32_t*> before;
+    const std::uint32_t* aEnd = a.base + a.height * a.stride;
+    const std::uint32_t* bEnd = b.base + b.height * b.stride;
+    return before(a.base, bEnd) && before(b.base, aEnd);
 }
 
 // The scale of artwork a stretch at `scale` needs to lose nothing: the
@@ -644,7 +654,12 @@ BOOL BitBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int xs, int
         return TRUE;
     const int sx = src.x + (part.left - dev.left), sy = src.y + (part.top - dev.top);
     const int w = part.right - part.left, h = part.bottom - part.top;
-    // Copy out first: source and destination may be the same pixels.
+    if (!SharePixels(src.view, dst->Target())) {
+        ComposeToDevice(dst, part.left, part.top, w, h, src.view.Row(sy) + sx, src.view.stride,
+                        rop);
+        return TRUE;
+    }
+    // Copy out first: source and destination are the same pixels.
     std::vector<std::uint32_t> tmp(static_cast<size_t>(w) * h);
     for (int j = 0; j < h; ++j)
         std::copy_n(src.view.Row(sy + j) + sx, w, &tmp[static_cast<size_t>(j) * w]);

@@ -21,7 +21,7 @@ struct IconImpl final : IconObject
     POINT hotspot;
     bool cursor = false;
     bool shared = false; // loaded from resources or a system cursor: never freed
-    int resourceId = 0;  // a cursor resource, which may carry images for scaled screens
+    int resourceId = 0;  // an icon or cursor resource, which may carry images for scaled screens
     std::optional<SystemCursor> system;
     std::shared_ptr<const std::vector<IconImage>> family;
 };
@@ -374,8 +374,10 @@ HICON LoadIconResource(int id, int cx, int cy)
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
     IconImpl* icon = SharedIconResource(id, "ICON", 1, cx, cy);
-    if (icon != nullptr)
+    if (icon != nullptr) {
+        icon->resourceId = id;
         cache.emplace(key, icon);
+    }
     return icon;
 }
 
@@ -443,14 +445,42 @@ std::optional<CursorShape> CursorShapeOf(HCURSOR h, int scale)
     return shape;
 }
 
-std::vector<IconImage> IconImagesOf(HICON h)
+std::vector<IconImage> IconImagesOf(HICON h, int scale)
 {
     IconImpl* icon = AsIcon(h);
     if (icon == nullptr)
         return {};
-    if (icon->family && !icon->family->empty())
-        return *icon->family;
-    return {IconImage{icon->argb, icon->width, icon->height}};
+    std::vector<IconImage> images =
+        icon->family && !icon->family->empty()
+            ? *icon->family
+            : std::vector<IconImage>{{icon->argb, icon->width, icon->height}};
+    if (scale <= 1 || icon->resourceId == 0 || icon->cursor)
+        return images;
+    static std::map<std::pair<int, int>, std::shared_ptr<const std::vector<IconImage>>> scaled;
+    const auto key = std::make_pair(icon->resourceId, scale);
+    auto it = scaled.find(key);
+    if (it == scaled.end()) {
+        std::shared_ptr<const std::vector<IconImage>> family;
+        const std::string type = "ICON_" + std::to_string(scale) + "X";
+        if (const auto data = res::FindEmbedded(icon->resourceId, type))
+            if (auto big = IconFromMemory(*data, 1, 32 * scale, 32 * scale, nullptr))
+                family = big->family;
+        it = scaled.emplace(key, std::move(family)).first;
+    }
+    if (!it->second)
+        return images;
+    // A size the scaled images have is shown at the scale, so their design
+    // for it wins (at scale 2, 32 pixels show the 16-pixel design); sizes
+    // only the plain images have stay for whoever asks for them.
+    std::vector<IconImage> merged = *it->second;
+    for (IconImage& image : images) {
+        const bool taken = std::any_of(merged.begin(), merged.end(), [&](const IconImage& m) {
+            return m.width == image.width && m.height == image.height;
+        });
+        if (!taken)
+            merged.push_back(std::move(image));
+    }
+    return merged;
 }
 
 SIZE IconSize(HICON h)

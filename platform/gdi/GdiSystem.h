@@ -71,8 +71,9 @@ struct CursorShape
 // image drawn for that scale gives that image.
 std::optional<CursorShape> CursorShapeOf(HCURSOR cursor, int scale = 1);
 // Every image of the icon's resource, for the taskbar and window list (the
-// icon's own image alone when it was not loaded from a resource).
-std::vector<IconImage> IconImagesOf(HICON icon);
+// icon's own image alone when it was not loaded from a resource); on a
+// screen of scale 2 or 3, the images the resource carries for it first.
+std::vector<IconImage> IconImagesOf(HICON icon, int scale = 1);
 // Size of the icon's image.
 SIZE IconSize(HICON icon);
 

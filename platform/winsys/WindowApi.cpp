@@ -840,8 +840,9 @@ LRESULT OnSetIcon(HWND hwnd, WPARAM wParam, LPARAM lParam)
     HICON old = hwnd->icons[which];
     hwnd->icons[which] = reinterpret_cast<HICON>(lParam);
     if (hwnd->top && lParam != 0 && (which == 1 || hwnd->icons[1] == nullptr))
-        WS().GetBackend().SetTopLevelIcon(hwnd->top->native,
-                                          platform::IconImagesOf(reinterpret_cast<HICON>(lParam)));
+        WS().GetBackend().SetTopLevelIcon(
+            hwnd->top->native,
+            platform::IconImagesOf(reinterpret_cast<HICON>(lParam), hwnd->top->surface.scale));
     return reinterpret_cast<LRESULT>(old);
 }
 

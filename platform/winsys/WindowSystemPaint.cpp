@@ -217,6 +217,9 @@ void WindowSystem::OnTopLevelScaleChanged(NativeId topLevel, int scale)
     Surface& s = h->top->surface;
     s.scale = scale;
     s.Resize(s.width, s.height);
+    // The icon drawn for the new scale.
+    if (HICON icon = h->icons[1] != nullptr ? h->icons[1] : h->icons[0])
+        m_backend->SetTopLevelIcon(h->top->native, IconImagesOf(icon, scale));
     // Back buffers made for the old scale are made again.
     RECT rect = h->rect;
     const WPARAM dpi = static_cast<WPARAM>(96 * scale) | (static_cast<WPARAM>(96 * scale) << 16);

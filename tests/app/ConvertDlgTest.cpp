@@ -178,6 +178,8 @@ public:
     // Load Image after its dialog, without the loop running afterwards: the
     // worker's picture cannot have been taken yet.
     void LoadFile(const std::string& path) { LoadImageFile(path); }
+    CLookDlg& LookDialog() { return m_lookDlg; }
+    const ConversionSettings& LastSettings() const { return m_lastSettings; }
 };
 
 // GDI+ runs for the main window's whole life, as the application starts it.
@@ -535,6 +537,88 @@ TEST(ConvertDlgFace, FontBoxKeepsItsPixelsThroughEveryConversion)
         ASSERT_GT(p.h.Navigations().size(), navigations) << step.what << " converted";
         EXPECT_TRUE(pixels() == own) << "after " << step.what;
     }
+}
+
+// ---- the look dialog -------------------------------------------------------------------------
+
+TEST(ConvertDlgLook, EveryChangeInTheLookDialogConvertsWithIt)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    const std::string classic = p.dialog.lastPage;
+    size_t navigations = p.h.Navigations().size();
+    p.dialog.OnAdjustLook();
+    p.h.Pump();
+    CLookDlg& look = p.dialog.LookDialog();
+    ASSERT_TRUE(look.IsOpen());
+    EXPECT_EQ(p.h.Navigations().size(), navigations) << "opening converts nothing";
+    EXPECT_EQ(p.dialog.lastPage, classic);
+
+    auto item = [&](UINT id) -> CWnd& { return *look.GetDlgItem(static_cast<int>(id)); };
+    auto click = [&](UINT id) { p.h.Click(item(id), 8, 8); };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+        std::function<bool(const ColourSettings&)> holds;
+    };
+    // Tone and skipped blanks first: the program's own page shows them.
+    const Step steps[] = {
+        {"skip spaces", [&] { click(CLookDlg::IDC_SKIP_SPACES); },
+         [](const ColourSettings& c) { return c.skipSpaces; }},
+        {"invert", [&] { click(CLookDlg::IDC_INVERT); },
+         [](const ColourSettings& c) { return c.tone.invert; }},
+        {"brightness", [&] { p.h.Click(item(CLookDlg::IDC_FIRST_SLIDER + 1), 195, 6); },
+         [](const ColourSettings& c) { return c.tone.brightness == 50; }},
+        {"contrast", [&] { p.h.Click(item(CLookDlg::IDC_FIRST_SLIDER + 2), 65, 6); },
+         [](const ColourSettings& c) { return c.tone.contrast == -50; }},
+        {"saturation", [&] { p.h.Click(item(CLookDlg::IDC_FIRST_SLIDER + 3), 0, 6); },
+         [](const ColourSettings& c) { return c.tone.saturation == 0; }},
+        {"bold", [&] { click(CLookDlg::IDC_BOLD); },
+         [](const ColourSettings& c) { return c.bold; }},
+        {"same-width cells", [&] { click(CLookDlg::IDC_SAME_WIDTH); },
+         [](const ColourSettings& c) { return c.grid == GridMode::Fixed; }},
+        {"tint", [&] { p.h.Click(item(CLookDlg::IDC_FIRST_SLIDER), 52, 6); },
+         [](const ColourSettings& c) { return c.tint == 20; }},
+    };
+    std::vector<const Step*> done;
+    std::string toned;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        navigations = p.h.Navigations().size();
+        step.run();
+        p.h.Pump();
+        EXPECT_GT(p.h.Navigations().size(), navigations) << "converted at once";
+        done.push_back(&step);
+        // Each change adds to the ones before.
+        for (const Step* d : done)
+            EXPECT_TRUE(d->holds(p.dialog.LastSettings().colour)) << d->what;
+        if (std::string(step.what) == "saturation")
+            toned = p.dialog.lastPage;
+    }
+    // The program's own page showed the tone and the skipped blanks; tinted
+    // cells then need another page.
+    EXPECT_NE(toned, classic);
+    EXPECT_EQ(CellText(toned, 16), "TYPEYOURTEXTHERE");
+    EXPECT_NE(p.dialog.lastPage, toned);
+    EXPECT_EQ(p.PageOnDisk(), ToCrLf(p.dialog.lastPage));
+
+    // Escape closes it; the look stays for every later conversion.
+    p.h.Key(VK_ESCAPE);
+    p.h.Pump();
+    EXPECT_FALSE(look.IsOpen());
+    const std::string adjusted = p.dialog.lastPage;
+    p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+    EXPECT_EQ(p.dialog.lastPage, adjusted);
+    for (const Step& step : steps)
+        EXPECT_TRUE(step.holds(p.dialog.LastSettings().colour)) << step.what;
+
+    // Reset brings back the classic page.
+    p.dialog.OnAdjustLook();
+    p.h.Pump();
+    p.h.Click(item(CLookDlg::IDC_RESET), 50, 12);
+    EXPECT_EQ(p.dialog.lastPage, classic);
+    EXPECT_TRUE(p.dialog.LastSettings().colour.IsClassic());
 }
 
 // ---- Refresh Page and the text box ----------------------------------------------------------
@@ -2033,7 +2117,10 @@ TEST(ConvertDlgMenu, EachItemDoesItsWork)
              EXPECT_EQ(clip[1].bytes, Saved(p, out, "copied.txt"));
          }},
         {"Adjust Look", CConvertDlg::IDM_ADJUST_LOOK, false,
-         [&] { EXPECT_EQ(p.dialog.CurrentStyle(), Style::Classic); }},
+         [&] {
+             EXPECT_EQ(p.dialog.CurrentStyle(), Style::Classic);
+             EXPECT_TRUE(p.dialog.LookDialog().IsOpen()) << "the look dialog opened";
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using platform::TestHarness;
@@ -112,4 +114,61 @@ TEST(ScaledControls, CursorIsTheImageDrawnForTheScreenUnderThePointer)
         EXPECT_GT(image->argb[static_cast<size_t>(image->hotY) * image->width + image->hotX] >> 24,
                   127u);
     }
+}
+
+TEST(ScaledControls, WindowIconIsTheArtworkDrawnForItsScreen)
+{
+    // The program's icon holds 16, 24, 32 and 48 pixels; at scale s the
+    // display gets them drawn s times larger, and keeps the plain sizes the
+    // larger ones do not cover.
+    auto widths = [](const std::vector<platform::IconImage>& images) {
+        std::vector<int> w;
+        for (const auto& i : images)
+            w.push_back(i.width);
+        std::sort(w.begin(), w.end());
+        return w;
+    };
+    struct Case
+    {
+        int scale;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {1, {16, 24, 32, 48}},
+        {2, {16, 24, 32, 48, 64, 96}},
+        {3, {16, 24, 32, 48, 72, 96, 144}},
+    };
+    HICON icon = platform::LoadIconResource(IDI_APP, 32, 32);
+    ASSERT_NE(icon, nullptr);
+    TestHarness h;
+    CRecordingWnd window;
+    ASSERT_TRUE(window.CreateTopLevel(CRect(100, 100, 300, 200)));
+    window.SetIcon(icon, TRUE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+        h.Backend().SetScale(c.scale);
+        h.Pump();
+        const auto* top = h.Backend().TopLevel(h.NativeOf(window));
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(widths(top->icons), c.widths);
+    }
+    // At scale 2 the 32-pixel image is the 16-pixel design drawn twice as
+    // large, not the 32-pixel design of scale 1.
+    const auto plain = platform::IconImagesOf(icon, 1);
+    const auto doubled = platform::IconImagesOf(icon, 2);
+    auto find = [](const std::vector<platform::IconImage>& images, int w) {
+        return std::find_if(images.begin(), images.end(),
+                            [w](const platform::IconImage& i) { return i.width == w; });
+    };
+    ASSERT_NE(find(plain, 32), plain.end());
+    ASSERT_NE(find(doubled, 32), doubled.end());
+    EXPECT_NE(find(plain, 32)->argb, find(doubled, 32)->argb);
+
+    // A window made on a scaled screen gets them from the start.
+    TestHarness scaled;
+    scaled.Backend().SetScale(3);
+    CRecordingWnd onScaled;
+    ASSERT_TRUE(onScaled.CreateTopLevel(CRect(100, 100, 300, 200)));
+    onScaled.SetIcon(icon, TRUE);
+    EXPECT_EQ(widths(scaled.Backend().TopLevel(scaled.NativeOf(onScaled))->icons), cases[2].widths);
 }

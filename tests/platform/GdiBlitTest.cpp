@@ -37,6 +37,17 @@ TEST(GdiBlit, BitBltCopiesAndStaysInsideTheSource)
     EXPECT_EQ(canvas.At(0, 0), kW);
 }
 
+TEST(GdiBlit, BlitOntoItselfReadsThePixelsAsTheyWereBefore)
+{
+    // Shifted down by one within the same bitmap: a copy that wrote each
+    // row as it read the next would smear the first row down the column.
+    platform::MemoryBitmap bitmap(nullptr, MakeBitmap(1, 4, {kR, kB, kK, kW}));
+    ASSERT_TRUE(BitBlt(bitmap.Dc(), 0, 1, 1, 3, bitmap.Dc(), 0, 0, SRCCOPY));
+    const COLORREF expected[] = {kR, kR, kB, kK};
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(GetPixel(bitmap.Dc(), 0, y), expected[y]) << y;
+}
+
 TEST(GdiBlit, RasterOperationsCombineSourceAndDestination)
 {
     platform::MemoryBitmap src(nullptr, MakeBitmap(1, 1, {RGB(0xF0, 0x0F, 0xFF)}));

@@ -562,6 +562,41 @@ Image DrawThumb()
     return c.ToImage();
 }
 
+// ---------------------------------------------------------------- check box
+
+constexpr int kCheckSize = 14;
+
+// The box of a check button on the grey 214 it fills behind its caption:
+// a raised white field, blue under the pointer; checked, an accent field
+// with a white tick.
+Image DrawCheckBox(bool checked, bool hover)
+{
+    Canvas c(kCheckSize, kCheckSize);
+    cairo_t* cr = c.cr();
+    FillRect(cr, 0, 0, kCheckSize, kCheckSize, kBody);
+    RoundedRect(cr, 1.5, 1.5, kCheckSize - 3, kCheckSize - 3, 2.5);
+    if (checked)
+        FillVertical(cr, 1, kCheckSize - 1, hover ? kAccentLight : kAccent,
+                     hover ? kAccent : kAccentDark, true);
+    else
+        FillVertical(cr, 1, kCheckSize - 1, hover ? kFaceHover.top : kFaceNormal.top,
+                     hover ? kFaceHover.bottom : kFaceNormal.bottom, true);
+    cairo_set_line_width(cr, 1);
+    SetColour(cr, checked ? kAccentDark : hover ? kFaceHover.border : kFaceNormal.border);
+    cairo_stroke(cr);
+    if (checked) {
+        cairo_set_line_width(cr, 1.8);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_move_to(cr, 4, 7.2);
+        cairo_line_to(cr, 6.2, 9.6);
+        cairo_line_to(cr, 10.2, 4.6);
+        SetColour(cr, Grey(255));
+        cairo_stroke(cr);
+    }
+    return c.ToImage();
+}
+
 // ---------------------------------------------------------------- scroll bar
 
 constexpr Colour kTrack = Hex(0xE7E9EE);
@@ -847,6 +882,17 @@ std::vector<Resource> Catalogue()
          "combo box and colour picker face: framed "
          "white field, divider at x 94, arrow button",
          one(DrawComboFace)},
+        {209, "IDB_CHECK_OFF", Kind::Bmp24, "check_off.bmp", kCheckSize, kCheckSize,
+         "check button, clear: white box", one([] { return DrawCheckBox(false, false); })},
+        {210, "IDB_CHECK_OFF_HOVER", Kind::Bmp24, "check_off_hover.bmp", kCheckSize, kCheckSize,
+         "check button, clear, under the pointer: blue-tinted box",
+         one([] { return DrawCheckBox(false, true); })},
+        {211, "IDB_CHECK_ON", Kind::Bmp24, "check_on.bmp", kCheckSize, kCheckSize,
+         "check button, checked: white tick on the accent",
+         one([] { return DrawCheckBox(true, false); })},
+        {212, "IDB_CHECK_ON_HOVER", Kind::Bmp24, "check_on_hover.bmp", kCheckSize, kCheckSize,
+         "check button, checked, under the pointer: lighter accent",
+         one([] { return DrawCheckBox(true, true); })},
     };
     return r;
 }
@@ -857,24 +903,27 @@ bool IsBitmap(Kind k)
 }
 
 // The same bitmap drawn for a scaled screen: a PNG beside the BMP; the
-// cursor: a cursor file of its own.
+// cursor and the icon: a cursor or icon file of their own.
 constexpr int kScales[] = {2, 3};
 
-bool HasScaledFiles(Kind k)
+bool HasScaledFiles(Kind)
 {
-    return IsBitmap(k) || k == Kind::Cursor;
+    return true;
 }
 
 std::string ScaledFile(const Resource& r, int scale)
 {
     const size_t dot = r.file.rfind('.');
-    const std::string ext = r.kind == Kind::Cursor ? r.file.substr(dot) : ".png";
+    const std::string ext = IsBitmap(r.kind) ? ".png" : r.file.substr(dot);
     return r.file.substr(0, dot) + "@" + std::to_string(scale) + "x" + ext;
 }
 
 std::string ScaledType(Kind k, int scale)
 {
-    return (k == Kind::Cursor ? "CURSOR_" : "BITMAP_") + std::to_string(scale) + "X";
+    return (k == Kind::Cursor ? "CURSOR_"
+            : k == Kind::Icon ? "ICON_"
+                              : "BITMAP_") +
+           std::to_string(scale) + "X";
 }
 
 std::string ScaledName(const Resource& r, int scale)
@@ -985,11 +1034,12 @@ int Write(const std::string& dir)
             continue;
         for (int scale : kScales) {
             const std::string file = ScaledFile(r, scale);
-            const Image image = DrawAt(r, scale).front();
+            const std::vector<Image> images = DrawAt(r, scale);
             const std::string e =
-                r.kind == Kind::Cursor
-                    ? art::WriteCursor(dir + "/" + file, image, kHotX * scale, kHotY * scale)
-                    : WritePng(dir + "/" + file, image);
+                r.kind == Kind::Cursor ? art::WriteCursor(dir + "/" + file, images.front(),
+                                                          kHotX * scale, kHotY * scale)
+                : r.kind == Kind::Icon ? art::WriteIcon(dir + "/" + file, images)
+                                       : WritePng(dir + "/" + file, images.front());
             if (!e.empty()) {
                 std::fprintf(stderr, "draw_artwork: %d: %s\n", r.id, e.c_str());
                 return 1;
@@ -1089,6 +1139,10 @@ int Check(const std::string& dir)
             case 204:
             case 205:
             case 206:
+            case 209:
+            case 210:
+            case 211:
+            case 212:
                 for (auto [x, y] : {std::pair{0, 0},
                                     {r.width - 1, 0},
                                     {0, r.height - 1},
@@ -1164,11 +1218,23 @@ int Check(const std::string& dir)
                 else if (e.image.at(kHotX, kHotY).a < 128)
                     ck.Fail(r.id, "hot spot is not on the finger");
             }
-            for (int scale : type == 2 ? std::vector<int>{2, 3} : std::vector<int>{}) {
+            for (int scale : kScales) {
                 art::IconFile big;
                 const std::string file = ScaledFile(r, scale);
+                std::set<int> bigSizes;
+                for (int size : want)
+                    bigSizes.insert(size * scale);
+                std::set<int> got;
                 if (std::string err = art::ReadIconOrCursor(dir + "/" + file, big); !err.empty()) {
                     ck.Fail(r.id, file + ": " + err);
+                    continue;
+                }
+                for (const auto& e : big.entries)
+                    got.insert(e.width);
+                if (type == 1) {
+                    if (got != bigSizes || big.entries.size() != bigSizes.size())
+                        ck.Fail(r.id,
+                                file + " is not the icon at " + std::to_string(scale) + " times");
                 } else if (big.entries.size() != 1 || big.entries[0].width != 32 * scale ||
                            big.entries[0].hotX != kHotX * scale ||
                            big.entries[0].hotY != kHotY * scale) {
