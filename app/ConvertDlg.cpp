@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,6 +129,7 @@ ON_WM_DROPFILES()
 ON_MESSAGE(WM_FIRSTFRAMESHOWN, OnFirstFrameShown)
 ON_MESSAGE(WM_PAGELOADED, OnPageLoaded)
 ON_MESSAGE(WM_DPICHANGED, OnDpiChanged)
+ON_MESSAGE(CImagePanel::WM_UNCROPPED_READY, OnUncroppedReady)
 END_MESSAGE_MAP()
 
 CConvertDlg::CConvertDlg() : CDialog(IDD)
@@ -459,6 +461,8 @@ void CConvertDlg::OnLoadImage()
 void CConvertDlg::LoadImageFile(const std::string& path)
 {
     trace::Mark("load-image");
+    // A crop asked for on the picture before is not wanted any more.
+    m_cropWaiting = false;
     // The first page is sampled from the file as it streams past; the full
     // decode (thumbnail, crops, later pages) begins once that page is shown.
     // Two decoders of one file side by side slow each other down more than
@@ -495,8 +499,24 @@ void CConvertDlg::OnCropImage()
         AfxMessageBox(kNoImageMessage, MB_OK);
         return;
     }
-    // Every crop starts from the file, so an earlier crop goes here. A file
-    // that no longer decodes has been reported by the panel: nothing to crop.
+    // Every crop starts from the file, so an earlier crop goes here. The
+    // picture decodes on the worker if it must: the window answers meanwhile
+    // and the dialog opens when it is there.
+    m_cropWaiting = !m_panel.PrepareUncropped();
+    if (!m_cropWaiting)
+        RunCropDialog();
+}
+
+// A file that no longer decodes has been reported by the panel: nothing to crop.
+LRESULT CConvertDlg::OnUncroppedReady(WPARAM, LPARAM ready)
+{
+    if (std::exchange(m_cropWaiting, false) && ready)
+        RunCropDialog();
+    return 0;
+}
+
+void CConvertDlg::RunCropDialog()
+{
     const CxImage* picture = m_panel.UncroppedPicture();
     if (picture == nullptr)
         return;
