@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -498,6 +499,11 @@ void GtkBackend::WaitForEvents(int timeoutMs)
         g_main_context_iteration(context, TRUE);
         m_setUpAllowed = false;
     }
+    if (std::exchange(m_setUpDue, false)) {
+        m_setUpRan = true;
+        if (RunBrowserStartStep())
+            ScheduleBrowserStart();
+    }
     // Deliver what is already there, but do not let a busy source (a page
     // loading, say) keep the window system from its own queue.
     for (int i = 0; i < 64 && !m_setUpRan && !m_setUpDeferred && g_main_context_pending(context);
@@ -617,20 +623,16 @@ void GtkBackend::ScheduleBrowserStart()
             this);
         return;
     }
+    // The idle source only says the loop has nothing else to do; the step
+    // itself runs from WaitForEvents, outside any source's dispatch.
     m_browserStartSource = g_idle_add(
         [](gpointer self) -> gboolean {
             auto* b = static_cast<GtkBackend*>(self);
-            if (!b->m_setUpAllowed) {
-                // Another loop runs (a dialog's) or input waits: the next
-                // wait of the window system's schedules it again.
-                b->m_setUpDeferred = true;
-                b->m_browserStartSource = 0;
-                return G_SOURCE_REMOVE;
-            }
-            b->m_setUpRan = true;
-            if (b->RunBrowserStartStep())
-                return G_SOURCE_CONTINUE;
             b->m_browserStartSource = 0;
+            if (b->m_setUpAllowed)
+                b->m_setUpDue = true;
+            else
+                b->m_setUpDeferred = true; // another loop runs (a dialog's) or input waits
             return G_SOURCE_REMOVE;
         },
         this);

@@ -119,6 +119,7 @@ private:
     // Set-up steps run only inside a blocking wait (WaitForEvents).
     bool m_setUpAllowed = false;
     bool m_setUpRan = false;
+    bool m_setUpDue = false;
     bool m_setUpDeferred = false;
     static constexpr unsigned kModulePollMs = 10;
     // Set for this process only: programs we start do not inherit them.
