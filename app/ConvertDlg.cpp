@@ -216,6 +216,12 @@ LRESULT CConvertDlg::OnDpiChanged(WPARAM, LPARAM)
 LRESULT CConvertDlg::OnPageLoaded(WPARAM, LPARAM)
 {
     m_panel.StartDecode();
+    // The preview's engine forks this process for its helpers after the face
+    // was first composed; each page written after a fork is copied first, a
+    // few thousand page copies for the face's buffers. Compose once more now,
+    // with nothing waiting, rather than in the user's first press.
+    if (!std::exchange(m_composedAfterPreviewStart, true))
+        ComposeBackground();
     return 0;
 }
 

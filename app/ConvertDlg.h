@@ -142,6 +142,7 @@ protected:
     std::string m_startPicture;
     // Crop Image was clicked and waits for its picture to decode.
     bool m_cropWaiting = false;
+    bool m_composedAfterPreviewStart = false;
     // Where Load Image's and Save HTML's dialogs were last used.
     std::string m_openFolder;
     std::string m_saveFolder;
