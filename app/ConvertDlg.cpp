@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,6 +136,7 @@ ON_COMMAND_RANGE(IDM_STYLE_CLASSIC, IDM_STYLE_MOSAIC, OnStyle)
 ON_COMMAND(IDM_ADJUST_LOOK, OnAdjustLook)
 ON_COMMAND(IDM_COPY_PICTURE, OnCopyPicture)
 ON_COMMAND(IDM_COPY_PAGE, OnCopyPage)
+ON_MESSAGE(CImagePanel::WM_UNCROPPED_READY, OnUncroppedReady)
 END_MESSAGE_MAP()
 
 CConvertDlg::CConvertDlg() : CDialog(IDD)
@@ -221,6 +223,12 @@ LRESULT CConvertDlg::OnDpiChanged(WPARAM, LPARAM)
 LRESULT CConvertDlg::OnPageLoaded(WPARAM, LPARAM)
 {
     m_panel.StartDecode();
+    // The preview's engine forks this process for its helpers after the face
+    // was first composed; each page written after a fork is copied first, a
+    // few thousand page copies for the face's buffers. Compose once more now,
+    // with nothing waiting, rather than in the user's first press.
+    if (!std::exchange(m_composedAfterPreviewStart, true))
+        ComposeBackground();
     return 0;
 }
 
@@ -468,6 +476,8 @@ void CConvertDlg::OnLoadImage()
 void CConvertDlg::LoadImageFile(const std::string& path)
 {
     trace::Mark("load-image");
+    // A crop asked for on the picture before is not wanted any more.
+    m_cropWaiting = false;
     // The first page is sampled from the file as it streams past; the full
     // decode (thumbnail, crops, later pages) begins once that page is shown.
     // Two decoders of one file side by side slow each other down more than
@@ -504,8 +514,24 @@ void CConvertDlg::OnCropImage()
         AfxMessageBox(kNoImageMessage, MB_OK);
         return;
     }
-    // Every crop starts from the file, so an earlier crop goes here. A file
-    // that no longer decodes has been reported by the panel: nothing to crop.
+    // Every crop starts from the file, so an earlier crop goes here. The
+    // picture decodes on the worker if it must: the window answers meanwhile
+    // and the dialog opens when it is there.
+    m_cropWaiting = !m_panel.PrepareUncropped();
+    if (!m_cropWaiting)
+        RunCropDialog();
+}
+
+// A file that no longer decodes has been reported by the panel: nothing to crop.
+LRESULT CConvertDlg::OnUncroppedReady(WPARAM, LPARAM ready)
+{
+    if (std::exchange(m_cropWaiting, false) && ready)
+        RunCropDialog();
+    return 0;
+}
+
+void CConvertDlg::RunCropDialog()
+{
     const CxImage* picture = m_panel.UncroppedPicture();
     if (picture == nullptr)
         return;

@@ -122,6 +122,7 @@ protected:
     afx_msg void OnStyle(UINT id);
     afx_msg void OnCopyPicture();
     afx_msg void OnCopyPage();
+    afx_msg LRESULT OnUncroppedReady(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     // The start-up steps, in the order OnInitDialog takes them.
@@ -141,6 +142,8 @@ protected:
     // Load Image after its dialog, and a picture file dropped on the window:
     // load it into the panel, name it after the file, convert.
     void LoadImageFile(const std::string& path);
+    // Opens the crop dialog on the uncropped picture and converts its crop.
+    void RunCropDialog();
 
     // The face, composed into a screen-sized back buffer and copied out.
     void CreateBackBuffer();
@@ -173,6 +176,9 @@ protected:
     std::string m_pagePath;
     std::string m_samplePath;
     std::string m_startPicture;
+    // Crop Image was clicked and waits for its picture to decode.
+    bool m_cropWaiting = false;
+    bool m_composedAfterPreviewStart = false;
     // Where Load Image's and Save HTML's dialogs were last used.
     std::string m_openFolder;
     std::string m_saveFolder;

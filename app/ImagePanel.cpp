@@ -11,6 +11,7 @@
 #include <ctime>
 #include <functional>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -125,15 +126,9 @@ BOOL CImagePanel::Create(const RECT& rect, CWnd* parent)
 void CImagePanel::StartOver()
 {
     DropPicture();
+    m_uncroppedWanted = false;
     m_cropped = false;
     m_fileStamp = FileStamp(imagePath);
-}
-
-bool CImagePanel::ReadPicture()
-{
-    StartOver();
-    Accept(std::make_unique<CxImage>(imagePath, CXIMAGE_FORMAT_JPG));
-    return m_picture != nullptr;
 }
 
 void CImagePanel::Accept(std::unique_ptr<CxImage> picture)
@@ -142,6 +137,7 @@ void CImagePanel::Accept(std::unique_ptr<CxImage> picture)
     m_thumbnail.reset();
     if (picture->IsValid()) {
         m_picture = std::move(picture);
+        m_cropped = false;
         trace::Mark("picture-decoded");
         return;
     }
@@ -172,21 +168,39 @@ CxImage* CImagePanel::GetPicture()
     return m_picture.get();
 }
 
-const CxImage* CImagePanel::UncroppedPicture()
+bool CImagePanel::HoldsUncropped() const
+{
+    return m_picture && !m_cropped && !m_fileStamp.empty() && FileStamp(imagePath) == m_fileStamp;
+}
+
+bool CImagePanel::PrepareUncropped()
 {
     if (imagePath.empty())
-        return nullptr;
+        return false;
     // Crops start from the file; a decoded picture that is still the file's
     // whole picture saves decoding it again.
-    if (m_cropped || m_fileStamp.empty() || FileStamp(imagePath) != m_fileStamp ||
-        GetPicture() == nullptr)
-        ReadPicture();
-    return m_picture.get();
+    if (HoldsUncropped())
+        return true;
+    // The load's own decode, if it is the file as it is now; else a new one,
+    // with the picture there is shown until it ends.
+    const std::string stamp = FileStamp(imagePath);
+    if (!m_loader.Pending() || stamp.empty() || stamp != m_fileStamp) {
+        m_fileStamp = stamp;
+        m_loader.Start(imagePath, GetSafeHwnd(), WM_PICTURE_DECODED);
+    }
+    m_loader.Release();
+    m_uncroppedWanted = true;
+    return false;
+}
+
+const CxImage* CImagePanel::UncroppedPicture() const
+{
+    return m_cropped ? nullptr : m_picture.get();
 }
 
 void CImagePanel::CropPicture(int left, int top, int right, int bottom)
 {
-    if (UncroppedPicture() == nullptr)
+    if (m_cropped || !m_picture)
         return;
     m_picture->Crop(left, top, right, bottom);
     m_cropped = true;
@@ -236,6 +250,9 @@ LRESULT CImagePanel::OnPictureDecoded(WPARAM wParam, LPARAM)
     if (std::unique_ptr<CxImage> picture = m_loader.Take(static_cast<unsigned>(wParam))) {
         Accept(std::move(picture));
         Render();
+        CWnd* parent = GetParent();
+        if (std::exchange(m_uncroppedWanted, false) && parent != nullptr)
+            parent->PostMessage(WM_UNCROPPED_READY, 0, m_picture != nullptr);
     }
     return 0;
 }

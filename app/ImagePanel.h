@@ -30,8 +30,8 @@ public:
     // A held decode begins at StartDecode (or when the picture is asked for).
     void LoadPicture(std::string path, CPictureLoader::Begin begin = CPictureLoader::Begin::Now);
     void StartDecode() { m_loader.Release(); }
-    // Keeps (left, top)-(right, bottom) of the file's picture, rows counted
-    // from the top, so crops never accumulate.
+    // Keeps (left, top)-(right, bottom) of the uncropped picture, rows
+    // counted from the top, so crops never accumulate.
     void CropPicture(int left, int top, int right, int bottom);
     void SetImageName(const std::string& name) { imageName = name; }
     void Render() override;
@@ -42,9 +42,14 @@ public:
     // The picture if its decode has ended, without waiting.
     const CxImage* ReadyPicture() const { return m_picture.get(); }
     bool Decoding() const { return m_loader.Pending(); }
-    // The picture before any crop, as the file holds it now (the crop
-    // dialog's); null when the file cannot be decoded, which is reported.
-    const CxImage* UncroppedPicture();
+    // Makes ready the picture before any crop, as the file holds it now (the
+    // crop dialog's): true when it is ready. Otherwise it decodes on the
+    // worker, and WM_UNCROPPED_READY is posted to the parent once it is
+    // there (or its failure has been reported): the window answers meanwhile.
+    bool PrepareUncropped();
+    // That picture once PrepareUncropped said it is ready, or once it was
+    // posted ready; null after a crop or a failed decode.
+    const CxImage* UncroppedPicture() const;
     // Where a page gets its pixels: the decoded picture, or while it decodes
     // the file itself. Null with no picture; with `error` filled when the
     // file cannot be read any more. Samples are taken as `mode` says.
@@ -61,6 +66,9 @@ public:
 
     // Posted by the worker when a decode ends; wParam is the load's number.
     static constexpr UINT WM_PICTURE_DECODED = WM_APP + 20;
+    // Posted to the parent when a picture PrepareUncropped waited for is
+    // there, or failed; lParam is 1 when it is there.
+    static constexpr UINT WM_UNCROPPED_READY = WM_APP + 21;
 
 protected:
     afx_msg void OnTimer(UINT_PTR id);
@@ -70,8 +78,8 @@ protected:
 private:
     // Forgets the picture and its decode, for imagePath's file as it is now.
     void StartOver();
-    // Decodes imagePath here and now into the picture, or reports why it cannot.
-    bool ReadPicture();
+    // Whether the decoded picture is the file's whole picture as it is now.
+    bool HoldsUncropped() const;
     // Takes a finished decode: the picture, or its failure reported.
     void Accept(std::unique_ptr<CxImage> picture);
 
@@ -85,6 +93,8 @@ private:
     // since is decoded again for the crop dialog.
     std::string m_fileStamp;
     CPictureLoader m_loader;
+    // PrepareUncropped waits for the decode running.
+    bool m_uncroppedWanted = false;
     // Opened to check a newly loaded file; it gives that file's first page.
     std::unique_ptr<CStreamingRowSource> m_opened;
 };

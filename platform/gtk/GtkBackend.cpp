@@ -10,6 +10,7 @@
 #include "platform/gtk/internal/GtkTopLevel.h"
 #include "platform/gtk/internal/GtkWebPreviewModule.h"
 
+#include "platform/base/Trace.h"
 #include "platform/base/WinTypes.h"
 
 #include <gtk/gtk.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -156,6 +158,8 @@ GtkBackend::GtkBackend() : m_cursors(std::make_unique<CursorCache>())
 
 GtkBackend::~GtkBackend()
 {
+    if (m_browserStartSource)
+        g_source_remove(m_browserStartSource);
     if (m_activeCheckSource)
         g_source_remove(m_activeCheckSource);
     if (m_grabRetrySource)
@@ -243,8 +247,17 @@ void GtkBackend::NoteFrameShown()
     // The preview's engine loads once the first frame is on the screen. Not
     // sooner: while a library loads, the loader holds a lock that every new
     // thread takes, and building the window starts threads of GTK's and ours.
-    if (!m_preview)
-        m_preview = std::make_unique<GtkWebPreviewModule>();
+    if (m_preview)
+        return;
+    // The module's load holds GModule's lock for its whole length (half a
+    // second or more), and GTK's tooltip, made when the pointer first moves
+    // over a window, looks up the types of its template through GModule
+    // unless they are registered: register them now, or that first motion
+    // holds the window thread until the load ends.
+    g_type_ensure(GTK_TYPE_BOX);
+    g_type_ensure(GTK_TYPE_IMAGE);
+    g_type_ensure(GTK_TYPE_LABEL);
+    m_preview = std::make_unique<GtkWebPreviewModule>();
 }
 
 void GtkBackend::ShowTopLevel(NativeId id, bool show)
@@ -477,11 +490,26 @@ void GtkBackend::WaitForEvents(int timeoutMs)
             },
             &timedOut);
     }
-    if (block)
+    // The preview's set-up steps run only when this wait would block, that
+    // is with nothing else to do, and one per wait: input that arrives
+    // meanwhile is handled before the next.
+    m_setUpRan = m_setUpDeferred = false;
+    if (block && !m_browsersToStart.empty())
+        ScheduleBrowserStart();
+    if (block) {
+        m_setUpAllowed = true;
         g_main_context_iteration(context, TRUE);
+        m_setUpAllowed = false;
+    }
+    if (std::exchange(m_setUpDue, false)) {
+        m_setUpRan = true;
+        if (RunBrowserStartStep())
+            ScheduleBrowserStart();
+    }
     // Deliver what is already there, but do not let a busy source (a page
     // loading, say) keep the window system from its own queue.
-    for (int i = 0; i < 64 && g_main_context_pending(context); ++i)
+    for (int i = 0; i < 64 && !m_setUpRan && !m_setUpDeferred && g_main_context_pending(context);
+         ++i)
         g_main_context_iteration(context, FALSE);
     if (timer && !timedOut)
         g_source_remove(timer);
@@ -564,19 +592,88 @@ NativeId GtkBackend::CreateBrowser(NativeId topLevel, const BackendRect& rect)
     GtkTopLevel* t = TopLevel(topLevel);
     if (!t)
         return 0;
-    const NativeId id = m_nextId++;
     if (!m_preview)
         m_preview = std::make_unique<GtkWebPreviewModule>();
-    const VarnoliteWebPreview* engine = m_preview->Engine();
-    if (!engine)
+    // A module known to be missing: no preview, as before it was asked for.
+    if (m_preview->Ready() && !m_preview->Engine())
         return 0;
-    std::unique_ptr<GtkBrowserChild> browser =
-        GtkBrowserChild::Create(*this, *engine, id, t->Fixed(), rect);
-    if (!browser)
-        return 0;
-    browser->Show(true);
-    m_children[id] = std::move(browser);
+    const NativeId id = m_nextId++;
+    m_children[id] = std::make_unique<GtkBrowserChild>(*this, id, t->Fixed(), rect);
+    m_browsersToStart.push_back(id);
+    ScheduleBrowserStart();
     return id;
+}
+
+// Starting WebKit takes a second or more of the window thread's time, in a
+// few calls of tens to hundreds of milliseconds each. They run one at a time
+// when the window has nothing else to do, with input handled between them,
+// so that the window answers while the preview starts.
+void GtkBackend::ScheduleBrowserStart()
+{
+    if (m_browserStartSource || m_browsersToStart.empty())
+        return;
+    if (!m_preview->Ready()) {
+        // The module loads on its own thread: look again shortly.
+        m_browserStartSource = g_timeout_add(
+            kModulePollMs,
+            [](gpointer self) -> gboolean {
+                auto* b = static_cast<GtkBackend*>(self);
+                b->m_browserStartSource = 0;
+                b->ScheduleBrowserStart();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+        return;
+    }
+    // The idle source only says the loop has nothing else to do; the step
+    // itself runs from WaitForEvents, outside any source's dispatch.
+    m_browserStartSource = g_idle_add(
+        [](gpointer self) -> gboolean {
+            auto* b = static_cast<GtkBackend*>(self);
+            b->m_browserStartSource = 0;
+            if (b->m_setUpAllowed)
+                b->m_setUpDue = true;
+            else
+                b->m_setUpDeferred = true; // another loop runs (a dialog's) or input waits
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+bool GtkBackend::RunBrowserStartStep()
+{
+    const VarnoliteWebPreview* engine = m_preview->Engine();
+    while (!m_browsersToStart.empty()) {
+        GtkBrowserChild* browser = Child<GtkBrowserChild>(m_browsersToStart.front());
+        if (!browser || !engine) {
+            // Destroyed before it was made, or no engine: nothing to show.
+            m_browsersToStart.pop_front();
+            continue;
+        }
+        if (!m_engineStarted) {
+            m_engineStarted = true;
+            if (!engine->start()) {
+                std::fprintf(stderr, "varnolite: the preview cannot be shown: its engine does "
+                                     "not start.\n");
+                m_browsersToStart.clear();
+                return false;
+            }
+            trace::Mark("preview-engine-started");
+            return true;
+        }
+        if (!browser->Started()) {
+            if (!browser->Start(*engine)) {
+                m_browsersToStart.pop_front();
+                return !m_browsersToStart.empty();
+            }
+            trace::Mark("preview-view-made");
+            return true;
+        }
+        browser->ShowWaitingPage();
+        m_browsersToStart.pop_front();
+        return !m_browsersToStart.empty();
+    }
+    return false;
 }
 
 void GtkBackend::NavigateBrowser(NativeId browser, const std::string& pathOrUrl)

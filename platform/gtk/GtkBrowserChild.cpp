@@ -4,34 +4,46 @@
 #include "platform/gtk/internal/GtkBackend.h"
 
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
-std::unique_ptr<GtkBrowserChild> GtkBrowserChild::Create(GtkBackend& backend,
-                                                         const VarnoliteWebPreview& engine,
-                                                         NativeId id, GtkWidget* fixed,
-                                                         const BackendRect& rect)
+GtkBrowserChild::GtkBrowserChild(GtkBackend& backend, NativeId id, GtkWidget* fixed,
+                                 const BackendRect& rect)
+    : GtkNativeChild(backend, id), m_host{this, &GtkBrowserChild::OnOpenUrl,
+                                          &GtkBrowserChild::OnLoaded, &GtkBrowserChild::OnRestarted}
 {
-    std::unique_ptr<GtkBrowserChild> child(new GtkBrowserChild(backend, engine, id));
-    child->m_view = engine.create(&child->m_host);
-    if (!child->m_view)
-        return nullptr;
-    child->Attach(fixed, child->m_view, child->m_view, rect);
-    return child;
-}
-
-GtkBrowserChild::GtkBrowserChild(GtkBackend& backend, const VarnoliteWebPreview& engine,
-                                 NativeId id)
-    : GtkNativeChild(backend, id),
-      m_engine(engine), m_host{this, &GtkBrowserChild::OnOpenUrl, &GtkBrowserChild::OnLoaded,
-                               &GtkBrowserChild::OnRestarted}
-{
+    m_fixed = fixed;
+    m_rect = rect;
+    // Shown as it is made, as the other native children are.
+    m_shown = true;
 }
 
 GtkBrowserChild::~GtkBrowserChild()
 {
     if (m_view)
-        m_engine.forget(m_view);
+        m_engine->forget(m_view);
+}
+
+bool GtkBrowserChild::Start(const VarnoliteWebPreview& engine)
+{
+    GtkWidget* view = engine.create(&m_host);
+    if (!view)
+        return false;
+    m_engine = &engine;
+    m_view = view;
+    const bool shown = m_shown;
+    Attach(m_fixed, m_view, m_view, m_rect);
+    Show(shown);
+    return true;
+}
+
+bool GtkBrowserChild::ShowWaitingPage()
+{
+    if (!m_view || m_waitingAddress.empty())
+        return false;
+    m_engine->navigate(m_view, std::exchange(m_waitingAddress, std::string()).c_str());
+    return true;
 }
 
 std::string GtkBrowserChild::AddressFor(const std::string& pathOrUrl)
@@ -55,7 +67,10 @@ std::string GtkBrowserChild::AddressFor(const std::string& pathOrUrl)
 
 void GtkBrowserChild::Navigate(const std::string& pathOrUrl)
 {
-    m_engine.navigate(m_view, AddressFor(pathOrUrl).c_str());
+    if (m_view)
+        m_engine->navigate(m_view, AddressFor(pathOrUrl).c_str());
+    else
+        m_waitingAddress = AddressFor(pathOrUrl);
 }
 
 void GtkBrowserChild::OnOpenUrl(void* self, const char* uri)

@@ -23,6 +23,7 @@ void GtkNativeChild::Attach(GtkWidget* fixed, GtkWidget* outer, GtkWidget* focus
 {
     m_fixed = fixed;
     m_outer = outer;
+    m_rect = rect;
     m_focusable = focusable;
     g_object_ref_sink(m_outer);
     gtk_fixed_put(GTK_FIXED(m_fixed), m_outer, rect.left, rect.top);
@@ -33,12 +34,18 @@ void GtkNativeChild::Attach(GtkWidget* fixed, GtkWidget* outer, GtkWidget* focus
 
 void GtkNativeChild::Move(const BackendRect& rect)
 {
+    m_rect = rect;
+    if (!m_outer)
+        return;
     gtk_fixed_move(GTK_FIXED(m_fixed), m_outer, rect.left, rect.top);
     gtk_widget_set_size_request(m_outer, std::max(1, rect.Width()), std::max(1, rect.Height()));
 }
 
 void GtkNativeChild::Show(bool show)
 {
+    m_shown = show;
+    if (!m_outer)
+        return;
     if (show)
         gtk_widget_show_all(m_outer);
     else
@@ -47,7 +54,8 @@ void GtkNativeChild::Show(bool show)
 
 void GtkNativeChild::Focus()
 {
-    gtk_widget_grab_focus(m_focusable);
+    if (m_focusable)
+        gtk_widget_grab_focus(m_focusable);
 }
 
 gboolean GtkNativeChild::OnFocus(GtkWidget*, GdkEventFocus* ev, gpointer self)

@@ -240,6 +240,14 @@ public:
             h.Type(text);
     }
     std::string PageOnDisk() const { return fixtures::ReadFile(page); }
+    // Crop Image, and the loop run until its picture has decoded and the
+    // dialog it opens (if any) has closed.
+    void ClickCrop()
+    {
+        Click(CConvertDlg::IDC_CROP_IMAGE);
+        WaitForDecode();
+        h.Pump();
+    }
     // Runs the loop until the panel has taken the worker's picture.
     void WaitForDecode()
     {
@@ -1003,7 +1011,7 @@ TEST(ConvertDlgLoad, UndecodableFileIsReportedAndNothingIsConverted)
         cropOpened = true;
         p.h.Key(VK_ESCAPE);
     });
-    p.Click(CConvertDlg::IDC_CROP_IMAGE);
+    p.ClickCrop();
     EXPECT_FALSE(cropOpened);
     ASSERT_EQ(p.h.MessageBoxes().size(), 3u);
     EXPECT_EQ(p.h.MessageBoxes()[2].text, p.h.MessageBoxes()[0].text);
@@ -1343,7 +1351,7 @@ TEST(ConvertDlgCrop, CropConvertsTheChosenPartOfTheFile)
             p.h.Click(*cropButton, 50, 12);
         });
     });
-    p.Click(CConvertDlg::IDC_CROP_IMAGE);
+    p.ClickCrop();
     ASSERT_TRUE(opened);
     EXPECT_EQ(CropProgram::CropDialog(), nullptr) << "the dialog is gone";
 
@@ -1374,7 +1382,7 @@ TEST(ConvertDlgCrop, CancelKeepsThePageAndTheNextConversionUsesTheWholePicture)
     p.Click(CConvertDlg::IDC_LOAD_IMAGE);
     // A first crop, accepted as it opens.
     p.h.WhenIdle([&] { p.h.Key(VK_RETURN); });
-    p.Click(CConvertDlg::IDC_CROP_IMAGE);
+    p.ClickCrop();
     ASSERT_EQ(p.dialog.Panel().GetPicture()->GetWidth(), 761u) << "(19, 15, 780, 584)";
     const std::string croppedPage = p.PageOnDisk();
     const size_t navigations = p.h.Navigations().size();
@@ -1394,7 +1402,7 @@ TEST(ConvertDlgCrop, CancelKeepsThePageAndTheNextConversionUsesTheWholePicture)
                 p.h.Click(*crop->GetDlgItem(w == "Cancel" ? IDCANCEL : CConvertDlg::IDC_CLOSE), 8,
                           8);
         });
-        p.Click(CConvertDlg::IDC_CROP_IMAGE);
+        p.ClickCrop();
         EXPECT_TRUE(opened) << way;
         EXPECT_EQ(p.dialog.Panel().GetPicture()->GetWidth(), 800u) << way;
         EXPECT_EQ(p.PageOnDisk(), croppedPage) << way;
@@ -1437,13 +1445,64 @@ TEST(ConvertDlgCrop, StartsAgainFromTheFileOnDisk)
         inDialog = p.h.Pixel(*view, 227, 158);
         p.h.Key(VK_ESCAPE);
     });
-    p.Click(CConvertDlg::IDC_CROP_IMAGE);
+    p.ClickCrop();
     EXPECT_EQ(inDialog, RGB(0, 255, 0));
     p.h.AdvanceTime(300);
     EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(0, 255, 0));
     EXPECT_TRUE(p.h.MessageBoxes().empty());
     EXPECT_EQ(p.PageOnDisk(), page);
     EXPECT_EQ(p.h.Navigations().size(), navigations);
+}
+
+// When Crop Image must read the file again (after a crop, or the file
+// changed), it decodes on the worker: the window keeps answering, and keeps
+// showing the picture it has, until the dialog opens on the new decode.
+TEST(ConvertDlgCrop, ReloadLeavesTheWindowAnsweringUntilTheDialogOpens)
+{
+    RUN_IN_FRESH_FOLDER();
+    CropProgram p;
+    fixtures::TempDir pictures;
+    // Large enough that its decode is still running when the click returns.
+    const std::string path = pictures.Write(
+        "big.jpg", fixtures::EncodeJpeg(fixtures::Solid(3000, 2000, Rgba{200, 10, 20})));
+    p.h.AnswerFileDialog({path});
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+    p.WaitForDecode();
+    p.h.WhenIdle([&] { p.h.Key(VK_RETURN); });
+    p.ClickCrop();
+    ASSERT_LT(p.dialog.Panel().ReadyPicture()->GetWidth(), 3000u) << "not cropped";
+
+    bool opened = false;
+    UINT openedWidth = 0;
+    p.h.WhenIdle([&] {
+        CWnd* crop = CropProgram::CropDialog();
+        ASSERT_NE(crop, nullptr);
+        opened = true;
+        openedWidth = p.dialog.Panel().UncroppedPicture()->GetWidth();
+        p.h.Key(VK_ESCAPE);
+    });
+    p.Click(CConvertDlg::IDC_CROP_IMAGE);
+    EXPECT_FALSE(opened) << "the window waited for the decode";
+    ASSERT_TRUE(p.dialog.Panel().Decoding());
+    // Meanwhile a slider answers a press, converting the picture shown, and
+    // the panel redraws that picture.
+    CWnd* slider = p.dialog.GetDlgItem(static_cast<int>(CConvertDlg::IDC_CHARS_PER_LINE_SLIDER));
+    ASSERT_NE(slider, nullptr);
+    const LRESULT position = slider->SendMessage(TBM_GETPOS);
+    const std::string page = p.dialog.lastPage;
+    CRect track;
+    slider->GetClientRect(&track);
+    p.h.Click(*slider, track.Width() - 4, track.Height() / 2);
+    EXPECT_GT(slider->SendMessage(TBM_GETPOS), position);
+    EXPECT_NE(p.dialog.lastPage, page);
+    p.h.AdvanceTime(CImagePanel::kRedrawPeriodMs);
+    EXPECT_EQ(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(200, 10, 20));
+
+    p.WaitForDecode();
+    p.h.Pump();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(openedWidth, 3000u) << "the dialog shows the whole picture again";
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
 }
 
 // ---- an unwritable data folder ----------------------------------------------------------------

@@ -91,6 +91,14 @@ protected:
 
     // Handles messages until the worker's decode has been taken, as the
     // program's loop would.
+    // What Crop Image does: the picture as the file holds it, decoded on the
+    // worker when it must be, then cropped.
+    void CropFromFile(int left, int top, int right, int bottom)
+    {
+        if (!panel.PrepareUncropped())
+            WaitForDecode();
+        panel.CropPicture(left, top, right, bottom);
+    }
     void WaitForDecode()
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -229,7 +237,7 @@ TEST_F(ImagePanelTest, CropStartsFromTheFileEachTime)
     panel.SetImageName("q");
 
     // Rows count from the top: the top right quarter is all blue.
-    panel.CropPicture(500, 0, 1000, 250);
+    CropFromFile(500, 0, 1000, 250);
     ASSERT_NE(panel.GetPicture(), nullptr);
     EXPECT_EQ(panel.GetPicture()->GetWidth(), 500u);
     EXPECT_EQ(panel.GetPicture()->GetHeight(), 250u);
@@ -237,7 +245,7 @@ TEST_F(ImagePanelTest, CropStartsFromTheFileEachTime)
     EXPECT_EQ(RGB(corner.rgbRed, corner.rgbGreen, corner.rgbBlue), ToColorRef(kBlue));
 
     // A second crop does not build on the first.
-    panel.CropPicture(0, 250, 500, 500);
+    CropFromFile(0, 250, 500, 500);
     ASSERT_NE(panel.GetPicture(), nullptr);
     EXPECT_EQ(panel.GetPicture()->GetWidth(), 500u);
     EXPECT_EQ(panel.GetPicture()->GetHeight(), 250u);
@@ -246,7 +254,7 @@ TEST_F(ImagePanelTest, CropStartsFromTheFileEachTime)
 
     // It reads the file as it is now.
     WritePng("q.png", Solid(300, 200, kYellow));
-    panel.CropPicture(0, 0, 100, 50);
+    CropFromFile(0, 0, 100, 50);
     ASSERT_NE(panel.GetPicture(), nullptr);
     EXPECT_EQ(panel.GetPicture()->GetWidth(), 100u);
     EXPECT_EQ(panel.GetPicture()->GetHeight(), 50u);
@@ -258,7 +266,7 @@ TEST_F(ImagePanelTest, CropStartsFromTheFileEachTime)
     // The file gone: the kit's text, no picture, the path kept.
     std::filesystem::remove(path);
     const std::string kitText = CxImage(path, CXIMAGE_FORMAT_JPG).GetLastError();
-    panel.CropPicture(0, 0, 100, 50);
+    CropFromFile(0, 0, 100, 50);
     ASSERT_EQ(h.MessageBoxes().size(), 1u);
     EXPECT_EQ(h.MessageBoxes()[0].text, kitText);
     EXPECT_EQ(panel.GetPicture(), nullptr);
@@ -391,6 +399,8 @@ TEST_F(ImagePanelTest, CropSeesAFileReplacedUnderTheSameSizeAndTime)
 
         c.replace(path);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!panel.PrepareUncropped())
+            WaitForDecode();
         const CxImage* uncropped = panel.UncroppedPicture();
         ASSERT_NE(uncropped, nullptr);
         const RGBQUAD q = uncropped->GetPixelColor(15, 15, false);

@@ -140,6 +140,13 @@ e2e_start_program()
     local engine
     engine=$(dirname "$1")/varnolite-preview.so
     ln "$engine" "$E2E_PROGRAM_DIR/" 2>/dev/null || cp "$engine" "$E2E_PROGRAM_DIR/"
+    # So are the codecs' and the text engine's modules, which the build keeps
+    # in the installed layout.
+    local module
+    for module in "$(dirname "$1")"/../lib/*/varnolite/*.so; do
+        [[ -e $module ]] || continue
+        ln "$module" "$E2E_PROGRAM_DIR/" 2>/dev/null || cp "$module" "$E2E_PROGRAM_DIR/"
+    done
     export XDG_DATA_HOME=$E2E_TMP/user-data
     e2e_launch "$E2E_PROGRAM_DIR/varnolite"
     e2e_wait_for 20 "the first page" test -s "$E2E_PAGE"

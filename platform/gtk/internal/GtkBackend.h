@@ -6,6 +6,7 @@
 #include "platform/winsys/Backend.h"
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -105,6 +106,9 @@ private:
     void CheckAppActive();
     void ReleaseForDialog();
     void TakePendingGrab();
+    void ScheduleBrowserStart();
+    // One step of making the waiting browsers' views; true while more remain.
+    bool RunBrowserStartStep();
     // The cached cursor object of a system cursor.
     GdkCursor* SystemCursorObject(SystemCursor cursor);
 
@@ -114,6 +118,16 @@ private:
     std::unique_ptr<GtkWebPreviewModule> m_preview;
     // Kept to the end: its data outlives the program where a keeper takes it.
     std::unique_ptr<GtkClipboardData> m_clipboard;
+    // Browsers whose views are still to be made, first first.
+    std::deque<NativeId> m_browsersToStart;
+    unsigned m_browserStartSource = 0;
+    bool m_engineStarted = false;
+    // Set-up steps run only inside a blocking wait (WaitForEvents).
+    bool m_setUpAllowed = false;
+    bool m_setUpRan = false;
+    bool m_setUpDue = false;
+    bool m_setUpDeferred = false;
+    static constexpr unsigned kModulePollMs = 10;
     // Set for this process only: programs we start do not inherit them.
     std::vector<const char*> m_ownVariables;
     BackendSink* m_sink = nullptr;

@@ -34,6 +34,9 @@ protected:
     GtkWidget* m_fixed = nullptr;
     GtkWidget* m_outer = nullptr;
     GtkWidget* m_focusable = nullptr;
+    // Kept while no widget is attached yet, for the one attached later.
+    BackendRect m_rect;
+    bool m_shown = false;
 
 private:
     static gboolean OnFocus(GtkWidget*, GdkEventFocus* ev, gpointer self);

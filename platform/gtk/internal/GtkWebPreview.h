@@ -24,6 +24,12 @@ struct VarnoliteWebPreviewHost
 struct VarnoliteWebPreview
 {
     int version;
+    // Runs on the loading thread, once the module is in: loads what the
+    // first page would otherwise load on the window thread.
+    void (*warm)(void);
+    // Starts the engine's shared state; false when it cannot be started.
+    // The first of the window thread's set-up steps, each short.
+    int (*start)(void);
     // A view that shows local pages and hands every other address to the
     // host; null when the engine cannot be started. The host must outlive the
     // view or call `forget` first.
@@ -39,6 +45,6 @@ const VarnoliteWebPreview* varnolite_web_preview(void);
 
 namespace platform {
 // Raised whenever VarnoliteWebPreview changes, so that a stale module is refused.
-inline constexpr int kWebPreviewVersion = 1;
+inline constexpr int kWebPreviewVersion = 2;
 inline constexpr char kWebPreviewSymbol[] = "varnolite_web_preview";
 } // namespace platform

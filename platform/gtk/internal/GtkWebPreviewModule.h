@@ -23,6 +23,8 @@ public:
     GtkWebPreviewModule(const GtkWebPreviewModule&) = delete;
     GtkWebPreviewModule& operator=(const GtkWebPreviewModule&) = delete;
 
+    // Whether the load has ended, so that Engine will not wait.
+    bool Ready() const;
     // Waits for the load to end. Null when the module could not be loaded;
     // the first call then says why on standard error.
     const VarnoliteWebPreview* Engine();

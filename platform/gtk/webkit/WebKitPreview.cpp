@@ -4,6 +4,8 @@
 
 #include "platform/gtk/internal/GtkWebPreview.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <cstring>
 #include <webkit2/webkit2.h>
 
@@ -127,6 +129,31 @@ WebKitWebContext* Context()
     return context;
 }
 
+// WebKit starts GL on the window thread as the first page loads, and the
+// driver it loads (with the compiler of the software renderer, a library of
+// a hundred megabytes) takes a second or more there. Starting a display of
+// our own here loads the same driver off the window thread; it is kept, so
+// the driver stays loaded and WebKit's start finds it in memory.
+void Warm()
+{
+    const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (extensions == nullptr ||
+        std::strstr(extensions, "EGL_MESA_platform_surfaceless") == nullptr)
+        return;
+    auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getDisplay == nullptr)
+        return;
+    EGLDisplay display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display != EGL_NO_DISPLAY)
+        eglInitialize(display, nullptr, nullptr);
+}
+
+int Start()
+{
+    return Context() != nullptr;
+}
+
 GtkWidget* Create(const VarnoliteWebPreviewHost* host)
 {
     if (!Context())
@@ -174,7 +201,8 @@ void Forget(GtkWidget* widget)
     g_object_set_data(G_OBJECT(widget), kHostKey, nullptr);
 }
 
-constexpr VarnoliteWebPreview kEngine = {platform::kWebPreviewVersion, Create, Navigate, Forget};
+constexpr VarnoliteWebPreview kEngine = {
+    platform::kWebPreviewVersion, Warm, Start, Create, Navigate, Forget};
 
 } // namespace
 
