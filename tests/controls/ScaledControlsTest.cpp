@@ -140,31 +140,34 @@ TEST(ScaledControls, WindowIconIsTheArtworkDrawnForItsScreen)
     };
     HICON icon = platform::LoadIconResource(IDI_APP, 32, 32);
     ASSERT_NE(icon, nullptr);
-    TestHarness h;
-    CRecordingWnd window;
-    ASSERT_TRUE(window.CreateTopLevel(CRect(100, 100, 300, 200)));
-    window.SetIcon(icon, TRUE);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.scale);
-        h.Backend().SetScale(c.scale);
-        h.Pump();
-        const auto* top = h.Backend().TopLevel(h.NativeOf(window));
-        ASSERT_NE(top, nullptr);
-        EXPECT_EQ(widths(top->icons), c.widths);
+    {
+        TestHarness h;
+        CRecordingWnd window;
+        ASSERT_TRUE(window.CreateTopLevel(CRect(100, 100, 300, 200)));
+        window.SetIcon(icon, TRUE);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+            h.Backend().SetScale(c.scale);
+            h.Pump();
+            const auto* top = h.Backend().TopLevel(h.NativeOf(window));
+            ASSERT_NE(top, nullptr);
+            EXPECT_EQ(widths(top->icons), c.widths);
+        }
+        // At scale 2 the 32-pixel image is the 16-pixel design drawn twice as
+        // large, not the 32-pixel design of scale 1.
+        const auto plain = platform::IconImagesOf(icon, 1);
+        const auto doubled = platform::IconImagesOf(icon, 2);
+        auto find = [](const std::vector<platform::IconImage>& images, int w) {
+            return std::find_if(images.begin(), images.end(),
+                                [w](const platform::IconImage& i) { return i.width == w; });
+        };
+        ASSERT_NE(find(plain, 32), plain.end());
+        ASSERT_NE(find(doubled, 32), doubled.end());
+        EXPECT_NE(find(plain, 32)->argb, find(doubled, 32)->argb);
     }
-    // At scale 2 the 32-pixel image is the 16-pixel design drawn twice as
-    // large, not the 32-pixel design of scale 1.
-    const auto plain = platform::IconImagesOf(icon, 1);
-    const auto doubled = platform::IconImagesOf(icon, 2);
-    auto find = [](const std::vector<platform::IconImage>& images, int w) {
-        return std::find_if(images.begin(), images.end(),
-                            [w](const platform::IconImage& i) { return i.width == w; });
-    };
-    ASSERT_NE(find(plain, 32), plain.end());
-    ASSERT_NE(find(doubled, 32), doubled.end());
-    EXPECT_NE(find(plain, 32)->argb, find(doubled, 32)->argb);
 
-    // A window made on a scaled screen gets them from the start.
+    // A window made on a scaled screen gets them from the start; one window
+    // system at a time, so the first harness is gone by now.
     TestHarness scaled;
     scaled.Backend().SetScale(3);
     CRecordingWnd onScaled;
