@@ -2,6 +2,7 @@
 
 #include "controls/ThreeSliceSkin.h"
 #include "platform/afx/Bitmap.h"
+#include "platform/winsys/DialogTemplate.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -44,4 +45,15 @@ void PaintDialogSkin(CDC& dc, int width, int height, const std::string& title)
     dc.SetTextColor(kTitleColour);
     dc.DrawText(title, &titleRect, DT_LEFT | DT_TOP);
     dc.SelectObject(oldFont);
+}
+
+void RegisterSkinDialogTemplate(UINT id, int cx, int cy)
+{
+    DialogTemplate tpl;
+    tpl.style = WS_POPUP | WS_VISIBLE | DS_SETFONT;
+    tpl.cx = cx;
+    tpl.cy = cy;
+    tpl.fontFace = "Microsoft Sans Serif";
+    tpl.pointSize = 8;
+    RegisterDialogTemplate(id, tpl);
 }

@@ -4,7 +4,6 @@
 #include "platform/afx/Bitmap.h"
 #include "platform/base/RectApi.h"
 #include "platform/base/Trace.h"
-#include "platform/winsys/DialogTemplate.h"
 
 namespace {
 
@@ -16,17 +15,6 @@ constexpr int kDragBandHeight = 25;
 
 // The view's margins inside the client area.
 constexpr int kViewLeft = 10, kViewTop = 40, kViewRight = 10, kViewBottom = 60;
-
-void RegisterCropDialogTemplate()
-{
-    DialogTemplate tpl;
-    tpl.style = WS_POPUP | WS_VISIBLE | DS_SETFONT;
-    tpl.cx = kWidthUnits;
-    tpl.cy = kHeightUnits;
-    tpl.fontFace = "Microsoft Sans Serif";
-    tpl.pointSize = 8;
-    RegisterDialogTemplate(CCropDlg::IDD, tpl);
-}
 
 } // namespace
 
@@ -40,7 +28,7 @@ END_MESSAGE_MAP()
 
 CCropDlg::CCropDlg() : CDialog(IDD)
 {
-    RegisterCropDialogTemplate();
+    RegisterSkinDialogTemplate(IDD, kWidthUnits, kHeightUnits);
 }
 
 CCropDlg::~CCropDlg()

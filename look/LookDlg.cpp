@@ -3,7 +3,6 @@
 #include "controls/ControlMessages.h"
 #include "controls/DialogSkin.h"
 #include "platform/base/RectApi.h"
-#include "platform/winsys/DialogTemplate.h"
 
 #include <algorithm>
 
@@ -41,17 +40,6 @@ CRect CheckRect(int row, int column, int width)
                  top + kCheckHeight);
 }
 
-void RegisterLookDialogTemplate()
-{
-    DialogTemplate tpl;
-    tpl.style = WS_POPUP | WS_VISIBLE | DS_SETFONT;
-    tpl.cx = kWidthUnits;
-    tpl.cy = kHeightUnits;
-    tpl.fontFace = "Microsoft Sans Serif";
-    tpl.pointSize = 8;
-    RegisterDialogTemplate(CLookDlg::IDD, tpl);
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CLookDlg, CDialog)
@@ -66,7 +54,7 @@ END_MESSAGE_MAP()
 
 CLookDlg::CLookDlg() : CDialog(IDD)
 {
-    RegisterLookDialogTemplate();
+    RegisterSkinDialogTemplate(IDD, kWidthUnits, kHeightUnits);
 }
 
 CLookDlg::~CLookDlg()
