@@ -287,7 +287,10 @@ TEST(AnimationOnATerminal, ASignalEndsThePlayingWithTheCursorShown)
 // What a 40 x 12 tmux pane shows once `command` has run in it, colours included.
 std::vector<std::string> PaneAfter(const std::string& command, const TempDir& dir)
 {
-    const std::string socket = "varnolite-test-" + std::to_string(::getpid());
+    // A server of its own each time: one just told to stop may still hold a shared socket.
+    static int panes = 0;
+    const std::string socket =
+        "varnolite-test-" + std::to_string(::getpid()) + "-" + std::to_string(++panes);
     const std::string done = dir.path() + "done";
     std::remove(done.c_str());
     const std::string inner = "env -u NO_COLOR TERM=xterm-256color COLORTERM=truecolor sh -c " +
