@@ -223,6 +223,8 @@ void GtkBackend::DestroyTopLevel(NativeId id)
     if (!t)
         return;
     m_dropTargets.erase(id);
+    if (m_focusedTop == id)
+        m_focusedTop = 0;
     if (m_grabbed == id || m_pendingGrab == id)
         UngrabPointer();
     // Its native children go with it.
@@ -285,7 +287,9 @@ void GtkBackend::FocusTopLevel(NativeId id)
     GtkTopLevel* t = TopLevel(id);
     if (!t)
         return;
-    gtk_window_present_with_time(t->Window(), m_lastEventTime ? m_lastEventTime : GDK_CURRENT_TIME);
+    if (id != m_focusedTop)
+        gtk_window_present_with_time(t->Window(),
+                                     m_lastEventTime ? m_lastEventTime : GDK_CURRENT_TIME);
     // Keys now go to the window system, not to a native child.
     gtk_widget_grab_focus(t->Canvas());
 }
@@ -841,6 +845,10 @@ bool GtkBackend::IsDoubleClick(int button, int screenX, int screenY, std::uint32
 
 void GtkBackend::NoteFocusChange(NativeId topLevel, bool focused)
 {
+    if (focused)
+        m_focusedTop = topLevel;
+    else if (m_focusedTop == topLevel)
+        m_focusedTop = 0;
     if (m_sink)
         m_sink->OnTopLevelFocus(topLevel, focused);
     if (focused) {

@@ -147,6 +147,10 @@ private:
     std::uint32_t m_lastEventTime = 0;
     std::atomic<bool> m_wakeRequested{false};
     bool m_appActive = false;
+    // The top-level the display last said has the keyboard: presenting it
+    // again would only echo that back, and two windows echoing stale focus
+    // changes at each other never settle.
+    NativeId m_focusedTop = 0;
     unsigned m_activeCheckSource = 0;
     // last press, for double clicks
     int m_lastButton = -1;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window's menu in the real program: a right-click on the face opens it,
-# Mosaic tints the preview's cells, and Ctrl+C puts on the clipboard the
-# picture Save HTML writes as PNG.
+# Mosaic tints the preview's cells, Ctrl+C puts on the clipboard the picture
+# Save HTML writes as PNG, and Adjust Look… opens a dialog that takes the keys.
 #
 #   menu_test.sh PATH/TO/varnolite
 source "$(dirname "$0")/../e2e_lib.sh"
@@ -65,4 +65,18 @@ xdotool sleep 0.3 key Return
 e2e_wait_for 20 "the saved picture" test -s "$saved"
 sleep 0.5
 cmp -s "$clip" "$saved" || e2e_fail "the clipboard's picture is not the one Save writes"
+
+# Adjust Look… from the menu once the text box has had the keyboard: the
+# dialog opens and takes the keys (Space flips Bold, its first box, which
+# Mosaic has ticked, and the page is made again without bold).
+xdotool mousemove 620 285 sleep 0.2 click 1 sleep 0.3 type --delay 50 'ab'
+xdotool mousemove 400 60 sleep 0.2 click 3
+e2e_wait_for 10 "the menu again" menu_open
+xdotool key Down sleep 0.2 key Down sleep 0.2 key Down sleep 0.2 key Down sleep 0.2 key Return
+e2e_wait_for 10 "the look dialog" xdotool search --onlyvisible --name '^Adjust Look$'
+sleep 1
+grep -q 'font-weight:bold' "$E2E_PAGE" || e2e_fail "the mosaic page is not bold"
+xdotool key space
+plain_page() { grep -q '</html>' "$E2E_PAGE" && ! grep -q 'font-weight:bold' "$E2E_PAGE"; }
+e2e_wait_for 20 "the page without bold" plain_page
 echo "PASS (lit share of the preview: classic $classic, mosaic $mosaic; $(stat -c %s "$clip") bytes copied)"
