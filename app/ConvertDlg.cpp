@@ -137,6 +137,7 @@ ON_COMMAND(IDM_ADJUST_LOOK, OnAdjustLook)
 ON_COMMAND(IDM_COPY_PICTURE, OnCopyPicture)
 ON_COMMAND(IDM_COPY_PAGE, OnCopyPage)
 ON_MESSAGE(CImagePanel::WM_UNCROPPED_READY, OnUncroppedReady)
+ON_MESSAGE(WM_PAGE_BUILT, OnPageBuilt)
 END_MESSAGE_MAP()
 
 CConvertDlg::CConvertDlg() : CDialog(IDD)
@@ -199,15 +200,20 @@ LRESULT CConvertDlg::OnFirstFrameShown(WPARAM, LPARAM)
     if (m_browser.GetSafeHwnd() != nullptr)
         return 0;
     m_browser.Create(nullptr, nullptr, kBrowserStyle, kBrowserRect, this, 0);
-    if (!Convert() && !m_startPicture.empty() && m_panel.ReadyPicture() == nullptr &&
-        !m_panel.Decoding()) {
-        // The picture the program was started with failed as it was read
-        // (said already): the sample after all.
-        m_startPicture.clear();
-        ShowSamplePicture();
-        Convert();
-    }
+    const bool converted = Convert();
+    if (converted && m_pageWorker.Pending())
+        m_startPageBuilding = !m_startPicture.empty();
+    else if (!converted && !m_startPicture.empty() && m_panel.ReadyPicture() == nullptr &&
+             !m_panel.Decoding())
+        ShowSampleInstead();
     return 0;
+}
+
+void CConvertDlg::ShowSampleInstead()
+{
+    m_startPicture.clear();
+    ShowSamplePicture();
+    Convert();
 }
 
 // On a screen of another scale the face is composed again at its pixels.
@@ -395,10 +401,13 @@ bool CConvertDlg::Convert()
     std::string text = m_textBox.GetWindowText();
     if (text.empty())
         return false;
+    // A page still being built is of settings or a picture since replaced.
+    m_pageWorker.Cancel();
+    m_startPageBuilding = false;
     // After a picture failed to load there is nothing to convert; the last
     // page stays where it is. A picture still decoding is sampled from its file.
     std::string why;
-    const std::unique_ptr<CRowSource> source = m_panel.PictureSource(why, m_sample);
+    std::unique_ptr<CRowSource> source = m_panel.PictureSource(why, m_sample);
     if (!source) {
         if (!why.empty()) {
             m_panel.DropPicture();
@@ -416,8 +425,23 @@ bool CConvertDlg::Convert()
         AfxMessageBox(refusal, MB_OK | MB_ICONERROR);
         return false;
     }
+    if (m_panel.ReadyPicture() == nullptr) {
+        // Reading every row of a large file takes seconds: the window
+        // answers meanwhile, and the page is shown when it is built.
+        m_buildingSample = m_sample;
+        m_pageWorker.Start(
+            {std::move(source), std::move(settings), m_panel.imageName, m_template, footerLink},
+            m_hWnd, WM_PAGE_BUILT);
+        return true;
+    }
     std::optional<std::string> page =
         BuildLookPage(*source, settings, m_panel.imageName, m_template, footerLink, why);
+    return ShowPage(std::move(page), std::move(why), settings, m_sample);
+}
+
+bool CConvertDlg::ShowPage(std::optional<std::string> page, std::string why,
+                           const ConversionSettings& settings, SampleMode sample)
+{
     if (!page) {
         // The preview keeps the last good page. A file that fails while it
         // is sampled is a failed load: no picture, and its decode would only
@@ -430,7 +454,7 @@ bool CConvertDlg::Convert()
     }
     lastPage = std::move(*page);
     m_lastSettings = settings;
-    m_lastSample = m_sample;
+    m_lastSample = sample;
 
     const std::string folder = GetDataFolder();
     m_pagePath = folder + "sample.html";
@@ -444,6 +468,26 @@ bool CConvertDlg::Convert()
     m_browser.Navigate(m_pagePath);
     ComposeBackground();
     return true;
+}
+
+LRESULT CConvertDlg::OnPageBuilt(WPARAM number, LPARAM)
+{
+    std::optional<CPageWorker::Result> built = m_pageWorker.Take(static_cast<unsigned>(number));
+    if (!built)
+        return 0;
+    const bool start = std::exchange(m_startPageBuilding, false);
+    const bool shown = ShowPage(std::move(built->page), std::move(built->error), built->settings,
+                                m_buildingSample);
+    if (!shown && start && m_panel.ReadyPicture() == nullptr && !m_panel.Decoding()) {
+        ShowSampleInstead();
+        return 0;
+    }
+    if (!shown)
+        ComposeBackground();
+    // With no page on its way to a preview, nothing will say one is shown.
+    if (!shown || m_browser.GetSafeHwnd() == nullptr)
+        m_panel.StartDecode();
+    return 0;
 }
 
 // ---- commands -------------------------------------------------------------------
@@ -485,9 +529,14 @@ void CConvertDlg::LoadImageFile(const std::string& path)
     m_panel.LoadPicture(path, CPictureLoader::Begin::Held);
     m_panel.SetImageName(CFileDialog::FileTitleOf(path));
     m_panel.Render();
+    // A page of the picture before, still being built, is not wanted either.
+    m_pageWorker.Cancel();
     const bool shown = Convert();
     if (!shown)
         ComposeBackground();
+    // The page built on the worker starts the decode when it arrives (OnPageBuilt).
+    if (shown && m_pageWorker.Pending())
+        return;
     // With no page on its way to a preview, nothing will say one is shown.
     if (!shown || m_browser.GetSafeHwnd() == nullptr)
         m_panel.StartDecode();
@@ -727,6 +776,9 @@ void CConvertDlg::SetLook(const ColourSettings& look)
 const CxImage* CConvertDlg::PictureToCopy()
 {
     const CxImage* picture = m_panel.imagePath.empty() ? nullptr : m_panel.GetPicture();
+    // The settings and page copied are those of the page still being built.
+    if (picture != nullptr && m_pageWorker.Pending())
+        Convert();
     if (picture == nullptr)
         AfxMessageBox(m_panel.imagePath.empty() ? std::string(kNoImageMessage)
                                                 : "There is no picture to copy: \"" +

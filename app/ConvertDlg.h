@@ -2,6 +2,7 @@
 
 #include "app/ImagePanel.h"
 #include "app/MainFace.h"
+#include "app/PageWorker.h"
 #include "app/WebBrowser2.h"
 #include "controls/BackBuffer.h"
 #include "controls/FontComboBox.h"
@@ -17,6 +18,7 @@
 #include "res/ResourceIds.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,8 +76,11 @@ public:
     // cannot be read is said, and the sample shows. Before the window is created.
     void SetStartPicture(const std::string& path) { m_startPicture = path; }
 
-    // True when a new page went to the preview (the face is then composed).
+    // True when a new page went to the preview (the face is then composed),
+    // or is being built from a file still decoding (PageBuilding).
     bool Convert();
+    // A page is being built on the worker and has not reached the preview.
+    bool PageBuilding() const { return m_pageWorker.Pending(); }
     // The look of the cells, which the styles and the look dialog set.
     const ColourSettings& Look() const { return m_look; }
     Style CurrentStyle() const { return m_style; }
@@ -123,6 +128,7 @@ protected:
     afx_msg void OnCopyPicture();
     afx_msg void OnCopyPage();
     afx_msg LRESULT OnUncroppedReady(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPageBuilt(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     // The start-up steps, in the order OnInitDialog takes them.
@@ -142,6 +148,12 @@ protected:
     // Load Image after its dialog, and a picture file dropped on the window:
     // load it into the panel, name it after the file, convert.
     void LoadImageFile(const std::string& path);
+    // Takes a built page as the latest: written for the preview and shown.
+    bool ShowPage(std::optional<std::string> page, std::string why,
+                  const ConversionSettings& settings, SampleMode sample);
+    // The picture the program was started with failed as it was read (said
+    // already): the sample after all.
+    void ShowSampleInstead();
     // Opens the crop dialog on the uncropped picture and converts its crop.
     void RunCropDialog();
 
@@ -179,6 +191,10 @@ protected:
     // Crop Image was clicked and waits for its picture to decode.
     bool m_cropWaiting = false;
     bool m_composedAfterPreviewStart = false;
+    // The page of the picture the program was started with is being built.
+    bool m_startPageBuilding = false;
+    // The look of cells the page being built samples for.
+    SampleMode m_buildingSample = SampleMode::Point;
     // Where Load Image's and Save HTML's dialogs were last used.
     std::string m_openFolder;
     std::string m_saveFolder;
@@ -204,4 +220,9 @@ protected:
     CBackBuffer m_buffer;
     CMainFace m_face;
     HICON m_icon = nullptr;
+
+    // Posted by m_pageWorker when a page is built; wParam is its request.
+    static constexpr UINT WM_PAGE_BUILT = WM_APP + 23;
+    // Last, so that the page being built stops before anything it posts to goes.
+    CPageWorker m_pageWorker;
 };

@@ -107,9 +107,17 @@ private:
 
 } // namespace
 
+struct CImagePanel::ThumbnailSlot
+{
+    std::mutex mutex;
+    unsigned load = 0;                  // under `mutex`
+    std::unique_ptr<CxImage> thumbnail; // under `mutex`
+};
+
 BEGIN_MESSAGE_MAP(CImagePanel, CBufferedWnd<CWnd>)
 ON_WM_TIMER()
 ON_MESSAGE(WM_PICTURE_DECODED, OnPictureDecoded)
+ON_MESSAGE(WM_THUMBNAIL_TAKEN, OnThumbnailTaken)
 END_MESSAGE_MAP()
 
 BOOL CImagePanel::Create(const RECT& rect, CWnd* parent)
@@ -226,13 +234,17 @@ std::unique_ptr<CRowSource> CImagePanel::PictureSource(std::string& error, Sampl
     CRect client;
     GetClientRect(&client);
     source->KeepThumbnail(client.Width(), client.Height());
+    if (!m_thumbnailSlot)
+        m_thumbnailSlot = std::make_shared<ThumbnailSlot>();
     return std::make_unique<ThumbnailingSource>(
-        std::move(source), [this, load = m_load](std::unique_ptr<CxImage> thumbnail) {
-            if (load != m_load || m_picture)
-                return;
-            m_thumbnail = std::move(thumbnail);
-            trace::Mark("thumbnail-shown");
-            Render();
+        std::move(source), [slot = m_thumbnailSlot, window = GetSafeHwnd(),
+                            load = m_load](std::unique_ptr<CxImage> thumbnail) {
+            {
+                const std::lock_guard<std::mutex> lock(slot->mutex);
+                slot->load = load;
+                slot->thumbnail = std::move(thumbnail);
+            }
+            ::PostMessage(window, WM_THUMBNAIL_TAKEN, load, 0);
         });
 }
 
@@ -254,6 +266,26 @@ LRESULT CImagePanel::OnPictureDecoded(WPARAM wParam, LPARAM)
         if (std::exchange(m_uncroppedWanted, false) && parent != nullptr)
             parent->PostMessage(WM_UNCROPPED_READY, 0, m_picture != nullptr);
     }
+    return 0;
+}
+
+LRESULT CImagePanel::OnThumbnailTaken(WPARAM wParam, LPARAM)
+{
+    if (!m_thumbnailSlot)
+        return 0;
+    std::unique_ptr<CxImage> thumbnail;
+    {
+        const std::lock_guard<std::mutex> lock(m_thumbnailSlot->mutex);
+        if (m_thumbnailSlot->load != wParam)
+            return 0;
+        thumbnail = std::move(m_thumbnailSlot->thumbnail);
+    }
+    // A picture since replaced, or decoded already, keeps what it shows.
+    if (!thumbnail || wParam != m_load || m_picture)
+        return 0;
+    m_thumbnail = std::move(thumbnail);
+    trace::Mark("thumbnail-shown");
+    Render();
     return 0;
 }
 

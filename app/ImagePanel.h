@@ -10,6 +10,7 @@
 #include "platform/afx/Wnd.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 // Name: the panel that shows the image.
@@ -52,7 +53,9 @@ public:
     const CxImage* UncroppedPicture() const;
     // Where a page gets its pixels: the decoded picture, or while it decodes
     // the file itself. Null with no picture; with `error` filled when the
-    // file cannot be read any more. Samples are taken as `mode` says.
+    // file cannot be read any more. Samples are taken as `mode` says. A pass
+    // over the file may run on any thread: the thumbnail it takes is posted
+    // to the panel.
     std::unique_ptr<CRowSource> PictureSource(std::string& error,
                                               SampleMode mode = SampleMode::Point);
     // Forgets the picture (its file was found unreadable) and stops its decode.
@@ -69,13 +72,19 @@ public:
     // Posted to the parent when a picture PrepareUncropped waited for is
     // there, or failed; lParam is 1 when it is there.
     static constexpr UINT WM_UNCROPPED_READY = WM_APP + 21;
+    // Posted by a page's pass over the file once it has taken the
+    // thumbnail; wParam is the load's number.
+    static constexpr UINT WM_THUMBNAIL_TAKEN = WM_APP + 22;
 
 protected:
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg LRESULT OnPictureDecoded(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnThumbnailTaken(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
+    struct ThumbnailSlot;
+
     // Forgets the picture and its decode, for imagePath's file as it is now.
     void StartOver();
     // Whether the decoded picture is the file's whole picture as it is now.
@@ -86,6 +95,8 @@ private:
     std::unique_ptr<CxImage> m_picture;
     // Shown while the picture decodes: taken by the first page's pass.
     std::unique_ptr<CxImage> m_thumbnail;
+    // Where a pass on another thread leaves the thumbnail it took.
+    std::shared_ptr<ThumbnailSlot> m_thumbnailSlot;
     // Counts loads, so that a thumbnail of a picture since replaced is dropped.
     unsigned m_load = 0;
     bool m_cropped = false;

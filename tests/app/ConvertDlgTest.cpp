@@ -211,6 +211,7 @@ public:
         dialog.Create(CConvertDlg::IDD);
         h.Pump();
         WaitForDecode(); // the sample picture
+        WaitForPage();
     }
 
     GdiPlusSession gdiplus;
@@ -227,6 +228,8 @@ public:
         CRect rc;
         button->GetClientRect(&rc);
         h.Click(*button, rc.Width() / 2, rc.Height() / 2);
+        // A page built from a picture's file arrives after the click.
+        WaitForPage();
     }
     platform::HeadlessBackend::EditModel& Edit() { return *h.EditOf(dialog.TextBox()); }
     // Replaces the whole text as a user would: select all, type.
@@ -247,6 +250,16 @@ public:
         Click(CConvertDlg::IDC_CROP_IMAGE);
         WaitForDecode();
         h.Pump();
+    }
+    // Runs the loop until the page built from a picture's file has arrived.
+    void WaitForPage()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (dialog.PageBuilding() && std::chrono::steady_clock::now() < deadline) {
+            h.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(dialog.PageBuilding()) << "the page never arrived";
     }
     // Runs the loop until the panel has taken the worker's picture.
     void WaitForDecode()
@@ -1051,7 +1064,10 @@ TEST(ConvertDlgLoad, FirstPageFromTheFileIsTheDecodedPicturesPage)
         for (const std::string& path : files) {
             SCOPED_TRACE(path + " at " + std::to_string(chars));
             p.dialog.LoadFile(path);
+            // The decode is held until this page is shown: the page is the file's.
             ASSERT_EQ(p.dialog.Panel().ReadyPicture(), nullptr) << "the page did not wait";
+            ASSERT_TRUE(p.dialog.PageBuilding());
+            p.WaitForPage();
             const std::string streamed = p.dialog.lastPage;
             p.WaitForDecode();
             ASSERT_NE(p.dialog.Panel().ReadyPicture(), nullptr);
@@ -1106,12 +1122,59 @@ TEST(ConvertDlgLoad, FullDecodeBeginsOnceTheFirstPageIsShown)
     ASSERT_GT(shownBefore, 0u) << "no preview to show pages in";
     const auto start = std::chrono::steady_clock::now();
     p.dialog.LoadFile(path);
+    p.WaitForPage();
     EXPECT_EQ(p.h.Navigations().size(), shownBefore + 1)
         << "the first page was not sent to the preview";
     p.WaitForDecode();
     EXPECT_LT(std::chrono::steady_clock::now() - start, CPictureLoader::kHoldLimit / 2)
         << "the decode waited out its hold instead of the page";
     ASSERT_NE(p.dialog.Panel().ReadyPicture(), nullptr);
+}
+
+// A large picture's first page reads every row of its file: the window
+// answers meanwhile, a newer request replaces the page being built, and the
+// page that arrives is the one the decoded picture gives.
+TEST(ConvertDlgLoad, FirstPageOfALargePictureLeavesTheWindowAnswering)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir pictures;
+    const std::string path =
+        pictures.Write("big.jpg", fixtures::EncodeJpeg(fixtures::PhotoLike(4000, 3000, 7)));
+    const std::string before = p.dialog.lastPage;
+    const size_t navigations = p.h.Navigations().size();
+    p.dialog.LoadFile(path);
+    EXPECT_TRUE(p.dialog.lastPage == before) << "the page was built inside the load";
+    ASSERT_TRUE(p.dialog.PageBuilding());
+
+    CWnd* slider = p.dialog.GetDlgItem(static_cast<int>(CConvertDlg::IDC_CHARS_PER_LINE_SLIDER));
+    ASSERT_NE(slider, nullptr);
+    CRect track;
+    slider->GetClientRect(&track);
+    auto sliderPixels = [&] {
+        std::vector<COLORREF> pixels;
+        for (int x = 0; x < track.Width(); ++x)
+            pixels.push_back(p.h.Pixel(*slider, x, track.Height() / 2));
+        return pixels;
+    };
+    const std::vector<COLORREF> drawn = sliderPixels();
+    const LRESULT position = slider->SendMessage(TBM_GETPOS);
+    p.h.Click(*slider, track.Width() - 4, track.Height() / 2);
+    EXPECT_GT(slider->SendMessage(TBM_GETPOS), position);
+    EXPECT_NE(sliderPixels(), drawn) << "the thumb was not drawn where it went";
+    EXPECT_TRUE(p.dialog.PageBuilding()) << "the page came before the press was answered";
+    EXPECT_TRUE(p.dialog.lastPage == before);
+
+    p.WaitForPage();
+    EXPECT_EQ(p.h.Navigations().size(), navigations + 1) << "only the latest page is shown";
+    const std::string streamed = p.dialog.lastPage;
+    EXPECT_NE(streamed.find("<title>big</title>"), std::string::npos);
+    EXPECT_EQ(p.PageOnDisk(), ToCrLf(streamed));
+    EXPECT_NE(p.h.Pixel(p.dialog.Panel(), 76, 70), RGB(230, 230, 230)) << "no thumbnail";
+    p.WaitForDecode();
+    p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+    EXPECT_TRUE(streamed == p.dialog.lastPage) << "the page differs from the decoded picture's";
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
 }
 
 TEST(ConvertDlgLoad, ClosingDuringADecodeEndsCleanly)
@@ -1330,6 +1393,7 @@ TEST(ConvertDlgCrop, CropConvertsTheChosenPartOfTheFile)
         "pic.png", fixtures::EncodePng(fixtures::PhotoLike(800, 600), fixtures::PngKind::Rgb));
     p.h.AnswerFileDialog({path});
     p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+    p.WaitForPage();
     const size_t navigations = p.h.Navigations().size();
 
     bool opened = false;
@@ -1821,6 +1885,7 @@ TEST(ConvertDlgDrop, PictureDroppedAnywhereLoadsAndConvertsLikeLoadImage)
     // On the preview, with a file that is not a picture before it.
     const std::string notes = pictures.Write("notes.txt", std::string("hello"));
     ASSERT_TRUE(p.h.DropUris(p.dialog, 200, 200, {FileUri(notes), FileUri(path)}));
+    p.WaitForPage();
 
     EXPECT_TRUE(p.h.FileDialogs().empty());
     EXPECT_TRUE(p.h.MessageBoxes().empty());

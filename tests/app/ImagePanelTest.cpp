@@ -317,6 +317,7 @@ TEST_F(ImagePanelTest, FirstPagesPassShowsTheThumbnailTheDecodeWillShow)
             rows, columns, [](size_t, const BYTE*) { return true; }, error))
             << error;
         ASSERT_EQ(panel.ReadyPicture(), nullptr) << "the decode did not wait";
+        h.Pump(); // the pass posts its thumbnail
         const std::vector<COLORREF> thumbnail = shot();
 
         panel.StartDecode();

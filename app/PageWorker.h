@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/ConversionSettings.h"
+#include "core/sampling/RowSource.h"
+#include "platform/base/WinTypes.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+// Builds the preview's page on a worker thread while a new picture is read
+// straight from its file: a large one takes seconds, and the window must
+// answer meanwhile. One page is built at a time; a newer request replaces
+// the one waiting and stops the one running, so only the latest page is
+// ever posted and pages never overtake each other. The worker never touches
+// a window: it posts one message when the page is built.
+class CPageWorker
+{
+public:
+    // Everything the page needs, owned by the request: the window may change
+    // its own copies while the worker reads these.
+    struct Request
+    {
+        std::unique_ptr<CRowSource> source;
+        ConversionSettings settings;
+        std::string imageName;
+        std::string pageTemplate;
+        std::string footerLink;
+    };
+    struct Result
+    {
+        // Nullopt with the reason in `error`.
+        std::optional<std::string> page;
+        std::string error;
+        ConversionSettings settings;
+    };
+
+    CPageWorker() = default;
+    // Stops the page being built and waits for the worker to wind up.
+    ~CPageWorker();
+    CPageWorker(const CPageWorker&) = delete;
+    CPageWorker& operator=(const CPageWorker&) = delete;
+
+    // Queues `request` in place of any before it. When its page is built,
+    // `message` is posted to `window` with the return value as wParam.
+    unsigned Start(Request request, HWND window, UINT message);
+    // Forgets the request, if any; a page being built is stopped and never posted.
+    void Cancel();
+    // Whether a page was asked for and not taken yet.
+    bool Pending() const { return m_wanted != 0; }
+    // The page of request `number` once it was posted; nullopt when that
+    // request was replaced, cancelled or taken.
+    std::optional<Result> Take(unsigned number);
+
+private:
+    struct Job
+    {
+        unsigned number = 0;
+        Request request;
+        HWND window = nullptr;
+        UINT message = 0;
+    };
+
+    void Run(std::stop_token stop);
+
+    // The window thread's own: the request whose page it waits for.
+    unsigned m_wanted = 0;
+    unsigned m_number = 0;
+    // The latest request; a pass for any other stops at its next row.
+    std::atomic<unsigned> m_latest{0};
+    std::mutex m_mutex;
+    std::condition_variable_any m_wake;
+    std::optional<Job> m_waiting; // under m_mutex
+    std::optional<Result> m_done; // under m_mutex
+    unsigned m_doneNumber = 0;    // under m_mutex
+    // Last, so it is joined before the rest goes.
+    std::jthread m_thread;
+};
