@@ -407,7 +407,8 @@ bool CConvertDlg::Convert()
     // After a picture failed to load there is nothing to convert; the last
     // page stays where it is. A picture still decoding is sampled from its file.
     std::string why;
-    std::unique_ptr<CRowSource> source = m_panel.PictureSource(why, m_sample);
+    std::stop_source stop;
+    std::unique_ptr<CRowSource> source = m_panel.PictureSource(why, m_sample, stop.get_token());
     if (!source) {
         if (!why.empty()) {
             m_panel.DropPicture();
@@ -429,9 +430,9 @@ bool CConvertDlg::Convert()
         // Reading every row of a large file takes seconds: the window
         // answers meanwhile, and the page is shown when it is built.
         m_buildingSample = m_sample;
-        m_pageWorker.Start(
-            {std::move(source), std::move(settings), m_panel.imageName, m_template, footerLink},
-            m_hWnd, WM_PAGE_BUILT);
+        m_pageWorker.Start({std::move(source), std::move(stop), std::move(settings),
+                            m_panel.imageName, m_template, footerLink},
+                           m_hWnd, WM_PAGE_BUILT);
         return true;
     }
     std::optional<std::string> page =

@@ -214,7 +214,8 @@ void CImagePanel::CropPicture(int left, int top, int right, int bottom)
     m_cropped = true;
 }
 
-std::unique_ptr<CRowSource> CImagePanel::PictureSource(std::string& error, SampleMode mode)
+std::unique_ptr<CRowSource> CImagePanel::PictureSource(std::string& error, SampleMode mode,
+                                                       std::stop_token stop)
 {
     if (m_picture)
         return std::make_unique<CImageRowSource>(*m_picture, mode);
@@ -227,6 +228,7 @@ std::unique_ptr<CRowSource> CImagePanel::PictureSource(std::string& error, Sampl
             return nullptr;
     }
     source->SetQuality(SampleQuality{mode, std::nullopt});
+    source->SetStop(std::move(stop));
     if (m_thumbnail)
         return source;
     // The panel must not stay grey (as after a failed load) until the

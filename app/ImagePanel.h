@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 
 // Name: the panel that shows the image.
@@ -56,8 +57,10 @@ public:
     // file cannot be read any more. Samples are taken as `mode` says. A pass
     // over the file may run on any thread: the thumbnail it takes is posted
     // to the panel.
+    // A pass over the file winds up early once `stop` is requested.
     std::unique_ptr<CRowSource> PictureSource(std::string& error,
-                                              SampleMode mode = SampleMode::Point);
+                                              SampleMode mode = SampleMode::Point,
+                                              std::stop_token stop = {});
     // Forgets the picture (its file was found unreadable) and stops its decode.
     void DropPicture();
 

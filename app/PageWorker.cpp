@@ -54,7 +54,7 @@ private:
 
 CPageWorker::~CPageWorker()
 {
-    m_latest = 0;
+    m_stop.request_stop();
     // The jthread asks the worker to stop and joins it.
 }
 
@@ -62,7 +62,8 @@ unsigned CPageWorker::Start(Request request, HWND window, UINT message)
 {
     const unsigned number = ++m_number;
     m_wanted = number;
-    m_latest = number;
+    m_stop.request_stop();
+    m_stop = request.stop;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_waiting = Job{number, std::move(request), window, message};
@@ -76,7 +77,7 @@ unsigned CPageWorker::Start(Request request, HWND window, UINT message)
 void CPageWorker::Cancel()
 {
     m_wanted = 0;
-    m_latest = 0;
+    m_stop.request_stop();
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_waiting.reset();
     m_done.reset();
@@ -104,7 +105,7 @@ void CPageWorker::Run(std::stop_token stop)
             job = std::move(*m_waiting);
             m_waiting.reset();
         }
-        auto wanted = [&] { return !stop.stop_requested() && m_latest.load() == job.number; };
+        auto wanted = [&] { return !stop.stop_requested() && !job.request.stop.stop_requested(); };
         StoppableSource source(*job.request.source, wanted);
         Result result;
         result.page = BuildLookPage(source, job.request.settings, job.request.imageName,

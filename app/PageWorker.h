@@ -4,11 +4,11 @@
 #include "core/sampling/RowSource.h"
 #include "platform/base/WinTypes.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -26,6 +26,9 @@ public:
     struct Request
     {
         std::unique_ptr<CRowSource> source;
+        // Requested when the page is no longer wanted; a source given its
+        // token winds up at once, others at their next row.
+        std::stop_source stop;
         ConversionSettings settings;
         std::string imageName;
         std::string pageTemplate;
@@ -70,8 +73,8 @@ private:
     // The window thread's own: the request whose page it waits for.
     unsigned m_wanted = 0;
     unsigned m_number = 0;
-    // The latest request; a pass for any other stops at its next row.
-    std::atomic<unsigned> m_latest{0};
+    // The latest request's.
+    std::stop_source m_stop{std::nostopstate};
     std::mutex m_mutex;
     std::condition_variable_any m_wake;
     std::optional<Job> m_waiting; // under m_mutex

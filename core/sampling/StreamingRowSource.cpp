@@ -340,6 +340,8 @@ CPictureDecoder::Result CStreamingRowSource::Decode(CPictureSink& sink,
     CPictureDecoder::Options options = given;
     options.maxBytes = m_maxBytes;
     options.sinkBytesPerPixel = 0;
+    if (m_stop.stop_possible())
+        options.stop = m_stop;
     if (m_thumbnailSize.cx <= 0 || m_thumbnailSize.cy <= 0 || m_thumbnail || options.headerOnly)
         return DecodeFrom(sink, options);
     ThumbnailTee tee(sink, m_fullWidth, m_fullHeight, m_thumbnailSize);

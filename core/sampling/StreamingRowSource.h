@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ public:
     // Point sampling unless told otherwise.
     void SetQuality(const SampleQuality& quality) { m_quality = quality; }
 
+    // Once `stop` is requested, a pass winds up early and fails: its result
+    // is no longer wanted.
+    void SetStop(std::stop_token stop) { m_stop = std::move(stop); }
+
     // Also keeps, from the next pass that reads the picture's rows, its
     // thumbnail in a box of `boxWidth` x `boxHeight`: the whole picture
     // fitted (FitPictureSize), made of exactly the pixels CxImage::Draw takes
@@ -102,4 +107,5 @@ private:
     CSize m_thumbnailSize; // none asked for while empty
     std::unique_ptr<CxImage> m_thumbnail;
     std::uint64_t m_maxBytes = kDefaultMemoryBudget;
+    std::stop_token m_stop;
 };
