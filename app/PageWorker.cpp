@@ -54,72 +54,82 @@ private:
 
 CPageWorker::~CPageWorker()
 {
-    m_stop.request_stop();
-    // The jthread asks the worker to stop and joins it.
+    Cancel();
+    // Each jthread joins its pass as it goes.
 }
 
 unsigned CPageWorker::Start(Request request, HWND window, UINT message)
 {
+    Cancel();
     const unsigned number = ++m_number;
     m_wanted = number;
-    m_stop.request_stop();
-    m_stop = request.stop;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_waiting = Job{number, std::move(request), window, message};
-    }
-    if (!m_thread.joinable())
-        m_thread = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
-    m_wake.notify_one();
+    Pass& pass = m_pass.emplace();
+    pass.stop = request.stop;
+    pass.finished = std::make_shared<std::atomic<bool>>(false);
+    pass.thread = std::jthread([this, request = std::move(request), number, window, message,
+                                finished = pass.finished]() mutable {
+        Build(std::move(request), number, window, message);
+        *finished = true;
+    });
     return number;
 }
 
 void CPageWorker::Cancel()
 {
     m_wanted = 0;
-    m_stop.request_stop();
+    JoinFinished();
+    if (m_pass) {
+        m_pass->stop.request_stop();
+        // Not joined here: the window need not wait for it to wind up.
+        m_stopped.push_back(std::move(*m_pass));
+        m_pass.reset();
+    }
     const std::lock_guard<std::mutex> lock(m_mutex);
-    m_waiting.reset();
     m_done.reset();
+}
+
+void CPageWorker::JoinFinished()
+{
+    std::erase_if(m_stopped, [](const Pass& pass) { return pass.finished->load(); });
 }
 
 std::optional<CPageWorker::Result> CPageWorker::Take(unsigned number)
 {
     if (number == 0 || number != m_wanted)
         return std::nullopt;
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_done || m_doneNumber != number)
-        return std::nullopt;
+    std::optional<Result> result;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_done || m_doneNumber != number)
+            return std::nullopt;
+        result = std::exchange(m_done, std::nullopt);
+    }
     m_wanted = 0;
-    return std::exchange(m_done, std::nullopt);
+    // Its thread has posted and is returning.
+    if (m_pass) {
+        m_pass->thread.join();
+        m_pass.reset();
+    }
+    JoinFinished();
+    return result;
 }
 
-void CPageWorker::Run(std::stop_token stop)
+void CPageWorker::Build(Request request, unsigned number, HWND window, UINT message)
 {
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (!m_wake.wait(lock, stop, [&] { return m_waiting.has_value(); }))
-                return;
-            job = std::move(*m_waiting);
-            m_waiting.reset();
-        }
-        auto wanted = [&] { return !stop.stop_requested() && !job.request.stop.stop_requested(); };
-        StoppableSource source(*job.request.source, wanted);
-        Result result;
-        result.page = BuildLookPage(source, job.request.settings, job.request.imageName,
-                                    job.request.pageTemplate, job.request.footerLink, result.error);
-        result.settings = std::move(job.request.settings);
-        // The file is closed before the window hears of the page.
-        job.request.source.reset();
-        if (!wanted())
-            continue;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_done = std::move(result);
-            m_doneNumber = job.number;
-        }
-        ::PostMessage(job.window, job.message, job.number, 0);
+    const std::stop_token stop = request.stop.get_token();
+    StoppableSource source(*request.source, [&] { return !stop.stop_requested(); });
+    Result result;
+    result.page = BuildLookPage(source, request.settings, request.imageName, request.pageTemplate,
+                                request.footerLink, result.error);
+    result.settings = std::move(request.settings);
+    // The file is closed before the window hears of the page.
+    request.source.reset();
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (stop.stop_requested())
+            return;
+        m_done = std::move(result);
+        m_doneNumber = number;
     }
+    ::PostMessage(window, message, number, 0);
 }

@@ -4,20 +4,22 @@
 #include "core/sampling/RowSource.h"
 #include "platform/base/WinTypes.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Builds the preview's page on a worker thread while a new picture is read
 // straight from its file: a large one takes seconds, and the window must
-// answer meanwhile. One page is built at a time; a newer request replaces
-// the one waiting and stops the one running, so only the latest page is
-// ever posted and pages never overtake each other. The worker never touches
-// a window: it posts one message when the page is built.
+// answer meanwhile. A newer request stops the pass before it, and only the
+// latest page is ever posted; a pass that has not wound up yet (a codec
+// deep in work it read at once) is left to finish on its own thread, so the
+// new page never waits behind it. The worker never touches a window: it
+// posts one message when the page is built.
 class CPageWorker
 {
 public:
@@ -27,7 +29,7 @@ public:
     {
         std::unique_ptr<CRowSource> source;
         // Requested when the page is no longer wanted; a source given its
-        // token winds up at once, others at their next row.
+        // token winds up at its next read, any source at its next row.
         std::stop_source stop;
         ConversionSettings settings;
         std::string imageName;
@@ -43,7 +45,7 @@ public:
     };
 
     CPageWorker() = default;
-    // Stops the page being built and waits for the worker to wind up.
+    // Stops the page being built and waits for every pass to wind up.
     ~CPageWorker();
     CPageWorker(const CPageWorker&) = delete;
     CPageWorker& operator=(const CPageWorker&) = delete;
@@ -60,26 +62,24 @@ public:
     std::optional<Result> Take(unsigned number);
 
 private:
-    struct Job
+    struct Pass
     {
-        unsigned number = 0;
-        Request request;
-        HWND window = nullptr;
-        UINT message = 0;
+        std::stop_source stop;
+        std::shared_ptr<std::atomic<bool>> finished;
+        std::jthread thread;
     };
 
-    void Run(std::stop_token stop);
+    void Build(Request request, unsigned number, HWND window, UINT message);
+    // Joins the passes stopped before that have wound up.
+    void JoinFinished();
 
     // The window thread's own: the request whose page it waits for.
     unsigned m_wanted = 0;
     unsigned m_number = 0;
-    // The latest request's.
-    std::stop_source m_stop{std::nostopstate};
     std::mutex m_mutex;
-    std::condition_variable_any m_wake;
-    std::optional<Job> m_waiting; // under m_mutex
     std::optional<Result> m_done; // under m_mutex
     unsigned m_doneNumber = 0;    // under m_mutex
-    // Last, so it is joined before the rest goes.
-    std::jthread m_thread;
+    // Last, so that every pass is stopped and joined before the rest goes.
+    std::vector<Pass> m_stopped;
+    std::optional<Pass> m_pass;
 };
