@@ -629,6 +629,27 @@ TEST(ConvertDlgLook, EveryChangeInTheLookDialogConvertsWithIt)
     EXPECT_TRUE(p.dialog.LastSettings().colour.IsClassic());
 }
 
+TEST(ConvertDlgLook, BlanksWithSkippedSpacesAreRefusedInTheWindowsWords)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    p.dialog.OnAdjustLook();
+    p.h.Pump();
+    CLookDlg& look = p.dialog.LookDialog();
+    p.h.Click(*look.GetDlgItem(static_cast<int>(CLookDlg::IDC_SKIP_SPACES)), 8, 8);
+    p.h.Key(VK_ESCAPE);
+    p.h.Pump();
+    ASSERT_FALSE(look.IsOpen());
+    const std::string skipped = p.PageOnDisk();
+    p.dialog.TextBox().SetWindowText("   ");
+    p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+    ASSERT_EQ(p.h.MessageBoxes().size(), 1u);
+    const std::string& said = p.h.MessageBoxes()[0].text;
+    EXPECT_NE(said.find("only blanks"), std::string::npos) << said;
+    EXPECT_EQ(said.find("--"), std::string::npos) << "no converter option in the window: " << said;
+    EXPECT_EQ(p.PageOnDisk(), skipped) << "the last good page stays";
+}
+
 // ---- Refresh Page and the text box ----------------------------------------------------------
 
 TEST(ConvertDlgRefresh, TypedTextTakesEffectOnRefreshOnly)
