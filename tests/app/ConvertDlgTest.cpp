@@ -641,7 +641,7 @@ TEST(ConvertDlgLook, BlanksWithSkippedSpacesAreRefusedInTheWindowsWords)
     p.h.Pump();
     ASSERT_FALSE(look.IsOpen());
     const std::string skipped = p.PageOnDisk();
-    p.dialog.TextBox().SetWindowText("   ");
+    p.TypeText("   ");
     p.Click(CConvertDlg::IDC_REFRESH_PAGE);
     ASSERT_EQ(p.h.MessageBoxes().size(), 1u);
     const std::string& said = p.h.MessageBoxes()[0].text;
