@@ -30,12 +30,24 @@ struct ShownRowTarget
     CPictureSink::RowBuffers row;
 };
 
+constexpr size_t kInputBytes = 64 * 1024;
+constexpr size_t kExifBytes = 0xFFFF;
+
+// The bytes read through and the EXIF block, apart from the zeroed state:
+// each is written before it is read, and zeroing them cost more than a
+// small picture's whole decode.
+struct JpegBuffers
+{
+    JOCTET input[kInputBytes];
+    unsigned char exif[kExifBytes];
+};
+
 // Reads the compressed bytes through Input, which may replay a pipe.
 struct JpegSource
 {
     jpeg_source_mgr pub;
     Input* in;
-    JOCTET buffer[64 * 1024];
+    JOCTET* buffer;
 };
 
 struct JpegState : DecodeState
@@ -48,7 +60,7 @@ struct JpegState : DecodeState
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     // The first EXIF block, the one metadata block orientation needs.
-    unsigned char exif[0xFFFF];
+    unsigned char* exif;
     size_t exifSize;
     bool inHeader;
 };
@@ -128,7 +140,7 @@ void SourceTerm(j_decompress_ptr) {}
 boolean SourceFill(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
-    size_t n = src->in->Read(src->buffer, sizeof src->buffer);
+    size_t n = src->in->Read(src->buffer, kInputBytes);
     if (n == 0) {
         WARNMS(cinfo, JWRN_JPEG_EOF);
         src->buffer[0] = 0xFF;
@@ -350,7 +362,9 @@ CPictureDecoder::Result DecodeJpeg(Input& in, CPictureSink& sink,
     result.format = CXIMAGE_FORMAT_JPG;
     std::vector<BYTE> scratch;
     std::vector<ShownRowTarget> targets;
+    const auto buffers = std::make_unique_for_overwrite<JpegBuffers>();
     auto st = std::make_unique<JpegState>();
+    st->exif = buffers->exif;
     st->Connect(sink, options, scratch, result.error);
     st->targets = &targets;
     st->cinfo.err = jpeg_std_error(&st->err);
@@ -366,6 +380,7 @@ CPictureDecoder::Result DecodeJpeg(Input& in, CPictureSink& sink,
     if (in.file != nullptr) {
         JpegSource& src = st->source;
         src.in = &in;
+        src.buffer = buffers->input;
         src.pub.init_source = SourceInit;
         src.pub.fill_input_buffer = SourceFill;
         src.pub.skip_input_data = SourceSkip;

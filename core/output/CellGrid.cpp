@@ -50,8 +50,8 @@ bool Sample(CRowSource& source, const ConversionSettings& settings, CCellWriter&
     if (settings.colour.skipSpaces) {
         std::erase_if(text, IsSkippedBlank);
         if (text.empty()) {
-            error = "The text is only blanks and tabs, which --skip-spaces leaves out; there is "
-                    "nothing to paint the picture with.";
+            error = "The text is only blanks and tabs, and spaces are skipped: there is nothing "
+                    "to paint the picture with.";
             return false;
         }
     }

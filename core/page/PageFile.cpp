@@ -92,7 +92,9 @@ std::string FollowLinks(const std::string& path)
 struct PendingName
 {
     std::atomic<int> state{0}; // 0 free, 1 being filled, 2 a name to remove
-    char path[PATH_MAX];
+    // Initialised so that the table is all zeros at compile time: left
+    // indeterminate, every slot's state is written at start, a page each.
+    char path[PATH_MAX]{};
 };
 PendingName g_pending[64];
 static_assert(std::atomic<int>::is_always_lock_free);

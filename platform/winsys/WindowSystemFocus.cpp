@@ -53,10 +53,12 @@ HWND WindowSystem::Activate(HWND top)
     m_active = top;
     if (top != nullptr) {
         m_appActive = true;
+        // The display first, so that the focus WM_ACTIVATE gives back to a
+        // native child (the text box) is not taken away again after it.
+        if (top->top)
+            m_backend->FocusTopLevel(top->top->native);
         Send(top, WM_NCACTIVATE, TRUE, 0);
         Send(top, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
-        if (IsLive(top) && top->top)
-            m_backend->FocusTopLevel(top->top->native);
     }
     if (m_focus && (top == nullptr || !IsDescendantOrSelf(top, m_focus)) && m_active == top) {
         HWND f = m_focus;

@@ -76,8 +76,10 @@ void MakeWritable(const fs::path& root)
 
 // In the test process that ctest started: runs the current test again in a
 // fresh folder and reports its outcome; true there. False in that second
-// process, which goes on with the test itself.
-bool RanInPrivateFolder()
+// process, which goes on with the test itself. With `withoutModules`, the
+// copy sits in bin/ of an installed-like prefix whose modules' folder lacks
+// the modules named.
+bool RanInPrivateFolder(const std::vector<std::string>& withoutModules = {})
 {
     if (InPrivateFolder())
         return false;
@@ -90,15 +92,34 @@ bool RanInPrivateFolder()
         ADD_FAILURE() << "cannot make a folder beside " << self;
         return true;
     }
-    const fs::path folder = pattern;
-    const fs::path copy = folder / self.filename();
+    const fs::path root = pattern;
+    fs::path folder = root;
     std::error_code ec;
+    if (!withoutModules.empty()) {
+        folder = root / "bin";
+        const fs::path modules = self.parent_path() / VARNOLITE_MODULE_DIR;
+        const fs::path kept = root / VARNOLITE_MODULE_DIR;
+        fs::create_directories(folder, ec);
+        fs::create_directories(kept, ec);
+        for (const auto& entry : fs::directory_iterator(modules, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(withoutModules.begin(), withoutModules.end(), name) ==
+                withoutModules.end())
+                fs::create_symlink(fs::canonical(entry.path()), kept / name, ec);
+        }
+        if (ec) {
+            ADD_FAILURE() << "cannot lay out the modules in " << kept << ": " << ec.message();
+            fs::remove_all(root, ec);
+            return true;
+        }
+    }
+    const fs::path copy = folder / self.filename();
     fs::create_hard_link(self, copy, ec);
     if (ec)
         fs::copy_file(self, copy, ec);
     if (ec) {
         ADD_FAILURE() << "cannot place the test program in " << folder << ": " << ec.message();
-        fs::remove_all(folder, ec);
+        fs::remove_all(root, ec);
         return true;
     }
     const std::string folderText = folder.string() + "/";
@@ -117,8 +138,8 @@ bool RanInPrivateFolder()
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the test failed in its own folder (status " << status << ")";
-    MakeWritable(folder);
-    fs::remove_all(folder, ec);
+    MakeWritable(root);
+    fs::remove_all(root, ec);
     return true;
 }
 
@@ -642,6 +663,27 @@ TEST(ConvertDlgLook, EveryChangeInTheLookDialogConvertsWithIt)
     EXPECT_TRUE(p.dialog.LastSettings().colour.IsClassic());
 }
 
+TEST(ConvertDlgLook, BlanksWithSkippedSpacesAreRefusedInTheWindowsWords)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    p.dialog.OnAdjustLook();
+    p.h.Pump();
+    CLookDlg& look = p.dialog.LookDialog();
+    p.h.Click(*look.GetDlgItem(static_cast<int>(CLookDlg::IDC_SKIP_SPACES)), 8, 8);
+    p.h.Key(VK_ESCAPE);
+    p.h.Pump();
+    ASSERT_FALSE(look.IsOpen());
+    const std::string skipped = p.PageOnDisk();
+    p.TypeText("   ");
+    p.Click(CConvertDlg::IDC_REFRESH_PAGE);
+    ASSERT_EQ(p.h.MessageBoxes().size(), 1u);
+    const std::string& said = p.h.MessageBoxes()[0].text;
+    EXPECT_NE(said.find("only blanks"), std::string::npos) << said;
+    EXPECT_EQ(said.find("--"), std::string::npos) << "no converter option in the window: " << said;
+    EXPECT_EQ(p.PageOnDisk(), skipped) << "the last good page stays";
+}
+
 // ---- Refresh Page and the text box ----------------------------------------------------------
 
 TEST(ConvertDlgRefresh, TypedTextTakesEffectOnRefreshOnly)
@@ -1029,6 +1071,40 @@ TEST(ConvertDlgLoad, UndecodableFileIsReportedAndNothingIsConverted)
     ASSERT_EQ(p.h.MessageBoxes().size(), 3u);
     EXPECT_EQ(p.h.MessageBoxes()[2].text, p.h.MessageBoxes()[0].text);
     EXPECT_EQ(p.dialog.Panel().GetPicture(), nullptr);
+}
+
+// A format whose module is not installed is said in words the user can act
+// on, the page stays, and the formats still installed go on loading.
+TEST(ConvertDlgLoad, MissingCodecModuleIsSaidAndOtherFormatsStillLoad)
+{
+    if (RanInPrivateFolder({"varnolite-codec-heic.so"}))
+        return;
+    Program p;
+    const std::string before = p.PageOnDisk();
+    const std::string heic = std::string(FORMAT_FIXTURES) + "/heic/plain.heic";
+    p.h.AnswerFileDialog({heic});
+    p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+    p.WaitForDecode();
+
+    ASSERT_EQ(p.h.MessageBoxes().size(), 1u);
+    const std::string& text = p.h.MessageBoxes()[0].text;
+    EXPECT_EQ(text.rfind("Reading HEIC pictures needs varnolite's HEIC module, which is not "
+                         "installed beside the program: ",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("varnolite-codec-heic.so"), std::string::npos) << text;
+    EXPECT_EQ(p.dialog.Panel().GetPicture(), nullptr);
+    EXPECT_EQ(p.PageOnDisk(), before);
+
+    for (const char* name : {"tiff/alpha.tif", "webp/oriented.webp"}) {
+        p.h.AnswerFileDialog({std::string(FORMAT_FIXTURES) + "/" + name});
+        p.Click(CConvertDlg::IDC_LOAD_IMAGE);
+        p.WaitForDecode();
+        EXPECT_EQ(p.h.MessageBoxes().size(), 1u) << name;
+        EXPECT_NE(p.dialog.Panel().GetPicture(), nullptr) << name;
+    }
+    EXPECT_NE(p.PageOnDisk(), before);
 }
 
 // ---- the picture decoding on a worker ---------------------------------------------------------

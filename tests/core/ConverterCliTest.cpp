@@ -33,6 +33,13 @@ using namespace fixtures;
 
 namespace {
 
+// A sanitized build writes the largest pages some times slower.
+#ifdef __SANITIZE_ADDRESS__
+constexpr unsigned kHangSeconds = 120;
+#else
+constexpr unsigned kHangSeconds = 20;
+#endif
+
 struct RunResult
 {
     int status = -1;
@@ -45,7 +52,8 @@ RunResult Convert(const std::vector<std::string>& args, const std::string& stdin
                   const std::string& runAs = "")
 {
     TempDir tmp;
-    std::string cmd = "timeout 20 " + runAs + ShellQuote(VARNOLITE_CONVERT);
+    std::string cmd =
+        "timeout " + std::to_string(kHangSeconds) + " " + runAs + ShellQuote(VARNOLITE_CONVERT);
     for (const std::string& a : args)
         cmd += " " + ShellQuote(a);
     cmd += " <" + ShellQuote(stdinPath) + " >" + ShellQuote(tmp.path() + "out") + " 2>" +
@@ -915,7 +923,7 @@ Measured ConvertMeasured(const std::vector<std::string>& args,
         const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0)
             ::_exit(126);
-        ::alarm(20); // a hang ends here, not in the test's timeout
+        ::alarm(kHangSeconds); // a hang ends here, not in the test's timeout
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

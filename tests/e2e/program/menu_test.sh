@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's menu in the real program: a right-click on the face opens it,
 # Mosaic tints the preview's cells, Ctrl+C puts on the clipboard the picture
-# Save HTML writes as PNG, and Adjust Look… opens a dialog that takes the keys.
+# Save HTML writes as PNG, and Adjust Look… opens a dialog that takes the keys
+# and gives them back to the text box when it closes.
 #
 #   menu_test.sh PATH/TO/varnolite
 source "$(dirname "$0")/../e2e_lib.sh"
@@ -79,4 +80,9 @@ grep -q 'font-weight:bold' "$E2E_PAGE" || e2e_fail "the mosaic page is not bold"
 xdotool key space
 plain_page() { grep -q '</html>' "$E2E_PAGE" && ! grep -q 'font-weight:bold' "$E2E_PAGE"; }
 e2e_wait_for 20 "the page without bold" plain_page
+
+# Escape closes it and the keys go back to the text box.
+xdotool key Escape sleep 1 type --delay 50 'QZ'
+xdotool sleep 0.5 mousemove 642 246 sleep 0.2 click 1
+e2e_wait_for 20 "the text typed after the dialog in the page" grep -q '>Q<' "$E2E_PAGE"
 echo "PASS (lit share of the preview: classic $classic, mosaic $mosaic; $(stat -c %s "$clip") bytes copied)"
