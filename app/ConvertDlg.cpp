@@ -138,6 +138,7 @@ ON_COMMAND(IDM_COPY_PICTURE, OnCopyPicture)
 ON_COMMAND(IDM_COPY_PAGE, OnCopyPage)
 ON_MESSAGE(CImagePanel::WM_UNCROPPED_READY, OnUncroppedReady)
 ON_MESSAGE(WM_PAGE_BUILT, OnPageBuilt)
+ON_MESSAGE(CImagePanel::WM_PICTURE_READY, OnPictureReady)
 END_MESSAGE_MAP()
 
 CConvertDlg::CConvertDlg() : CDialog(IDD)
@@ -521,8 +522,9 @@ void CConvertDlg::OnLoadImage()
 void CConvertDlg::LoadImageFile(const std::string& path)
 {
     trace::Mark("load-image");
-    // A crop asked for on the picture before is not wanted any more.
+    // A crop, save or copy asked for on the picture before is not wanted any more.
     m_cropWaiting = false;
+    m_afterDecode = nullptr;
     // The first page is sampled from the file as it streams past; the full
     // decode (thumbnail, crops, later pages) begins once that page is shown.
     // Two decoders of one file side by side slow each other down more than
@@ -602,6 +604,8 @@ void CConvertDlg::OnSaveHtml()
         AfxMessageBox(kNoImageMessage, MB_OK);
         return;
     }
+    if (!PictureSettled(&CConvertDlg::OnSaveHtml))
+        return;
     // The page of the picture before would be saved under the damaged one's name.
     if (m_panel.GetPicture() == nullptr) {
         AfxMessageBox("There is no picture to save: \"" + m_panel.imageName +
@@ -774,6 +778,21 @@ void CConvertDlg::SetLook(const ColourSettings& look)
     Convert();
 }
 
+bool CConvertDlg::PictureSettled(void (CConvertDlg::*action)())
+{
+    if (m_panel.PrepareLoaded())
+        return true;
+    m_afterDecode = action;
+    return false;
+}
+
+LRESULT CConvertDlg::OnPictureReady(WPARAM, LPARAM)
+{
+    if (void(CConvertDlg::*action)() = std::exchange(m_afterDecode, nullptr))
+        (this->*action)();
+    return 0;
+}
+
 const CxImage* CConvertDlg::PictureToCopy()
 {
     const CxImage* picture = m_panel.imagePath.empty() ? nullptr : m_panel.GetPicture();
@@ -801,6 +820,8 @@ void CConvertDlg::PutOnClipboard(const std::vector<std::pair<UINT, std::string>>
 // The same picture Save HTML writes as PNG.
 void CConvertDlg::OnCopyPicture()
 {
+    if (!m_panel.imagePath.empty() && !PictureSettled(&CConvertDlg::OnCopyPicture))
+        return;
     const CxImage* picture = PictureToCopy();
     if (picture == nullptr)
         return;
@@ -817,6 +838,8 @@ void CConvertDlg::OnCopyPicture()
 // The preview's page, with the art as plain text for programs that take no pages.
 void CConvertDlg::OnCopyPage()
 {
+    if (!m_panel.imagePath.empty() && !PictureSettled(&CConvertDlg::OnCopyPage))
+        return;
     const CxImage* picture = PictureToCopy();
     if (picture == nullptr || lastPage.empty())
         return;

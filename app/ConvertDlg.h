@@ -129,6 +129,7 @@ protected:
     afx_msg void OnCopyPage();
     afx_msg LRESULT OnUncroppedReady(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPageBuilt(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPictureReady(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     // The start-up steps, in the order OnInitDialog takes them.
@@ -165,6 +166,9 @@ protected:
     CPoint KeyboardMenuPoint() const;
     // The decoded picture for a copy, or null when there is none (said).
     const CxImage* PictureToCopy();
+    // True when the loaded picture has decoded (or failed); otherwise
+    // `action` runs again once it has, and the window answers meanwhile.
+    bool PictureSettled(void (CConvertDlg::*action)());
     // Puts these forms of the art on the clipboard; a failure is said.
     void PutOnClipboard(const std::vector<std::pair<UINT, std::string>>& forms);
 
@@ -190,6 +194,8 @@ protected:
     std::string m_startPicture;
     // Crop Image was clicked and waits for its picture to decode.
     bool m_cropWaiting = false;
+    // What waits for the picture to decode: Save HTML or a copy.
+    void (CConvertDlg::*m_afterDecode)() = nullptr;
     bool m_composedAfterPreviewStart = false;
     // The page of the picture the program was started with is being built.
     bool m_startPageBuilding = false;

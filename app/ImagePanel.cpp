@@ -135,6 +135,7 @@ void CImagePanel::StartOver()
 {
     DropPicture();
     m_uncroppedWanted = false;
+    m_loadedWanted = false;
     m_cropped = false;
     m_fileStamp = FileStamp(imagePath);
 }
@@ -198,6 +199,15 @@ bool CImagePanel::PrepareUncropped()
     }
     m_loader.Release();
     m_uncroppedWanted = true;
+    return false;
+}
+
+bool CImagePanel::PrepareLoaded()
+{
+    if (!m_loader.Pending())
+        return true;
+    m_loader.Release();
+    m_loadedWanted = true;
     return false;
 }
 
@@ -267,6 +277,8 @@ LRESULT CImagePanel::OnPictureDecoded(WPARAM wParam, LPARAM)
         CWnd* parent = GetParent();
         if (std::exchange(m_uncroppedWanted, false) && parent != nullptr)
             parent->PostMessage(WM_UNCROPPED_READY, 0, m_picture != nullptr);
+        if (std::exchange(m_loadedWanted, false) && parent != nullptr)
+            parent->PostMessage(WM_PICTURE_READY, 0, 0);
     }
     return 0;
 }

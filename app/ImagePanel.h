@@ -52,6 +52,10 @@ public:
     // That picture once PrepareUncropped said it is ready, or once it was
     // posted ready; null after a crop or a failed decode.
     const CxImage* UncroppedPicture() const;
+    // True when the loaded picture's decode has ended (the picture, or none
+    // after a reported failure). Otherwise it goes on on the worker and
+    // WM_PICTURE_READY is posted to the parent once it has ended.
+    bool PrepareLoaded();
     // Where a page gets its pixels: the decoded picture, or while it decodes
     // the file itself. Null with no picture; with `error` filled when the
     // file cannot be read any more. Samples are taken as `mode` says. A pass
@@ -78,6 +82,8 @@ public:
     // Posted by a page's pass over the file once it has taken the
     // thumbnail; wParam is the load's number.
     static constexpr UINT WM_THUMBNAIL_TAKEN = WM_APP + 22;
+    // Posted to the parent when a decode PrepareLoaded waited for has ended.
+    static constexpr UINT WM_PICTURE_READY = WM_APP + 24;
 
 protected:
     afx_msg void OnTimer(UINT_PTR id);
@@ -109,6 +115,8 @@ private:
     CPictureLoader m_loader;
     // PrepareUncropped waits for the decode running.
     bool m_uncroppedWanted = false;
+    // PrepareLoaded waits for the decode running.
+    bool m_loadedWanted = false;
     // Opened to check a newly loaded file; it gives that file's first page.
     std::unique_ptr<CStreamingRowSource> m_opened;
 };

@@ -2336,6 +2336,64 @@ TEST(ConvertDlgMenu, EachItemDoesItsWork)
     EXPECT_TRUE(p.h.MessageBoxes().empty());
 }
 
+// Save HTML and the copies need the decoded picture: asked for during a
+// large load they wait for it on the worker, the window answering meanwhile,
+// and then do their work on the new picture.
+TEST(ConvertDlgLoad, SaveAndCopiesDuringALoadWaitWithTheWindowAnswering)
+{
+    RUN_IN_FRESH_FOLDER();
+    Program p;
+    fixtures::TempDir pictures, out;
+    const std::string path =
+        pictures.Write("big.jpg", fixtures::EncodeJpeg(fixtures::PhotoLike(4000, 3000, 5)));
+    CWnd* slider = p.dialog.GetDlgItem(static_cast<int>(CConvertDlg::IDC_CHARS_PER_LINE_SLIDER));
+    ASSERT_NE(slider, nullptr);
+    CRect track;
+    slider->GetClientRect(&track);
+    const struct
+    {
+        const char* what;
+        std::function<void()> ask;
+        std::function<void()> check;
+    } cases[] = {
+        {"Save HTML",
+         [&] {
+             p.h.AnswerFileDialog({out.path() + "big.html"});
+             p.h.Click(*p.dialog.GetDlgItem(static_cast<int>(CConvertDlg::IDC_SAVE_HTML)), 8, 8);
+         },
+         [&] {
+             EXPECT_TRUE(fixtures::ReadFile(out.path() + "big.html") == ToCrLf(p.dialog.lastPage));
+             EXPECT_NE(p.dialog.lastPage.find("<title>big</title>"), std::string::npos);
+         }},
+        {"Copy Picture", [&] { Choose(p, CConvertDlg::IDM_COPY_PICTURE); },
+         [&] {
+             const auto& clip = p.h.Backend().clipboard;
+             ASSERT_EQ(clip.size(), 1u);
+             EXPECT_TRUE(clip[0].bytes == Saved(p, out, "big.png")) << "not Save's PNG";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.dialog.LoadFile(path);
+        ASSERT_TRUE(p.dialog.Panel().Decoding());
+        const size_t dialogs = p.h.FileDialogs().size();
+        const int copies = p.h.Backend().clipboardSets;
+        c.ask();
+        EXPECT_TRUE(p.dialog.Panel().Decoding()) << "the decode ended inside the click";
+        EXPECT_EQ(p.h.FileDialogs().size(), dialogs);
+        EXPECT_EQ(p.h.Backend().clipboardSets, copies);
+        // The window answers while the action waits.
+        const LRESULT position = slider->SendMessage(TBM_GETPOS);
+        p.h.Click(*slider, position > 50 ? 4 : track.Width() - 4, track.Height() / 2);
+        EXPECT_NE(slider->SendMessage(TBM_GETPOS), position);
+        p.WaitForDecode();
+        p.WaitForPage();
+        p.h.Pump();
+        c.check();
+    }
+    EXPECT_TRUE(p.h.MessageBoxes().empty());
+}
+
 TEST(ConvertDlgMenu, CtrlCCopiesTheLookUnlessTheTextBoxHasTheFocus)
 {
     RUN_IN_FRESH_FOLDER();
