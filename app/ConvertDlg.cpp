@@ -793,16 +793,19 @@ LRESULT CConvertDlg::OnPictureReady(WPARAM, LPARAM)
     return 0;
 }
 
-const CxImage* CConvertDlg::PictureToCopy()
+const CxImage* CConvertDlg::PictureToCopy(void (CConvertDlg::*copy)())
 {
-    const CxImage* picture = m_panel.imagePath.empty() ? nullptr : m_panel.GetPicture();
+    const bool loaded = !m_panel.imagePath.empty();
+    if (loaded && !PictureSettled(copy))
+        return nullptr;
+    const CxImage* picture = loaded ? m_panel.ReadyPicture() : nullptr;
     // The settings and page copied are those of the page still being built.
     if (picture != nullptr && m_pageWorker.Pending())
         Convert();
     if (picture == nullptr)
-        AfxMessageBox(m_panel.imagePath.empty() ? std::string(kNoImageMessage)
-                                                : "There is no picture to copy: \"" +
-                                                      m_panel.imageName + "\" could not be loaded.",
+        AfxMessageBox(!loaded ? std::string(kNoImageMessage)
+                              : "There is no picture to copy: \"" + m_panel.imageName +
+                                    "\" could not be loaded.",
                       MB_OK | MB_ICONERROR);
     return picture;
 }
@@ -820,9 +823,7 @@ void CConvertDlg::PutOnClipboard(const std::vector<std::pair<UINT, std::string>>
 // The same picture Save HTML writes as PNG.
 void CConvertDlg::OnCopyPicture()
 {
-    if (!m_panel.imagePath.empty() && !PictureSettled(&CConvertDlg::OnCopyPicture))
-        return;
-    const CxImage* picture = PictureToCopy();
+    const CxImage* picture = PictureToCopy(&CConvertDlg::OnCopyPicture);
     if (picture == nullptr)
         return;
     std::string error;
@@ -838,9 +839,7 @@ void CConvertDlg::OnCopyPicture()
 // The preview's page, with the art as plain text for programs that take no pages.
 void CConvertDlg::OnCopyPage()
 {
-    if (!m_panel.imagePath.empty() && !PictureSettled(&CConvertDlg::OnCopyPage))
-        return;
-    const CxImage* picture = PictureToCopy();
+    const CxImage* picture = PictureToCopy(&CConvertDlg::OnCopyPage);
     if (picture == nullptr || lastPage.empty())
         return;
     std::string error;

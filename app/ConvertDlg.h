@@ -164,8 +164,9 @@ protected:
 
     // Where a menu asked for from the keyboard opens, in screen coordinates.
     CPoint KeyboardMenuPoint() const;
-    // The decoded picture for a copy, or null when there is none (said).
-    const CxImage* PictureToCopy();
+    // The decoded picture for a copy, or null when there is none (said) or
+    // it is still decoding (`copy` runs again once it has).
+    const CxImage* PictureToCopy(void (CConvertDlg::*copy)());
     // True when the loaded picture has decoded (or failed); otherwise
     // `action` runs again once it has, and the window answers meanwhile.
     bool PictureSettled(void (CConvertDlg::*action)());

@@ -1,8 +1,6 @@
 #include "look/LookDlg.h"
 
 #include "controls/ControlMessages.h"
-#include "controls/DialogSkin.h"
-#include "platform/base/RectApi.h"
 
 #include <algorithm>
 
@@ -11,8 +9,6 @@ namespace {
 // The dialog's size in dialog units of its font: 300 x 325 pixels.
 constexpr int kWidthUnits = 200;
 constexpr int kHeightUnits = 200;
-// Pressing here drags the dialog.
-constexpr int kDragBandHeight = 25;
 
 constexpr COLORREF kLabelColour = RGB(0, 0, 0);
 // The column of labelled sliders, then two rows of two check buttons.
@@ -42,25 +38,14 @@ CRect CheckRect(int row, int column, int width)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CLookDlg, CDialog)
-ON_WM_PAINT()
-ON_WM_LBUTTONDOWN()
+BEGIN_MESSAGE_MAP(CLookDlg, CSkinDialog)
 ON_BN_CLICKED(IDC_CLOSE, OnCloseButton)
 ON_BN_CLICKED(IDC_RESET, OnReset)
 ON_COMMAND_RANGE(IDC_BOLD, IDC_INVERT, OnCheckButton)
 ON_MESSAGE(WM_SLIDER_CHANGED, OnSliderChanged)
-ON_MESSAGE(WM_DPICHANGED, OnDpiChanged)
 END_MESSAGE_MAP()
 
-CLookDlg::CLookDlg() : CDialog(IDD)
-{
-    RegisterSkinDialogTemplate(IDD, kWidthUnits, kHeightUnits);
-}
-
-CLookDlg::~CLookDlg()
-{
-    m_buffer.Release();
-}
+CLookDlg::CLookDlg() : CSkinDialog(IDD, kWidthUnits, kHeightUnits) {}
 
 BOOL CLookDlg::Open(CWnd* owner, const ColourSettings& look)
 {
@@ -93,7 +78,7 @@ void CLookDlg::ApplyTo(ColourSettings& settings) const
 
 BOOL CLookDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CSkinDialog::OnInitDialog();
     ModifyStyle(WS_CAPTION, WS_MINIMIZEBOX, SWP_FRAMECHANGED);
     SetWindowText(kTitle);
     Place();
@@ -102,12 +87,7 @@ BOOL CLookDlg::OnInitDialog()
     GetClientRect(&client);
     const int w = client.Width(), h = client.Height();
 
-    m_closeButton.Create(CRect(0, 0, 0, 0), this, IDC_CLOSE);
-    m_closeButton.threeSlice = false;
-    m_closeButton.SetBitmaps(IDB_CLOSE_NORMAL, IDB_CLOSE_DARKER, IDB_CLOSE_LIGHTER,
-                             IDB_CLOSE_NORMAL);
-    const CRect closeRect(w - 30, 6, w - 14, 22);
-    m_closeButton.MoveWindow(&closeRect);
+    CreateCloseButton();
 
     for (size_t i = 0; i < m_sliders.size(); ++i) {
         const LookSlider& s = kLookSliders[i];
@@ -138,8 +118,7 @@ BOOL CLookDlg::OnInitDialog()
     m_resetButton.SetText("Reset");
 
     ShowLook();
-    m_buffer.CreateForClient(this);
-    PaintSkin();
+    ShowSkin();
     // The keyboard in the dialog, so Escape and Tab reach it.
     m_bold.SetFocus();
     return FALSE;
@@ -227,47 +206,17 @@ void CLookDlg::OnReset()
     NotifyOwner(IDC_RESET);
 }
 
-void CLookDlg::PaintSkin()
+void CLookDlg::PaintFace(CDC& dc, const CRect& client)
 {
-    if (!m_buffer.IsValid())
-        return;
-    CRect client;
-    GetClientRect(&client);
-    CDC& buffer = m_buffer.DC();
-    PaintDialogSkin(buffer, client.Width(), client.Height(), GetWindowText());
-    // Each slider's name above it.
-    HGDIOBJ oldFont = buffer.SelectObject(::GetStockObject(DEFAULT_GUI_FONT));
-    buffer.SetBkMode(TRANSPARENT);
-    buffer.SetTextColor(kLabelColour);
+    HGDIOBJ oldFont = dc.SelectObject(::GetStockObject(DEFAULT_GUI_FONT));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(kLabelColour);
     for (size_t i = 0; i < kLookSliders.size(); ++i) {
         const CRect slider = SliderRect(i, client.Width());
         CRect label(slider.left, slider.top - kLabelHeight, slider.right, slider.top);
-        buffer.DrawText(kLookSliders[i].label, &label, DT_LEFT | DT_TOP);
+        dc.DrawText(kLookSliders[i].label, &label, DT_LEFT | DT_TOP);
     }
-    buffer.SelectObject(oldFont);
-    m_buffer.Show(this);
-}
-
-void CLookDlg::OnPaint()
-{
-    m_buffer.Paint(this);
-}
-
-LRESULT CLookDlg::OnDpiChanged(WPARAM, LPARAM)
-{
-    m_buffer.CreateForClient(this);
-    PaintSkin();
-    return 0;
-}
-
-void CLookDlg::OnLButtonDown(UINT flags, CPoint point)
-{
-    CRect client;
-    GetClientRect(&client);
-    if (rects::Contains(CRect(0, 0, client.Width(), kDragBandHeight), point))
-        PostMessage(WM_NCLBUTTONDOWN, HTCAPTION,
-                    MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
-    CDialog::OnLButtonDown(flags, point);
+    dc.SelectObject(oldFont);
 }
 
 void CLookDlg::OnCancel()
@@ -290,6 +239,5 @@ BOOL CLookDlg::DestroyWindow()
         m_owner->GetWindowRect(&owner);
         m_offset = POINT{self.left - owner.left, self.top - owner.top};
     }
-    m_buffer.Release();
-    return CDialog::DestroyWindow();
+    return CSkinDialog::DestroyWindow();
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "controls/BackBuffer.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinCheckButton.h"
+#include "controls/SkinDialog.h"
 #include "controls/SkinSlider.h"
 #include "core/colour/ColourSettings.h"
-#include "platform/afx/Dialog.h"
 #include "res/ResourceIds.h"
 
 #include <array>
@@ -41,11 +40,10 @@ inline constexpr std::array kLookSliders{
 // at once (WM_LOOK_CHANGED), which converts. Escape and the cross close it,
 // keeping what was set; it opens again where it was last left, beside the
 // main window.
-class CLookDlg : public CDialog
+class CLookDlg : public CSkinDialog
 {
 public:
     static constexpr UINT IDD = IDD_LOOK;
-    static constexpr UINT IDC_CLOSE = 10010;
     static constexpr UINT IDC_RESET = 10301;
     // The sliders, in kLookSliders' order.
     static constexpr UINT IDC_FIRST_SLIDER = 10310;
@@ -58,7 +56,6 @@ public:
     static constexpr int kGap = 8;
 
     CLookDlg();
-    ~CLookDlg() override;
 
     // Opens the dialog beside `owner` showing `look`, or, when it is open,
     // brings it forward.
@@ -79,24 +76,20 @@ protected:
     void OnOK() override {}
     void OnCancel() override;
 
-    afx_msg void OnPaint();
-    afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnCloseButton();
     afx_msg void OnReset();
     afx_msg void OnCheckButton(UINT id);
     afx_msg LRESULT OnSliderChanged(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
-    void PaintSkin();
+    // Each slider's name above it.
+    void PaintFace(CDC& dc, const CRect& client) override;
     // The controls show m_look.
     void ShowLook();
     void NotifyOwner(UINT id);
     // Beside the owner the first time, then where it was left.
     void Place();
 
-    CBackBuffer m_buffer;
-    CSkinButton m_closeButton;
     CSkinButton m_resetButton;
     std::array<CSkinSlider, kLookSliders.size()> m_sliders;
     CSkinCheckButton m_bold;
