@@ -10,6 +10,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <memory>
+#include <optional>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
@@ -30,7 +31,8 @@ struct ShownRowTarget
     CPictureSink::RowBuffers row;
 };
 
-constexpr size_t kInputBytes = 64 * 1024;
+// Small, for the same reason as the page writers' pieces.
+constexpr size_t kInputBytes = 16 * 1024;
 constexpr size_t kExifBytes = 0xFFFF;
 
 // The bytes read through and the EXIF block, apart from the zeroed state:
@@ -211,11 +213,11 @@ boolean ReadApp1(j_decompress_ptr cinfo)
 }
 
 // Holds objects with destructors, so it never calls into libjpeg.
-Turn ReadOrientation(const JpegState& st)
+std::optional<Turn> ReadOrientation(const JpegState& st)
 {
     if (st.exifSize == 0)
-        return {};
-    return TurnFromExif(ExifOrientation(std::span(st.exif, st.exifSize)));
+        return Turn{};
+    return ExifTurn(std::span(st.exif, st.exifSize), *st.error);
 }
 
 // Reverses the order of the pixels of a blue-green-red row.
@@ -255,7 +257,12 @@ bool RunJpeg(JpegState* st)
         st->tooLarge = true;
         return false;
     }
-    const Turn o = ReadOrientation(*st);
+    const std::optional<Turn> turn = ReadOrientation(*st);
+    if (!turn) {
+        st->moduleMissing = true;
+        return false;
+    }
+    const Turn o = *turn;
     st->width = o.transpose ? cinfo->image_height : cinfo->image_width;
     st->height = o.transpose ? cinfo->image_width : cinfo->image_height;
     if (st->options->headerOnly)
@@ -281,10 +288,13 @@ bool RunJpeg(JpegState* st)
         st->sinkStopped = true;
         return false;
     }
+    // Rows go straight into the sink unless they need converting or turning.
     std::vector<BYTE>& scratch = *st->scratch;
-    scratch.resize(static_cast<size_t>(width) * 7);
-    BYTE* const cmykLine = scratch.data();
-    BYTE* const storedLine = scratch.data() + static_cast<size_t>(width) * 4;
+    if (cmyk || o.transpose)
+        scratch.resize(static_cast<size_t>(width) * 7);
+    BYTE* const cmykLine = cmyk ? scratch.data() : nullptr;
+    BYTE* const storedLine =
+        o.transpose ? scratch.data() + static_cast<size_t>(width) * 4 : nullptr;
     auto readRow = [&](BYTE* bgr) {
         JSAMPROW out = cmyk ? cmykLine : bgr;
         if (jpeg_read_scanlines(cinfo, &out, 1) != 1)
@@ -399,7 +409,7 @@ CPictureDecoder::Result DecodeJpeg(Input& in, CPictureSink& sink,
     jpeg_destroy_decompress(&st->cinfo);
     result.width = st->width;
     result.height = st->height;
-    if (!result.ok && !st->tooLarge && !st->sinkStopped) {
+    if (!result.ok && !st->tooLarge && !st->sinkStopped && !st->moduleMissing) {
         if (st->truncated)
             result.error = kTruncated;
         else if (st->message[0] != '\0')

@@ -1,10 +1,9 @@
 #include "core/codecs/internal/OrientingSink.h"
 
-#include <libexif/exif-data.h>
+#include "core/codecs/internal/ExifModule.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace codec {
 
@@ -42,33 +41,16 @@ Turn TurnFromRotation(int quarterTurnsAnticlockwise, bool mirrorLeftRight, bool 
     return turn;
 }
 
-namespace {
-
-struct ExifDataUnref
+std::optional<Turn> ExifTurn(std::span<const unsigned char> exif, std::string& error)
 {
-    void operator()(ExifData* d) const { exif_data_unref(d); }
-};
-
-} // namespace
-
-int ExifOrientation(std::span<const unsigned char> exif)
-{
-    static const unsigned char kHeader[] = {'E', 'x', 'i', 'f', 0, 0};
-    std::vector<unsigned char> block;
-    if (exif.size() < sizeof kHeader || std::memcmp(exif.data(), kHeader, sizeof kHeader) != 0) {
-        // libexif wants the header in front of the TIFF structure.
-        block.assign(kHeader, kHeader + sizeof kHeader);
-        block.insert(block.end(), exif.begin(), exif.end());
-        exif = block;
+    const LoadedModule loaded = LoadModule(kExifModuleFile, kExifModuleSymbol);
+    if (loaded.entry == nullptr) {
+        error = ModuleUnavailable("Reading a picture's EXIF orientation", "EXIF module",
+                                  kExifModuleFile, loaded);
+        return std::nullopt;
     }
-    std::unique_ptr<ExifData, ExifDataUnref> data(exif_data_new());
-    if (!data || exif.size() > 0xFFFFFFFFu)
-        return 1;
-    exif_data_load_data(data.get(), exif.data(), static_cast<unsigned>(exif.size()));
-    ExifEntry* e = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
-    if (e == nullptr || e->format != EXIF_FORMAT_SHORT || e->components < 1 || e->size < 2)
-        return 1;
-    return exif_get_short(e->data, exif_data_get_byte_order(data.get()));
+    const auto* module = static_cast<const ExifModule*>(loaded.entry);
+    return TurnFromExif(module->orientation(exif.data(), exif.size()));
 }
 
 void PutPixels(CPictureSink::RowBuffers row, const BYTE* pixels, DWORD width, Layout layout)

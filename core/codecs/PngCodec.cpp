@@ -27,13 +27,13 @@ struct PngState : DecodeState
 };
 
 // The eXIf chunk's orientation, when it comes before the pixels.
-Turn TurnOf(png_structp png, png_infop info)
+std::optional<Turn> TurnOf(png_structp png, png_infop info, std::string& error)
 {
     png_bytep exif = nullptr;
     png_uint_32 size = 0;
     if (png_get_eXIf_1(png, info, &size, &exif) == 0 || exif == nullptr)
-        return {};
-    return TurnFromExif(ExifOrientation({exif, size}));
+        return Turn{};
+    return ExifTurn({exif, size}, error);
 }
 
 void PngError(png_structp png, png_const_charp message)
@@ -83,7 +83,12 @@ bool RunPng(PngState* st)
         st->tooLarge = true;
         return false;
     }
-    st->upright->SetTurn(TurnOf(png, info));
+    const std::optional<Turn> turn = TurnOf(png, info, *st->error);
+    if (!turn) {
+        st->moduleMissing = true;
+        return false;
+    }
+    st->upright->SetTurn(*turn);
     const bool sideways = st->upright->GetTurn().transpose;
     st->width = sideways ? height : width;
     st->height = sideways ? width : height;
@@ -188,7 +193,7 @@ CPictureDecoder::Result DecodePng(Input& in, CPictureSink& sink,
         upright.Finish();
     result.width = st->width;
     result.height = st->height;
-    if (!result.ok && !st->tooLarge && !st->sinkStopped) {
+    if (!result.ok && !st->tooLarge && !st->sinkStopped && !st->moduleMissing) {
         if (st->truncated)
             result.error = kTruncated;
         else

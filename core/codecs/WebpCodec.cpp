@@ -41,19 +41,19 @@ bool HasExifChunk(std::span<const unsigned char> head)
            (head[20] & kExifFlag) != 0;
 }
 
-int OrientationOf(std::span<const unsigned char> file)
+std::optional<Turn> TurnOf(std::span<const unsigned char> file, std::string& error)
 {
     const WebPData data{file.data(), file.size()};
     std::unique_ptr<WebPDemuxer, DemuxDelete> demux(WebPDemux(&data));
     if (!demux)
-        return 1;
+        return Turn{};
     WebPChunkIterator chunk;
-    int orientation = 1;
+    std::optional<Turn> turn = Turn{};
     if (WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
-        orientation = ExifOrientation({chunk.chunk.bytes, chunk.chunk.size});
+        turn = ExifTurn({chunk.chunk.bytes, chunk.chunk.size}, error);
         WebPDemuxReleaseChunkIterator(&chunk);
     }
-    return orientation;
+    return turn;
 }
 
 // The first frame of an animation, composed on its canvas.
@@ -138,7 +138,10 @@ CPictureDecoder::Result DecodeWebp(Input& in, CPictureSink& sink,
     if (readWhole) {
         if (!whole.Open(in, head, options, result.error, RiffEnd))
             return result;
-        turn = TurnFromExif(OrientationOf(whole.Bytes()));
+        const std::optional<Turn> exifTurn = TurnOf(whole.Bytes(), result.error);
+        if (!exifTurn)
+            return result;
+        turn = *exifTurn;
     }
     result.width = turn.transpose ? height : width;
     result.height = turn.transpose ? width : height;
@@ -260,8 +263,10 @@ public:
             return false;
         m_frames = info.frame_count;
         m_plays = static_cast<int>(info.loop_count);
-        SetSize(info.canvas_width, info.canvas_height,
-                TurnFromExif(OrientationOf(m_whole.Bytes())));
+        const std::optional<Turn> turn = TurnOf(m_whole.Bytes(), error);
+        if (!turn)
+            return false;
+        SetSize(info.canvas_width, info.canvas_height, *turn);
         return true;
     }
 

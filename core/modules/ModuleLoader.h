@@ -1,7 +1,7 @@
 #pragma once
 
 // Parts of the program kept in modules of their own (the less common picture
-// formats, the text engine), so that a run maps only the libraries it uses.
+// formats, the EXIF reader, the text engine), so that a run maps only the libraries it uses.
 // A module is looked for only in places fixed relative to the program
 // itself: beside it (a copy of the program with its modules) and in the
 // module folder of the prefix it is installed in. Nothing the environment
@@ -17,7 +17,7 @@ struct ModuleStamp
     int layout;          // bumped when any entry table changes
 };
 
-inline constexpr int kModuleLayout = 2;
+inline constexpr int kModuleLayout = 3;
 
 struct LoadedModule
 {

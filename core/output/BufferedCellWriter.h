@@ -4,12 +4,13 @@
 
 #include <string>
 
-// A writer that gathers its bytes and hands them on in pieces of tens of
-// kilobytes rather than a write per cell.
+// A writer that gathers its bytes and hands them on in pieces of some
+// kilobytes rather than a write per cell. The pieces stay small: every page
+// of buffer first touched costs a page fault, dearer than another write.
 class CBufferedCellWriter : public CCellWriter
 {
 protected:
-    explicit CBufferedCellWriter(CByteSink& sink) : m_sink(sink) { m_out.reserve(kFlushBytes); }
+    explicit CBufferedCellWriter(CByteSink& sink) : m_sink(sink) { m_out.reserve(2 * kFlushBytes); }
 
     void Flush()
     {
@@ -22,7 +23,7 @@ protected:
             Flush();
     }
 
-    static constexpr size_t kFlushBytes = 64 * 1024;
+    static constexpr size_t kFlushBytes = 16 * 1024;
     std::string m_out;
 
 private:

@@ -100,8 +100,9 @@ TEST(ConverterModules, ARunMapsOnlyTheModulesOfWhatItReadsAndWrites)
         std::vector<std::string> notMapped;
     };
     const std::vector<std::string> everyModule = {
-        "varnolite-codec-", "varnolite-text", "libheif",  "libavif",       "libjxl", "libtiff",
-        "libwebp",          "libpango",       "libcairo", "libfontconfig", "libX11"};
+        "varnolite-codec-", "varnolite-text", "libheif",  "libavif",  "libjxl",
+        "libtiff",          "libwebp",        "libpango", "libcairo", "libfontconfig",
+        "libX11",           "varnolite-exif", "libexif"};
     const std::string jpeg = "'" + Jpeg() + "'";
     const std::vector<Case> cases = {
         {"-V", {}, everyModule},
@@ -113,6 +114,11 @@ TEST(ConverterModules, ARunMapsOnlyTheModulesOfWhatItReadsAndWrites)
         {"'" + Fixture("tiff/plain.tif") + "' -o /dev/null",
          {"varnolite-codec-tiff.so", "libtiff"},
          {"varnolite-codec-heic", "varnolite-text"}},
+        // Only a picture holding an EXIF block maps the EXIF reader.
+        {"'" + Fixture("png/oriented.png") + "' -o /dev/null",
+         {"varnolite-exif.so", "libexif"},
+         {"varnolite-codec-", "varnolite-text"}},
+        {"'" + Fixture("png/plain.png") + "' -o /dev/null", {}, everyModule},
         {jpeg + " --format png -o /dev/null",
          {"varnolite-text.so", "libpango", "libcairo", "libfontconfig"},
          {"varnolite-codec-"}},
@@ -173,4 +179,21 @@ TEST(ConverterModules, AMissingTextEngineIsSaidByTheRunsThatDraw)
                            "not installed beside the program"),
               std::string::npos)
         << png.err;
+}
+
+TEST(ConverterModules, AMissingExifReaderIsSaidForThePicturesThatHoldAnOrientation)
+{
+    ProgramCopy copy;
+    fs::remove(copy.ModuleDir() / "varnolite-exif.so");
+    const fs::path out = copy.Root() / "pages";
+    const Outcome r = Convert(copy.Program(), "'" + Fixture("png/oriented.png") + "' '" + Jpeg() +
+                                                  "' -O '" + out.string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("oriented.png: Reading a picture's EXIF orientation needs varnolite's "
+                         "EXIF module, which is not installed beside the program"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("varnolite-exif.so"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out / "oriented.html"));
+    EXPECT_TRUE(fs::exists(out / "modules-plain.html"));
 }

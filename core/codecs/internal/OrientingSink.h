@@ -3,7 +3,9 @@
 #include "core/picture/PictureSink.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace codec {
@@ -25,9 +27,11 @@ Turn TurnFromExif(int orientation);
 // mirroring, as picture containers state them (HEIF's irot and imir).
 Turn TurnFromRotation(int quarterTurnsAnticlockwise, bool mirrorLeftRight, bool mirrorTopBottom);
 
-// The orientation tag of an EXIF block, with or without its "Exif\0\0"
-// header (PNG and WebP store the bare TIFF structure); 1 when there is none.
-int ExifOrientation(std::span<const unsigned char> exif);
+// The turn an EXIF block's orientation tag asks for, with or without its
+// "Exif\0\0" header (PNG and WebP store the bare TIFF structure); none
+// when it has no tag. Null, with the sentence in `error`, when the EXIF
+// module cannot be loaded.
+std::optional<Turn> ExifTurn(std::span<const unsigned char> exif, std::string& error);
 
 // How a library hands over a row of 8-bit pixels.
 enum class Layout { Bgr, Bgra, Rgb, Rgba };

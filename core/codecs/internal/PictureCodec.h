@@ -147,6 +147,8 @@ struct DecodeState
     bool truncated;
     bool sinkStopped;
     bool tooLarge;
+    // A module the picture needs is missing; `error` says which.
+    bool moduleMissing;
     CPictureSink* sink;
     const CPictureDecoder::Options* options;
     std::vector<BYTE>* scratch;

@@ -66,7 +66,7 @@ grep -q '"TYPE YOUR TEXT HERE ")' <<<"$manual" ||
     e2e_fail "the installed converter failed"
 grep -q '<title>sample</title>' "$E2E_TMP/convert.html" || e2e_fail "the converter's page is wrong"
 # It finds its modules in the prefix: a codec's and the text engine.
-for m in text codec-webp codec-avif codec-heic codec-jxl codec-tiff; do
+for m in text exif codec-webp codec-avif codec-heic codec-jxl codec-tiff; do
     compgen -G "$prefix/lib/*/varnolite/varnolite-$m.so" >/dev/null || e2e_fail "varnolite-$m.so is not installed"
 done
 convert -size 40x30 gradient:'#fa3'-'#07c' "$E2E_TMP/picture.tif"

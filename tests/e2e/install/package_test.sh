@@ -18,10 +18,10 @@ deb=$E2E_TMP/out/varnolite_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || e2e_fail "no $(basename "$deb"): $(ls "$E2E_TMP/out")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-# The codecs' and the text engine's libraries are named too, though only
-# their modules link them.
+# The codecs', the EXIF reader's and the text engine's libraries are named
+# too, though only their modules link them.
 for lib in libc6 libgtk-3-0 libjpeg62-turbo libpng16-16 libutf8proc2 libwebkit2gtk-4.1-0 \
-    libwebp7 libavif libheif1 libjxl libtiff6 libpango-1.0-0 libcairo2 libfontconfig1; do
+    libwebp7 libavif libheif1 libjxl libtiff6 libexif12 libpango-1.0-0 libcairo2 libfontconfig1; do
     grep -q "$lib" <<<"$depends" || e2e_fail "Depends lacks $lib: $depends"
 done
 
@@ -30,6 +30,7 @@ modules=./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/varnolite
 for f in ./usr/bin/varnolite ./usr/bin/varnolite-convert $modules/varnolite-preview.so \
     $modules/varnolite-text.so $modules/varnolite-codec-webp.so $modules/varnolite-codec-avif.so \
     $modules/varnolite-codec-heic.so $modules/varnolite-codec-jxl.so $modules/varnolite-codec-tiff.so \
+    $modules/varnolite-exif.so \
     ./usr/share/applications/org.varnolite.Varnolite.desktop \
     ./usr/share/metainfo/org.varnolite.Varnolite.metainfo.xml \
     ./usr/share/icons/hicolor/256x256/apps/org.varnolite.Varnolite.png \
@@ -55,10 +56,10 @@ for f in "$root/usr/bin/varnolite" "$root/usr/bin/varnolite-convert" \
     "$root"/usr/lib/*/varnolite/*.so; do
     checks=()
     [[ $f == *.so ]] && checks=(--nostackprotector)
-    # Likewise a codec module copies only into buffers whose size is known at
-    # run time alone, so no call of it can be fortified, though it is built
-    # with the same flags.
-    [[ $f == */varnolite-codec-*.so ]] && checks+=(--nofortify)
+    # Likewise a codec module and the EXIF reader copy only into buffers whose
+    # size is known at run time alone, so no call of theirs can be fortified,
+    # though they are built with the same flags.
+    [[ $f == */varnolite-codec-*.so || $f == */varnolite-exif.so ]] && checks+=(--nofortify)
     hardening-check "${checks[@]}" "$f" >"$E2E_TMP/hardening.log" 2>&1 ||
         e2e_fail "$(basename "$f") lacks hardening: $(grep -v ': yes' "$E2E_TMP/hardening.log" | tr '\n' ' ')"
 done
