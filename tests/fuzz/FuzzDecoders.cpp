@@ -4,6 +4,7 @@
 
 #include "core/codecs/PictureFormats.h"
 #include "core/codecs/internal/CodecModule.h"
+#include "core/codecs/internal/ExifModule.h"
 #include "core/page/PageBuilder.h"
 #include "core/picture/CxImage.h"
 #include "core/picture/PictureDecoder.h"
@@ -49,8 +50,8 @@ private:
 
 } // namespace
 
-// The codec modules are loaded before fuzzing starts, so that the fuzzer
-// counts their code from the first input.
+// The codec modules and the EXIF reader are loaded before fuzzing starts,
+// so that the fuzzer counts their code from the first input.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     for (const PictureFormat& format : PictureFormats()) {
@@ -58,6 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
             LoadModule(CodecModuleFile(format), kCodecModuleSymbol).entry == nullptr)
             std::abort();
     }
+    if (LoadModule(kExifModuleFile, kExifModuleSymbol).entry == nullptr)
+        std::abort();
     return 0;
 }
 
